@@ -1,0 +1,45 @@
+#include "platform/Errors.h"
+
+#include <climits>
+
+#include "platform/Types.h"
+
+bool TryStrToInt(const std::string& text, int& value) {
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    if (i == text.size()) return false;
+    long long v = 0;
+    for (; i < text.size(); ++i) {
+        char c = text[i];
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + (c - '0');
+        if (v > static_cast<long long>(INT_MAX) + 1) return false;
+    }
+    if (negative) v = -v;
+    if (v < INT_MIN || v > INT_MAX) return false;
+    value = static_cast<int>(v);
+    return true;
+}
+
+int StrToInt(const std::string& text) {
+    int v = 0;
+    if (!TryStrToInt(text, v)) throw EConvertError(PlatformMsg::InvalidInteger(text));
+    return v;
+}
+
+TColor ColorToRGB(TColor c) {
+    if (c < 0) {
+        // The few system colours the system uses, at their usual values.
+        switch (static_cast<std::uint32_t>(c) & 0xFF) {
+            case 0x05: return clWhite;                   // window
+            case 0x08: return clBlack;                   // window text
+            case 0x0F: return RGBColor(240, 240, 240);   // button face
+            default: return clBlack;
+        }
+    }
+    return c & 0x00FFFFFF;
+}

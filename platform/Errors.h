@@ -1,0 +1,52 @@
+// Error kinds raised across the system. Every error carries its message text;
+// EAbort is the silent one that ends an operation without a message.
+#pragma once
+#include <stdexcept>
+#include <string>
+
+class Exception : public std::runtime_error {
+public:
+    explicit Exception(const std::string& message) : std::runtime_error(message) {}
+    std::string Message() const { return what(); }
+};
+
+// A picture that cannot be made or read as such.
+class EInvalidGraphic : public Exception { using Exception::Exception; };
+// An operation a picture cannot do (every GIF message is of this kind).
+class EInvalidGraphicOperation : public Exception { using Exception::Exception; };
+// A text that is not what was asked for ("'%s' is not a valid integer value"),
+// or an assignment between classes that do not know each other.
+class EConvertError : public Exception { using Exception::Exception; };
+// A stream ran out before the bytes asked for.
+class EReadError : public Exception { using Exception::Exception; };
+class EWriteError : public Exception { using Exception::Exception; };
+// A file that cannot be created or opened.
+class EFCreateError : public Exception { using Exception::Exception; };
+class EFOpenError : public Exception { using Exception::Exception; };
+// A surface or buffer too large to make.
+class EOutOfResources : public Exception { using Exception::Exception; };
+// Ends an operation silently: handlers show nothing for it.
+class EAbort : public Exception {
+public:
+    EAbort() : Exception("Operation aborted") {}
+    using Exception::Exception;
+};
+
+// Message texts of the platform layer.
+namespace PlatformMsg {
+inline constexpr const char* ReadError = "Stream read error";
+inline constexpr const char* WriteError = "Stream write error";
+inline constexpr const char* InvalidBitmap = "Bitmap image is not valid";
+inline std::string CreateFile(const std::string& name) { return "Cannot create file " + name; }
+inline std::string OpenFile(const std::string& name) { return "Cannot open file " + name; }
+inline std::string InvalidInteger(const std::string& text) { return "'" + text + "' is not a valid integer value"; }
+inline std::string CannotAssign(const std::string& src, const std::string& dst) {
+    return "Cannot assign a " + src + " to a " + dst;
+}
+}  // namespace PlatformMsg
+
+// Signed decimal integer, whole text, no blanks: what a spin field or a
+// strict integer read accepts. Returns false for anything else.
+bool TryStrToInt(const std::string& text, int& value);
+// As TryStrToInt, raising EConvertError "'%s' is not a valid integer value".
+int StrToInt(const std::string& text);

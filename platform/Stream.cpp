@@ -1,0 +1,188 @@
+#include "platform/Stream.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <random>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/Errors.h"
+
+std::int64_t TStream::Size() {
+    std::int64_t pos = Seek(0, TSeekOrigin::soCurrent);
+    std::int64_t end = Seek(0, TSeekOrigin::soEnd);
+    Seek(pos, TSeekOrigin::soBeginning);
+    return end;
+}
+
+void TStream::SetSize(std::int64_t) { throw EWriteError(PlatformMsg::WriteError); }
+
+void TStream::ReadBuffer(void* buffer, std::int64_t count) {
+    if (count != 0 && Read(buffer, count) != count) throw EReadError(PlatformMsg::ReadError);
+}
+
+void TStream::WriteBuffer(const void* buffer, std::int64_t count) {
+    if (count != 0 && Write(buffer, count) != count) throw EWriteError(PlatformMsg::WriteError);
+}
+
+std::int64_t TStream::CopyFrom(TStream& source, std::int64_t count) {
+    if (count == 0) {
+        source.SetPosition(0);
+        count = source.Size();
+    }
+    std::vector<std::uint8_t> buf(static_cast<std::size_t>(std::min<std::int64_t>(count, 1 << 16)));
+    std::int64_t left = count;
+    while (left > 0) {
+        std::int64_t n = std::min<std::int64_t>(left, static_cast<std::int64_t>(buf.size()));
+        source.ReadBuffer(buf.data(), n);
+        WriteBuffer(buf.data(), n);
+        left -= n;
+    }
+    return count;
+}
+
+std::uint8_t TStream::ReadByte() {
+    std::uint8_t b;
+    ReadBuffer(&b, 1);
+    return b;
+}
+
+std::uint16_t TStream::ReadWord() {
+    std::uint8_t b[2];
+    ReadBuffer(b, 2);
+    return static_cast<std::uint16_t>(b[0] | (b[1] << 8));
+}
+
+std::uint32_t TStream::ReadDWord() {
+    std::uint8_t b[4];
+    ReadBuffer(b, 4);
+    return b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
+}
+
+void TStream::WriteWord(std::uint16_t w) {
+    std::uint8_t b[2] = {static_cast<std::uint8_t>(w), static_cast<std::uint8_t>(w >> 8)};
+    WriteBuffer(b, 2);
+}
+
+void TStream::WriteDWord(std::uint32_t d) {
+    std::uint8_t b[4] = {static_cast<std::uint8_t>(d), static_cast<std::uint8_t>(d >> 8),
+                         static_cast<std::uint8_t>(d >> 16), static_cast<std::uint8_t>(d >> 24)};
+    WriteBuffer(b, 4);
+}
+
+std::int64_t TMemoryStream::Read(void* buffer, std::int64_t count) {
+    if (count <= 0 || pos_ >= Size()) return 0;
+    std::int64_t n = std::min(count, Size() - pos_);
+    std::memcpy(buffer, data_.data() + pos_, static_cast<std::size_t>(n));
+    pos_ += n;
+    return n;
+}
+
+std::int64_t TMemoryStream::Write(const void* buffer, std::int64_t count) {
+    if (count <= 0) return 0;
+    std::int64_t end = pos_ + count;
+    if (end > Size()) data_.resize(static_cast<std::size_t>(end));
+    std::memcpy(data_.data() + pos_, buffer, static_cast<std::size_t>(count));
+    pos_ = end;
+    return count;
+}
+
+std::int64_t TMemoryStream::Seek(std::int64_t offset, TSeekOrigin origin) {
+    std::int64_t base = origin == TSeekOrigin::soBeginning ? 0 : origin == TSeekOrigin::soCurrent ? pos_ : Size();
+    pos_ = std::max<std::int64_t>(0, base + offset);
+    return pos_;
+}
+
+void TMemoryStream::SetSize(std::int64_t size) {
+    data_.resize(static_cast<std::size_t>(std::max<std::int64_t>(0, size)));
+    if (pos_ > size) pos_ = size;
+}
+
+void TMemoryStream::LoadFromStream(TStream& source) {
+    source.SetPosition(0);
+    std::int64_t n = source.Size();
+    data_.resize(static_cast<std::size_t>(n));
+    source.ReadBuffer(data_.data(), n);
+    pos_ = 0;
+}
+
+void TMemoryStream::LoadFromFile(const std::string& fileName) {
+    TFileStream f(fileName, TFileMode::fmOpenRead);
+    LoadFromStream(f);
+}
+
+void TMemoryStream::SaveToFile(const std::string& fileName) {
+    WriteFileAtomically(fileName, data_.data(), Size());
+}
+
+TFileStream::TFileStream(const std::string& fileName, TFileMode mode) : name_(fileName) {
+    file_ = std::fopen(fileName.c_str(), mode == TFileMode::fmCreate ? "wb+" : "rb");
+    if (!file_) {
+        if (mode == TFileMode::fmCreate) throw EFCreateError(PlatformMsg::CreateFile(fileName));
+        throw EFOpenError(PlatformMsg::OpenFile(fileName));
+    }
+}
+
+TFileStream::~TFileStream() {
+    if (file_) std::fclose(file_);
+}
+
+std::int64_t TFileStream::Read(void* buffer, std::int64_t count) {
+    if (count <= 0) return 0;
+    return static_cast<std::int64_t>(std::fread(buffer, 1, static_cast<std::size_t>(count), file_));
+}
+
+std::int64_t TFileStream::Write(const void* buffer, std::int64_t count) {
+    if (count <= 0) return 0;
+    return static_cast<std::int64_t>(std::fwrite(buffer, 1, static_cast<std::size_t>(count), file_));
+}
+
+std::int64_t TFileStream::Seek(std::int64_t offset, TSeekOrigin origin) {
+    int whence = origin == TSeekOrigin::soBeginning ? SEEK_SET : origin == TSeekOrigin::soCurrent ? SEEK_CUR : SEEK_END;
+    if (fseeko(file_, offset, whence) != 0) return -1;
+    return ftello(file_);
+}
+
+void WriteFileAtomically(const std::string& fileName, const void* data, std::int64_t size) {
+    namespace fs = std::filesystem;
+    fs::path target(fileName);
+    fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    std::string tmpl = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::vector<char> name(tmpl.begin(), tmpl.end());
+    name.push_back('\0');
+    int fd = mkstemp(name.data());
+    if (fd < 0) throw EFCreateError(PlatformMsg::CreateFile(fileName));
+    auto fail = [&]() {
+        ::close(fd);
+        ::unlink(name.data());
+        throw EFCreateError(PlatformMsg::CreateFile(fileName));
+    };
+    const auto* p = static_cast<const std::uint8_t*>(data);
+    std::int64_t left = size;
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, static_cast<std::size_t>(left));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            fail();
+        }
+        p += n;
+        left -= n;
+    }
+    // mkstemp makes the file 0600; give it the usual mode a new file gets.
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    if (::fsync(fd) != 0) fail();
+    if (::close(fd) != 0) {
+        ::unlink(name.data());
+        throw EFCreateError(PlatformMsg::CreateFile(fileName));
+    }
+    if (std::rename(name.data(), fileName.c_str()) != 0) {
+        ::unlink(name.data());
+        throw EFCreateError(PlatformMsg::CreateFile(fileName));
+    }
+}

@@ -1,0 +1,91 @@
+// Byte streams: the memory stream that carries BMP and GIF images between
+// subsystems, and the file stream behind LoadFromFile/SaveToFile.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+enum class TSeekOrigin { soBeginning, soCurrent, soEnd };
+
+class TStream {
+public:
+    virtual ~TStream() = default;
+    // Reads up to count bytes; returns how many were read.
+    virtual std::int64_t Read(void* buffer, std::int64_t count) = 0;
+    virtual std::int64_t Write(const void* buffer, std::int64_t count) = 0;
+    virtual std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) = 0;
+
+    std::int64_t Position() { return Seek(0, TSeekOrigin::soCurrent); }
+    void SetPosition(std::int64_t pos) { Seek(pos, TSeekOrigin::soBeginning); }
+    virtual std::int64_t Size();
+    virtual void SetSize(std::int64_t size);
+
+    // Exactly count bytes or EReadError "Stream read error".
+    void ReadBuffer(void* buffer, std::int64_t count);
+    // Exactly count bytes or EWriteError "Stream write error".
+    void WriteBuffer(const void* buffer, std::int64_t count);
+    // Copies count bytes from source's position (count 0: from its start to its end).
+    std::int64_t CopyFrom(TStream& source, std::int64_t count);
+
+    std::uint8_t ReadByte();
+    std::uint16_t ReadWord();   // little-endian
+    std::uint32_t ReadDWord();  // little-endian
+    void WriteByte(std::uint8_t b) { WriteBuffer(&b, 1); }
+    void WriteWord(std::uint16_t w);
+    void WriteDWord(std::uint32_t d);
+};
+
+class TMemoryStream : public TStream {
+public:
+    TMemoryStream() = default;
+    explicit TMemoryStream(std::vector<std::uint8_t> bytes) : data_(std::move(bytes)) {}
+
+    std::int64_t Read(void* buffer, std::int64_t count) override;
+    std::int64_t Write(const void* buffer, std::int64_t count) override;
+    std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
+    std::int64_t Size() override { return static_cast<std::int64_t>(data_.size()); }
+    void SetSize(std::int64_t size) override;
+    void Clear() { data_.clear(); pos_ = 0; }
+
+    std::uint8_t* Memory() { return data_.data(); }
+    const std::uint8_t* Memory() const { return data_.data(); }
+    const std::vector<std::uint8_t>& Bytes() const { return data_; }
+    std::vector<std::uint8_t>& Bytes() { return data_; }
+
+    void LoadFromStream(TStream& source);  // whole source from its start
+    void SaveToStream(TStream& dest) { dest.WriteBuffer(data_.data(), Size()); }
+    void LoadFromFile(const std::string& fileName);
+    void SaveToFile(const std::string& fileName);
+
+private:
+    std::vector<std::uint8_t> data_;
+    std::int64_t pos_ = 0;
+};
+
+enum class TFileMode { fmOpenRead, fmCreate };
+
+class TFileStream : public TStream {
+public:
+    // fmCreate failures raise EFCreateError "Cannot create file %s",
+    // fmOpenRead failures EFOpenError "Cannot open file %s".
+    TFileStream(const std::string& fileName, TFileMode mode);
+    ~TFileStream() override;
+    TFileStream(const TFileStream&) = delete;
+    TFileStream& operator=(const TFileStream&) = delete;
+
+    std::int64_t Read(void* buffer, std::int64_t count) override;
+    std::int64_t Write(const void* buffer, std::int64_t count) override;
+    std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
+    const std::string& FileName() const { return name_; }
+
+private:
+    std::FILE* file_ = nullptr;
+    std::string name_;
+};
+
+// Writes bytes to fileName so that a failure leaves an existing file as it
+// was and no partial file behind: a temporary file in the target's folder,
+// flushed, then renamed over the target. Raises EFCreateError with the name.
+void WriteFileAtomically(const std::string& fileName, const void* data, std::int64_t size);

@@ -1,0 +1,36 @@
+# Shared by ./run and ./test: installs what is missing (Debian 12), then
+# configures and builds into build/. Sourced, not run.
+set -euo pipefail
+
+SIGIL_PACKAGES=(
+  cmake g++ make pkg-config
+  qt6-base-dev qt6-svg-dev libgl-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libgif-dev
+  fonts-noto-cjk
+  tk8.6
+  clang libclang-rt-14-dev
+  xvfb xauth
+)
+
+sigil_install_deps() {
+  local missing=()
+  for p in "${SIGIL_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  if [ ${#missing[@]} -eq 0 ]; then
+    return 0
+  fi
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+sigil_build() {
+  local jobs
+  jobs=$(nproc 2>/dev/null || echo 2)
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=Release "$@"
+  cmake --build build -j"$jobs"
+}
