@@ -1,0 +1,207 @@
+// The in-memory GIF image: a graphic of the picture framework holding an
+// ordered list of frames (bitmap, encoded image data, extension blocks) and
+// the screen-level data a GIF file carries once.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gif/GifConsts.h"
+#include "platform/Clipboard.h"
+#include "platform/Errors.h"
+#include "platform/Graphics.h"
+#include "platform/Stream.h"
+#include "platform/Types.h"
+
+enum TGIFFormatVersion : std::uint8_t { fvUnknown, fv87a, fv89a };
+enum TExtensionKind : std::uint8_t { ekGraphicControl, ekPlainText, ekApplication, ekComment };
+
+// Process-wide; makes the decoder mark damaged data instead of failing.
+extern bool TolerateDamagedData;
+
+using TStringList = std::vector<std::string>;
+
+#pragma pack(push, 1)
+struct TColorTable {
+    std::int32_t Count = 0;                 // valid entries, 0..256
+    std::uint8_t Entries[256][3] = {};      // red, green, blue
+};
+#pragma pack(pop)
+static_assert(sizeof(TColorTable) == 4 + 768);
+
+class TGIFImage;
+
+// One extension block. BlockBytes holds the fixed part in file form, from its
+// block-size byte on: 6 bytes graphic control, 13 plain text, 12 application.
+class TExtension : public TPersistent {
+public:
+    TExtension() = default;
+    explicit TExtension(TExtensionKind kind) : Kind(kind) {}
+    std::string ClassName() const override { return "TExtension"; }
+    void Assign(TPersistent* source) override;
+    bool IsLoopBlock() const;
+
+    TExtensionKind Kind = ekGraphicControl;
+    std::unique_ptr<TStringList> Strings;  // one string per data sub-block; may be absent
+    std::array<std::uint8_t, 13> BlockBytes{};
+};
+
+// Slots may be empty (null); searches skip them.
+using TExtensionList = std::vector<std::unique_ptr<TExtension>>;
+
+// Encoded image and colour table of a frame; shared by frames assigned
+// from each other.
+class TGIFItem {
+public:
+    virtual ~TGIFItem() = default;
+    virtual void FreeHandle();  // empties EncodedData
+
+    std::unique_ptr<TMemoryStream> EncodedData;  // code size byte, sub-blocks, terminator
+    std::int32_t FrameWidth = 0, FrameHeight = 0;
+    std::uint8_t DescriptorFlags = 0;
+    std::uint8_t BitsPerPixel = 0;  // colour-table size exponent, 1..8
+    TColorTable ColorTable;
+};
+
+// Screen-level data; shared by images assigned from each other.
+class TGIFData {
+public:
+    virtual ~TGIFData() = default;
+    virtual void FreeHandle();  // clears Comment
+
+    TStringList Comment;
+    std::uint8_t AspectRatio = 0;
+    std::uint8_t BitsPerPixel = 0;
+    std::uint8_t ColorResolution = 0;
+    TColorTable ColorTable;  // global table; Count 0 means none
+};
+
+class TGIFFrame : public TPersistent {
+public:
+    explicit TGIFFrame(TGIFImage* owner);
+    ~TGIFFrame() override;
+    TGIFFrame(const TGIFFrame&) = delete;
+    TGIFFrame& operator=(const TGIFFrame&) = delete;
+
+    std::string ClassName() const override { return "TGIFFrame"; }
+    void Assign(TPersistent* source) override;
+    void AssignTo(TPersistent* dest) override;
+
+    void ResetFrame();
+    void NewBitmap();
+    // Never null after the call; decodes the encoded data when needed.
+    TBitmap* GetBitmap();
+    // Builds a BMP file image of the decoded frame in stream.
+    void DecodeToBmpStream(TMemoryStream& stream);
+    int Width();
+    int Height();
+
+    TStringList& Comment();
+    void SetComment(const TStringList& lines);
+    TStringList* CommentStrings(bool create);
+
+    void Draw(TBitmap& canvas, const TRect& rect, bool transparent);
+
+    // Encoding (the writer calls these).
+    void EncodeBitmap();
+    void EncodeBmpStream(TMemoryStream& stream);
+    void SyncExtensions();
+
+    TGIFImage* const Owner;
+    std::unique_ptr<TBitmap> Bitmap;             // may be absent
+    std::shared_ptr<TGIFItem> Item;
+    std::unique_ptr<TExtensionList> Extensions;  // may be absent
+    TPoint Origin;                               // left, top
+    bool Interlaced = false;
+    bool Corrupted = false;
+    bool Grayscale = false;
+    TColor TransparentColor = clWhite;
+    std::uint16_t DelayMs = 0;
+    std::uint8_t Disposal = 0;
+    bool LocalColors = false;
+};
+
+class TGIFImage : public TGraphic {
+public:
+    TGIFImage();
+    ~TGIFImage() override;
+    TGIFImage(const TGIFImage&) = delete;
+    TGIFImage& operator=(const TGIFImage&) = delete;
+
+    std::string ClassName() const override { return "TGIFImage"; }
+    void Assign(TPersistent* source) override;
+    void AssignTo(TPersistent* dest) override;
+
+    void Draw(TBitmap& dest, const TRect& rect) override;
+    // True when other is a TGIFImage sharing the same Data.
+    bool Equals(TGraphic* other) const;
+    bool Empty() override;
+    int Width() override;
+    int Height() override;
+    void SetWidth(int w) override;   // raises: a GIF image has no settable size
+    void SetHeight(int h) override;
+    bool Transparent() override;
+
+    void LoadFromStream(TStream& stream) override;  // a GIF file from the position to the end
+    void SaveToStream(TStream& stream) override;    // a GIF file
+    void LoadFromFile(const std::string& fileName) override;
+    void SaveToFile(const std::string& fileName) override;
+    // Length-prefixed GIF (4-byte little-endian size, then the file).
+    void ReadData(TStream& stream);
+    void WriteData(TStream& stream);
+    void LoadFromClipboardFormat(std::uint32_t format, TClipboardStore& clipboard);
+    void SaveToClipboardFormat(std::uint32_t format, TClipboardStore& clipboard);
+
+    virtual int AddFrame(TGraphic* graphic);
+    int Count() const { return static_cast<int>(FrameList.size()); }
+    TGIFFrame* Frames(int index) { return FrameList.at(static_cast<std::size_t>(index)).get(); }
+    void ResetImage();
+    void ClearFrames();
+    TBitmap* CurrentBitmap();
+    void UpdateScreenSize();
+
+    // Writer.
+    void WriteGIFStream(TStream& stream, bool withLengthPrefix);
+    void EncodeFrames();
+
+    // Reader: parses a whole GIF file held in memory into this image.
+    void ReadGIFStream(TStream& stream, std::int64_t size);
+
+    // Passes encoder and decoder progress to OnProgress.
+    void NotifyProgress(TProgressStage stage, int percent, const std::string& msg) {
+        Progress(stage, percent, msg);
+    }
+
+    std::shared_ptr<TGIFData> Data;
+    TGIFFormatVersion Version = fvUnknown;
+    std::vector<std::unique_ptr<TGIFFrame>> FrameList;
+    std::int32_t FrameIndex = -1;
+    std::uint16_t ScreenWidth = 0, ScreenHeight = 0;
+    TColor BackgroundColor = clWhite;
+    bool Looping = false;
+    bool Corrupted = false;
+    std::uint16_t RepeatCount = 1;
+};
+
+// Last extension of that kind (searching from the end), or null.
+TExtension* FindExtension(const TExtensionList* list, TExtensionKind kind);
+// Frees every extension, then the list.
+void FreeExtensions(std::unique_ptr<TExtensionList>& list);
+// First entry with the colour's red, green and blue; -1 for none or "none".
+int FindColorIndex(const TColorTable& table, TColor color);
+TColor TableEntryColor(const std::uint8_t entry[3]);
+// 2, 4, ... 256 give 1..8; anything else raises.
+int ColorCountToBits(int count);
+// Smallest b >= 1 with 2^b >= count.
+std::uint8_t BitsForColorCount(int count);
+
+// Registers "gif" with the picture registry and the "GIF Image" clipboard
+// format. Idempotent; every program that includes this header runs it at start.
+void RegisterGifImage();
+std::uint32_t GifClipboardFormat();
+
+namespace gif_detail {
+inline const bool GifImageRegistered = (RegisterGifImage(), true);
+}
