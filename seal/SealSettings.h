@@ -1,0 +1,111 @@
+// The seal's settings, the program-wide seal values and the unit helpers
+// that turn millimetres and points into pixels.
+#pragma once
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "platform/Types.h"
+
+// Bounds of a spin field. Reads never clamp; the window clamps on focus loss.
+struct TSpinRange {
+    int MinValue;
+    int MaxValue;
+};
+
+inline constexpr TSpinRange EmblemSizeRange{1, 100};
+inline constexpr TSpinRange DiameterRange{20, 100};
+inline constexpr TSpinRange TitleSizeRange{1, 100};
+inline constexpr TSpinRange WordWidthRange{0, 100};
+inline constexpr TSpinRange WordSpaceRange{0, 100};
+inline constexpr TSpinRange CircleSpaceRange{0, 20};
+inline constexpr TSpinRange RiderSizeRange{1, 100};
+inline constexpr TSpinRange RiderWidthRange{0, 100};
+inline constexpr TSpinRange RiderShiftRange{-50, 50};
+
+// The four inks, in the order the window tests its colour buttons.
+struct TSealInk {
+    const char* Name;  // "red", "green", "blue", "purple"
+    TColor Color;
+};
+inline constexpr std::array<TSealInk, 4> SealInks{{
+    {"red", RGBColor(255, 0, 0)},
+    {"green", RGBColor(0, 128, 0)},
+    {"blue", RGBColor(0, 0, 255)},
+    {"purple", RGBColor(128, 0, 128)},
+}};
+// The ink of that name, or clNone when there is none.
+TColor InkByName(std::string_view name);
+
+// Every setting of the seal. The numeric fields hold the text of their
+// control, because how a text is read (spin value or strict integer) and
+// when it is read are part of the render pass. Texts are UTF-8.
+struct TSealSettings {
+    std::string FontName;            // empty: keep the default face
+    TColor SealColor = RGBColor(255, 0, 0);
+    int EmblemIndex = 0;             // 0..24, -1 for none
+    std::string EmblemSize = "44";   // spin, points
+    std::string DiameterMm = "40";   // diameter rule; applied by SetDiameterMm, not by the pass
+    std::string SignTitle = "预祝砚舟论坛改革圆满成功";
+    std::string TitleSize = "22";    // spin, points
+    std::string WordWidth = "6";     // spin, pixels
+    std::string WordSpace = "12";    // spin, degrees
+    std::string CircleSpace = "5";   // spin, pixels
+    std::string Rider1Text;
+    std::string Rider1Size = "9";    // spin, points
+    std::string Rider1Width = "6";   // spin, pixels
+    std::string Rider1Shift = "0";   // strict integer, pixels
+    std::string Rider2Text = "专用章";
+    std::string Rider2Size = "22";   // spin, points
+    std::string Rider2Width = "10";  // spin, pixels
+    std::string Rider2Shift = "10";  // strict integer, pixels
+};
+
+// Read rules. A spin value falls back to the field's minimum when the text
+// is not an integer; a strict integer raises EConvertError
+// "'%s' is not a valid integer value"; the diameter falls back to 40.
+int SpinValue(const std::string& text, const TSpinRange& range);
+int StrictInteger(const std::string& text);
+int DiameterFromText(const std::string& text);
+
+// Truncate toward zero, then add one when the fraction is at least 0.5:
+// positive halves go up, negative values are truncated. Saturates at the
+// int range; NaN gives 0.
+int RoundHalfUp(double x);
+// Integer halving toward zero (-5 -> -2).
+constexpr int HalfOf(int n) { return n / 2; }
+
+// Vertical logical pixels per inch: 96 unless set (the window sets it from
+// the screen, the command line from --dpi).
+int ScreenDpiY();
+void SetScreenDpiY(int dpi);
+
+// RoundHalfUp(ScreenDpiY / 2.54 * cm); callers pass millimetres / 10.0f.
+int CmToPx(float cm);
+
+// The white frame around the preview is 309 x 307; both offsets use 309.
+inline constexpr int PanelFrameWidth = 309;
+inline constexpr int PanelFrameHeight = 307;
+int CenterInPanel(int size);
+// Left edge at which a line of the given width is centred in the preview.
+int CenterInPreview(int width);
+
+// Program-wide seal values.
+inline constexpr int RingPenWidth = 5;
+int DiameterMm();
+int RadiusMm();
+int SealSidePx();
+// Sets DiameterMm, RadiusMm = HalfOf(mm) and SealSidePx = CmToPx(mm / 10)
+// at the current ScreenDpiY.
+void SetDiameterMm(int mm);
+
+// Copies of WordSpace, CircleSpace and WordWidth taken by the last pass.
+struct TSpacingCopies {
+    int WordSpace = 12;
+    int CircleSpace = 5;
+    int WordWidth = 6;
+};
+TSpacingCopies& SpacingCopies();
+
+// First installed of the Song faces the seal prefers; empty when none is.
+std::string DefaultSealFace();
