@@ -1,0 +1,112 @@
+// Colour reduction: a bitmap becomes a BMP file image in memory at 1, 4 or
+// 8 bits a pixel. For 8 bits one of six methods builds the colour table and
+// the index rows; the most-frequent-colours method is the default and runs
+// on every saved seal.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Graphics.h"
+#include "platform/Stream.h"
+
+enum TRasterFormat : std::uint8_t {
+    rfDevice, rf1Bit, rf4Bit, rf8Bit, rf15Bit, rf16Bit, rf24Bit, rf32Bit, rfCustom
+};
+
+enum TReductionMethod : std::uint8_t {
+    rmFrequentColors, rmMedianCut, rmLevels784, rmLevels666, rmChannelMosaic, rmGrayRamp
+};
+
+// The method every 8-bit conversion without an explicit choice uses.
+extern TReductionMethod DefaultReductionMethod;
+
+// Shown before an unsupported conversion is abandoned with EAbort. The window
+// sets it to an information box (and resets the busy cursor); headless users
+// leave it doing nothing.
+extern std::function<void(const std::string&)> ShowInformationMessage;
+
+namespace PaletteMsg {
+inline constexpr const char* NotImplemented = "Function not yet implemented";
+}
+
+// The 40-byte BMP info header, little-endian on the wire.
+struct TBitmapInfoHeader {
+    std::uint32_t biSize = 40;
+    std::int32_t biWidth = 0;
+    std::int32_t biHeight = 0;
+    std::uint16_t biPlanes = 1;
+    std::uint16_t biBitCount = 0;
+    std::uint32_t biCompression = 0;
+    std::uint32_t biSizeImage = 0;
+    std::int32_t biXPelsPerMeter = 0;
+    std::int32_t biYPelsPerMeter = 0;
+    std::uint32_t biClrUsed = 0;
+    std::uint32_t biClrImportant = 0;
+
+    // Byte form and back (40 bytes at p).
+    void WriteTo(std::uint8_t* p) const;
+    static TBitmapInfoHeader ReadFrom(const std::uint8_t* p);
+};
+
+// 256 entries of blue, green, red, reserved.
+using TColorTable = std::array<TRGBQuad, 256>;
+
+// Offsets and sizes of the 8-bit result.
+inline constexpr int BmpFileHeaderSize = 14;
+inline constexpr int BmpInfoHeaderSize = 40;
+inline constexpr int Dib8HeadSize = BmpFileHeaderSize + BmpInfoHeaderSize + 256 * 4;  // 1078
+
+// A new memory stream at position 0 holding the bitmap as a BMP file image
+// at the target format. Raises EInvalidGraphic "Bitmap image is not valid"
+// for a bitmap without an image; an unsupported target shows
+// "Function not yet implemented" and raises EAbort.
+std::unique_ptr<TMemoryStream> BitmapToDibStream(TBitmap* bitmap, TRasterFormat target, TReductionMethod method);
+// As above with the target chosen from a colour count (2, 16, 256, more)
+// and DefaultReductionMethod.
+std::unique_ptr<TMemoryStream> BitmapToDibStreamForColors(TBitmap* bitmap, int colors);
+
+// rf1Bit, rf4Bit, rf8Bit or rf24Bit by the bitmap's bits a pixel; rfDevice
+// for a null bitmap or one without an image.
+TRasterFormat QueryRasterFormat(TBitmap* bitmap);
+// 2, 16, 256 for the indexed formats, 0 otherwise.
+int PaletteSizeOfFormat(TRasterFormat f);
+
+struct TDibDescription {
+    TBitmapInfoHeader Header;
+    std::uint32_t InfoSize = 0;   // info header plus colour table or masks
+    std::uint32_t ImageSize = 0;  // pixel rows
+};
+// The bitmap's info header as stored at the target format, with its sizes.
+TDibDescription DescribeDib(TBitmap* bitmap, TRasterFormat target);
+// A BMP file image of the bitmap at rf1Bit, rf4Bit or rf24Bit: file header,
+// info header, colour table (1 and 4 bits), bottom-up rows. Other targets
+// get the header alone with zero rows.
+std::vector<std::uint8_t> CaptureDib(TBitmap* bitmap, TRasterFormat target);
+
+// ---- The six 8-bit methods -------------------------------------------------
+// Each reads the width and height of header, the 24-bit stored rows at rows24
+// and writes the colour table and one index byte per pixel at rows8 (which
+// may be the same memory: a pixel is read before its index is written and
+// rows go in stored order). Filler bytes of rows8 are not written unless a
+// method says so.
+
+void ReduceToFrequentColors(const TBitmapInfoHeader& header, TColorTable& palette, const std::uint8_t* rows24,
+                            std::uint8_t redMask, std::uint8_t greenMask, std::uint8_t blueMask, int wanted,
+                            std::uint8_t* rows8);
+// colors: wanted on entry (1 to 256), produced on return. Zeroes the whole
+// index area, filler bytes included.
+void ReduceByMedianCut(const TBitmapInfoHeader& header, const std::uint8_t* rows24, std::uint8_t* rows8,
+                       TColorTable& palette, int& colors);
+
+void FillLevels784Palette(TColorTable& palette);
+void ReduceToLevels784(const TBitmapInfoHeader& header, const std::uint8_t* rows24, std::uint8_t* rows8);
+void FillLevels666Palette(TColorTable& palette);
+void ReduceToLevels666(const TBitmapInfoHeader& header, const std::uint8_t* rows24, std::uint8_t* rows8);
+void FillGrayPalette(TColorTable& palette);
+void ReduceToGray(const TBitmapInfoHeader& header, const std::uint8_t* rows24, std::uint8_t* rows8);
+void FillMosaicPalette(TColorTable& palette);
+void ReduceToMosaic(const TBitmapInfoHeader& header, const std::uint8_t* rows24, std::uint8_t* rows8);
