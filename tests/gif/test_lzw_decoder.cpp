@@ -1,0 +1,305 @@
+// LZW decoder and interlaced row order, on hand-made image data blocks.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "gif/LzwDecoder.h"
+#include "platform/Errors.h"
+#include "platform/Stream.h"
+#include "platform/Types.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Packs codes least significant bit first.
+class BitPacker {
+public:
+    void Put(unsigned code, int width) {
+        acc_ |= static_cast<std::uint64_t>(code) << bits_;
+        bits_ += width;
+        while (bits_ >= 8) {
+            out_.push_back(static_cast<std::uint8_t>(acc_));
+            acc_ >>= 8;
+            bits_ -= 8;
+        }
+    }
+    Bytes Finish() {
+        if (bits_ > 0) out_.push_back(static_cast<std::uint8_t>(acc_));
+        acc_ = 0;
+        bits_ = 0;
+        return out_;
+    }
+
+private:
+    Bytes out_;
+    std::uint64_t acc_ = 0;
+    int bits_ = 0;
+};
+
+// Code size byte, the data in sub-blocks of at most `chunk` bytes, and
+// (when asked) the terminator.
+Bytes Block(int codeSize, const Bytes& data, bool terminator = true, std::size_t chunk = 255) {
+    Bytes b{static_cast<std::uint8_t>(codeSize)};
+    for (std::size_t i = 0; i < data.size(); i += chunk) {
+        std::size_t n = std::min(chunk, data.size() - i);
+        b.push_back(static_cast<std::uint8_t>(n));
+        b.insert(b.end(), data.begin() + static_cast<long>(i), data.begin() + static_cast<long>(i + n));
+    }
+    if (terminator) b.push_back(0);
+    return b;
+}
+
+// A stream of (code, width) pairs packed into a block.
+Bytes Codes(int codeSize, const std::vector<std::pair<unsigned, int>>& codes, bool terminator = true) {
+    BitPacker p;
+    for (auto [c, w] : codes) p.Put(c, w);
+    return Block(codeSize, p.Finish(), terminator);
+}
+
+struct Decoded {
+    std::vector<std::uint8_t> pixels;  // stored rows, bottom-up
+    bool damaged = false;
+    int rowBytes = 0;
+    int height = 0;
+    // Row r counted from the top.
+    const std::uint8_t* Row(int r) const { return pixels.data() + static_cast<std::size_t>(height - 1 - r) * rowBytes; }
+};
+
+Decoded Decode(const Bytes& block, int width, int height, int bitCount = 8, bool interlaced = false,
+               int colorBits = 8, const TLzwProgress& progress = {}, bool tolerate = true) {
+    TMemoryStream s(block);
+    Decoded d;
+    d.rowBytes = DibRowBytes(width, bitCount);
+    d.height = height;
+    d.pixels.assign(static_cast<std::size_t>(d.rowBytes) * height, 0);
+    d.damaged = DecodeImageData(s, TLzwTarget{width, height, bitCount}, interlaced, progress, d.pixels.data(),
+                                colorBits, tolerate);
+    return d;
+}
+
+// The first `count` pixels of an 8-bit decode in row order (top row first).
+std::vector<int> Pixels8(const Decoded& d, int width, int count) {
+    std::vector<int> v;
+    for (int i = 0; i < count; ++i) v.push_back(d.Row(i / width)[i % width]);
+    return v;
+}
+
+}  // namespace
+
+TEST(NextInterlacedRow, VisitsEveryRowOnceInPassOrder) {
+    // Expected orders: pass 0 rows 0,8,..; pass 1 rows 4,12,..; pass 2 rows 2,6,..; pass 3 rows 1,3,..
+    for (int height : {1, 2, 3, 4, 5, 8, 9, 17, 100}) {
+        std::vector<int> expected;
+        for (auto [first, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}})
+            for (int r = first; r < height; r += step) expected.push_back(r);
+        std::vector<int> got;
+        int pass = 0;
+        for (int r = 0; r < height && got.size() <= static_cast<std::size_t>(height);
+             r = NextInterlacedRow(r, height, pass))
+            got.push_back(r);
+        EXPECT_EQ(got, expected) << "height " << height;
+    }
+    int pass = 0;
+    int r = 0;
+    std::vector<int> five{0};
+    while ((r = NextInterlacedRow(r, 5, pass)) < 5) five.push_back(r);
+    EXPECT_EQ(five, (std::vector<int>{0, 4, 2, 1, 3}));
+}
+
+TEST(LzwDecoder, SinglePixelFromTheEncoder) {
+    // Code size 8; codes clear 256, pixel 0, end 257 in 9 bits: 00 01 04 04.
+    auto d = Decode({0x08, 0x04, 0x00, 0x01, 0x04, 0x04, 0x00}, 1, 1);
+    EXPECT_FALSE(d.damaged);
+    EXPECT_EQ(d.pixels[0], 0);
+}
+
+TEST(LzwDecoder, CodeEqualToNextFreeIsPreviousStringPlusItsFirstPixel) {
+    // m=2: clear 4, pixel 1, code 6 (not yet in the table: "1"+"1"), pixel 2 (entry 7 = "1 1 2",
+    // codes grow to 4 bits), code 7, end 5.
+    auto block = Codes(2, {{4, 3}, {1, 3}, {6, 3}, {2, 3}, {7, 4}, {5, 4}});
+    auto d = Decode(block, 8, 1);
+    EXPECT_FALSE(d.damaged);
+    EXPECT_EQ(Pixels8(d, 8, 8), (std::vector<int>{1, 1, 1, 2, 1, 1, 2, 0}));
+}
+
+TEST(LzwDecoder, FullTableStaysTwelveBitsUntilClear) {
+    // m=2; literal codes only, widths following the table growth. After 4096
+    // entries further codes stay 12 bits; code 4095 (the last entry) still
+    // means the pair it was given; then a clear brings back 3-bit codes.
+    BitPacker p;
+    std::vector<int> expected;
+    int width = 3;
+    unsigned nextFree = 6;
+    p.Put(4, width);
+    int prev = -1;
+    int last = -1, beforeLast = -1;
+    for (int i = 0; nextFree < 4096; ++i) {
+        int px = (i * 7 + i / 5) & 3;
+        p.Put(static_cast<unsigned>(px), width);
+        expected.push_back(px);
+        if (prev >= 0) {
+            if (nextFree == 4095) {
+                beforeLast = prev;
+                last = px;
+            }
+            ++nextFree;
+            if (nextFree >= (1u << width) && width < 12) ++width;
+        }
+        prev = px;
+    }
+    ASSERT_EQ(width, 12);
+    // Entry 4095 is the string of beforeLast followed by last's first pixel: both single pixels.
+    for (int px : {1, 2, 3, 0}) {
+        p.Put(static_cast<unsigned>(px), 12);
+        expected.push_back(px);
+    }
+    p.Put(4095, 12);
+    expected.push_back(beforeLast);
+    expected.push_back(last);
+    p.Put(4, 12);  // clear: back to 3 bits
+    p.Put(3, 3);
+    p.Put(2, 3);
+    p.Put(5, 3);
+    expected.push_back(3);
+    expected.push_back(2);
+    auto block = Block(2, p.Finish());
+    int n = static_cast<int>(expected.size());
+    auto d = Decode(block, n, 1);
+    EXPECT_FALSE(d.damaged);
+    EXPECT_EQ(Pixels8(d, n, n), expected);
+}
+
+TEST(LzwDecoder, OddWidthFourBitRowsFillTheHighHalfLast) {
+    // m=4, 3x2 picture, 4-bit rows: pixels 1 2 3 / 4 5 6 as literals (5-bit codes), clear 16, end 17.
+    auto block = Codes(4, {{16, 5}, {1, 5}, {2, 5}, {3, 5}, {4, 5}, {5, 5}, {6, 5}, {17, 5}});
+    auto d = Decode(block, 3, 2, 4, false, 4);
+    EXPECT_FALSE(d.damaged);
+    ASSERT_EQ(d.rowBytes, 4);
+    EXPECT_EQ(d.Row(0)[0], 0x12);
+    EXPECT_EQ(d.Row(0)[1], 0x30);
+    EXPECT_EQ(d.Row(1)[0], 0x45);
+    EXPECT_EQ(d.Row(1)[1], 0x60);
+    // Bottom-up: the first stored row is the bottom one.
+    EXPECT_EQ(d.pixels[0], 0x45);
+}
+
+TEST(LzwDecoder, OneBitRowsPackMostSignificantBitFirst) {
+    // m=2, 10x1: pixels 1 0 1 1 0 0 0 0 1 1 as literals; widths grow 3 -> 4 after two entries.
+    std::vector<int> px{1, 0, 1, 1, 0, 0, 0, 0, 1, 1};
+    BitPacker p;
+    int width = 3;
+    unsigned nextFree = 6;
+    p.Put(4, 3);
+    for (std::size_t i = 0; i < px.size(); ++i) {
+        p.Put(static_cast<unsigned>(px[i]), width);
+        if (i > 0 && ++nextFree >= (1u << width)) ++width;
+    }
+    p.Put(5, width);
+    auto d = Decode(Block(2, p.Finish()), 10, 1, 1, false, 1);
+    EXPECT_FALSE(d.damaged);
+    EXPECT_EQ(d.pixels[0], 0xB0);
+    EXPECT_EQ(d.pixels[1], 0xC0);
+}
+
+TEST(LzwDecoder, InterlacedFiveRowsReceiveRowsZeroFourTwoOneThree) {
+    // m=2, 1x5 interlaced; the k-th pixel decoded is k (0..3), then 3 again.
+    std::vector<unsigned> px{0, 1, 2, 3, 3};
+    BitPacker p;
+    int width = 3;
+    unsigned nextFree = 6;
+    p.Put(4, 3);
+    for (std::size_t i = 0; i < px.size(); ++i) {
+        p.Put(px[i], width);
+        if (i > 0 && ++nextFree >= (1u << width)) ++width;
+    }
+    p.Put(5, width);
+    auto d = Decode(Block(2, p.Finish()), 1, 5, 8, true, 2);
+    EXPECT_FALSE(d.damaged);
+    // Decoding order 0, 4, 2, 1, 3 means row 0 got px0, row 4 px1, row 2 px2, row 1 px3, row 3 px4.
+    std::vector<int> rows;
+    for (int r = 0; r < 5; ++r) rows.push_back(d.Row(r)[0]);
+    EXPECT_EQ(rows, (std::vector<int>{0, 3, 2, 3, 1}));
+}
+
+TEST(LzwDecoder, DamageAndOddStreams) {
+    struct Case {
+        const char* recipe;
+        Bytes block;
+        int width;
+        bool damaged;
+        std::vector<int> pixels;  // first pixels of the row, top-left on
+    };
+    const std::vector<Case> cases = {
+        {"m=2: clear, 1, 2, end; 4 pixels wide: sub-blocks end cleanly, rows not reached stay 0",
+         Codes(2, {{4, 3}, {1, 3}, {2, 3}, {5, 3}}), 4, false, {1, 2, 0, 0}},
+        {"m=2: clear, 1, 2 and no end code nor terminator (padding bits give two 0 codes), used up before "
+         "the row of 8 is done",
+         Codes(2, {{4, 3}, {1, 3}, {2, 3}}, false), 8, true, {1, 2, 0, 0, 0, 0, 0, 0}},
+        {"m=2: clear, 1, 2 and no end code, but both pixels of the row are there: no damage",
+         Codes(2, {{4, 3}, {1, 3}, {2, 3}}, false), 2, false, {1, 2}},
+        {"m=2: no leading clear code: 1, 2, 6 (=\"1 2\"), end", Codes(2, {{1, 3}, {2, 3}, {6, 3}, {5, 4}}), 4,
+         false, {1, 2, 1, 2}},
+        {"m=2: clear, clear, 3, clear, end: repeated clears", Codes(2, {{4, 3}, {4, 3}, {3, 3}, {4, 3}, {5, 3}}),
+         2, false, {3, 0}},
+        {"m=2: clear, 1, 7 (beyond next free 6): damaged, stops after pixel 1",
+         Codes(2, {{4, 3}, {1, 3}, {7, 3}, {2, 3}, {5, 3}}), 3, true, {1, 0, 0}},
+        {"m=2: clear, then 6 (a table code right after clear): damaged", Codes(2, {{4, 3}, {6, 3}, {5, 3}}), 2, true,
+         {0, 0}},
+        {"code size 10 (clamped to 9): clear 512, 7, clear, 9, then 1: only pixels after clears",
+         Codes(10, {{512, 10}, {7, 10}, {512, 10}, {9, 10}, {1, 10}, {513, 10}}), 4, true, {7, 9, 0, 0}},
+        {"code size 1 (clamped to 2): clear 4, 3, then 1 stops", Codes(1, {{4, 3}, {3, 3}, {1, 3}, {5, 3}}), 3, true,
+         {3, 0, 0}},
+        {"empty data: only the code size byte", Bytes{2}, 2, true, {0, 0}},
+        {"code size byte and terminator only", Block(2, {}), 1, true, {0}},
+    };
+    for (const auto& c : cases) {
+        auto d = Decode(c.block, c.width, 1);
+        EXPECT_EQ(d.damaged, c.damaged) << c.recipe;
+        EXPECT_EQ(Pixels8(d, c.width, static_cast<int>(c.pixels.size())), c.pixels) << c.recipe;
+    }
+}
+
+TEST(LzwDecoder, CodesSpanningOneByteSubBlocks) {
+    // m=2: clear, 1, 2, 3, 0, end re-cut into 1-byte sub-blocks.
+    Bytes data = Codes(2, {{4, 3}, {1, 3}, {2, 3}, {3, 4}, {0, 4}, {5, 4}});
+    Bytes raw(data.begin() + 2, data.end() - 1);
+    auto d = Decode(Block(2, raw, true, 1), 4, 1);
+    EXPECT_FALSE(d.damaged);
+    EXPECT_EQ(Pixels8(d, 4, 4), (std::vector<int>{1, 2, 3, 0}));
+}
+
+TEST(LzwDecoder, ReadErrorsAndIntolerance) {
+    EXPECT_THROW(Decode({}, 1, 1), EReadError);
+    // Length byte 5 with two bytes after it.
+    try {
+        Decode({0x02, 0x05, 0x0C, 0x00}, 1, 1);
+        FAIL() << "no error";
+    } catch (const EReadError& e) {
+        EXPECT_STREQ(e.what(), "Stream read error");
+    }
+    // Damaged data raises when it is not tolerated.
+    EXPECT_THROW(Decode(Codes(2, {{4, 3}, {1, 3}, {7, 3}}), 3, 1, 8, false, 2, {}, false), EInvalidGraphicOperation);
+}
+
+TEST(LzwDecoder, ReportsProgressFromStartToEnd) {
+    std::vector<std::pair<TProgressStage, int>> seen;
+    std::string lastMsg = "x";
+    TLzwProgress progress = [&](TProgressStage st, int pct, const std::string& msg) {
+        seen.emplace_back(st, pct);
+        lastMsg = msg;
+    };
+    Decode({0x08, 0x04, 0x00, 0x01, 0x04, 0x04, 0x00}, 1, 1, 8, false, 8, progress);
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(seen.front(), std::make_pair(TProgressStage::psStarting, 0));
+    EXPECT_EQ(seen.back(), std::make_pair(TProgressStage::psEnding, 100));
+    EXPECT_EQ(lastMsg, "");
+
+    seen.clear();
+    EXPECT_THROW(Decode({0x02, 0x05, 0x0C}, 1, 1, 8, false, 8, progress), EReadError);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), std::make_pair(TProgressStage::psEnding, 0));
+    EXPECT_EQ(lastMsg, "Stream read error");
+}
