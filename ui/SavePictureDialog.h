@@ -1,0 +1,64 @@
+// The save dialog with a picture preview pane: Qt's own (non-native) file
+// dialog with a pane beside the file list that shows the selected file,
+// read through the picture-format registry where a format is registered
+// for its extension and through Qt's image readers otherwise.
+#pragma once
+#include <QDialog>
+#include <QImage>
+#include <QString>
+#include <functional>
+
+class QFileDialog;
+class QLabel;
+class QPushButton;
+
+// Reads a picture file for the preview; a null image when it cannot be read.
+QImage LoadPreviewPicture(const QString& fileName);
+
+class TPicturePane : public QWidget {
+    Q_OBJECT
+public:
+    explicit TPicturePane(QWidget* parent = nullptr);
+    // Shows the file, or nothing when it is no readable picture.
+    void ShowFile(const QString& fileName);
+    const QImage& Picture() const { return picture_; }
+    QLabel* SizeLabel() const { return sizeLabel_; }
+    QLabel* PictureLabel() const { return pictureLabel_; }
+    QPushButton* LargeButton() const { return largeButton_; }
+    // Opens the picture in a larger window of its own.
+    void ShowLarge();
+
+private:
+    QImage picture_;
+    QString fileName_;
+    QLabel* sizeLabel_;
+    QLabel* pictureLabel_;
+    QPushButton* largeButton_;
+};
+
+class TSavePictureDialog : public QObject {
+    Q_OBJECT
+public:
+    explicit TSavePictureDialog(QWidget* owner);
+    ~TSavePictureDialog() override;
+
+    QString DefaultExt = QStringLiteral("gif");
+    QString Filter = QStringLiteral("GIF图像(*.gif)");
+    QString FileName;  // offered when the dialog opens; the chosen name after
+
+    // Runs the dialog modally; true when a name was chosen.
+    bool Execute();
+
+    // The dialog object, made on first use and kept for the window's life.
+    QFileDialog* Dialog();
+    TPicturePane* Pane();
+
+    // Test seam: when set, Execute prepares the dialog as usual and then
+    // calls this instead of running it modally; it returns what exec would.
+    std::function<int(QFileDialog&)> RunHook;
+
+private:
+    QWidget* owner_;
+    QFileDialog* dialog_ = nullptr;
+    TPicturePane* pane_ = nullptr;
+};

@@ -1,0 +1,124 @@
+// The designer window: every control that sets the seal, the true-size
+// preview, the save command and the link.
+#pragma once
+#include <QLabel>
+#include <QUrl>
+#include <QWidget>
+#include <functional>
+
+#include "platform/Graphics.h"
+#include "seal/SealSettings.h"
+#include "ui/SavePictureDialog.h"
+#include "ui/SpinEdit.h"
+
+class QComboBox;
+class QFrame;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+// The preview image: shows its picture at one screen pixel a pixel.
+class TPreviewImage : public QWidget {
+    Q_OBJECT
+public:
+    explicit TPreviewImage(QWidget* parent = nullptr);
+    TBitmap& Picture() { return picture_; }
+    // The picture as Qt sees it (a copy); null while the picture is empty.
+    QImage PictureImage() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    TBitmap picture_;
+};
+
+// A label that acts as a link: blue, underlined, a hand over it.
+class TLinkLabel : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+signals:
+    void clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
+class TSigilFrm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TSigilFrm(QWidget* parent = nullptr);
+    ~TSigilFrm() override;
+
+    // The web address the link opens and the caption it shows.
+    static const QString LinkAddress;
+    static const QString LinkCaption;
+    // Opens an address on the desktop; tests replace it.
+    static std::function<bool(const QUrl&)> OpenUrl;
+
+    // Handlers.
+    void FormCreate();
+    void FormShow();
+    void BtnOKClick();
+    void SpinEdit3Change();
+    void BtnSaveClick();
+    void Button1Click();
+    void Label18Click();
+
+    // The settings as the controls hold them now.
+    TSealSettings CurrentSettings() const;
+
+    // Controls.
+    QFrame* PnlBack;
+    TPreviewImage* SignImg;
+    QPushButton* BtnOK;
+    TSpinEdit* EdtWordSpace;
+    TSpinEdit* EdtCircleSpace;
+    QLineEdit* EdtSignTitle;
+    QLineEdit* EdtRider1;
+    QLineEdit* EdtRider2;
+    QComboBox* CombFont;
+    QRadioButton* Red;
+    QRadioButton* Blue;
+    QRadioButton* Green;
+    QRadioButton* Purple;
+    TSpinEdit* EdtRider1Size;
+    TSpinEdit* EdtRider2Size;
+    TSpinEdit* EdtCenter;
+    TSpinEdit* Title;
+    QPushButton* BtnSave;
+    TSpinEdit* EdtWordWidth;
+    TSpinEdit* EdtRider1Width;
+    TSpinEdit* EdtRider2Width;
+    TSpinEdit* SpinEdit1;
+    TSpinEdit* SpinEdit2;
+    TSpinEdit* SpinEdit3;
+    QPushButton* Button1;
+    QComboBox* ComboBoxEx1;
+    TLinkLabel* Label18;
+    QFrame* Bevel1;
+    QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7, *Label8, *Label9, *Label10,
+        *Label11, *Label12, *Label13, *Label14, *Label15, *Label16, *Label17, *Label21, *Label22, *Label23;
+    TSavePictureDialog* SaveDialog;
+
+    // Runs the number of render passes so far (tests count redraws).
+    int RenderCount() const { return renderCount_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void PlacePreview();
+    void Connect();
+
+    bool shown_ = false;
+    int renderCount_ = 0;
+};
+
+// The font list as the window fills it: "Default" and every family,
+// names equal (ignoring case) to the one before skipped, sorted ignoring case.
+QStringList FontListEntries(const QStringList& families);
+
+// The window's one instance while it lives.
+extern TSigilFrm* SigilFrm;
