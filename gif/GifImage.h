@@ -152,6 +152,8 @@ public:
     void ReadData(TStream& stream);
     void WriteData(TStream& stream);
     void LoadFromClipboardFormat(std::uint32_t format, TClipboardStore& clipboard);
+    // Puts the first frame's bitmap (BMP form) under format and, when every
+    // frame is encoded, the length-prefixed GIF under GifClipboardFormat().
     void SaveToClipboardFormat(std::uint32_t format, TClipboardStore& clipboard);
 
     virtual int AddFrame(TGraphic* graphic);
@@ -196,6 +198,9 @@ TColor TableEntryColor(const std::uint8_t entry[3]);
 int ColorCountToBits(int count);
 // Smallest b >= 1 with 2^b >= count.
 std::uint8_t BitsForColorCount(int count);
+// Each string as one data sub-block (at most its first 255 bytes; empty
+// strings write nothing), then the block terminator. Null writes the terminator.
+void WriteSubBlocks(TStream& stream, const TStringList* strings);
 
 // Registers "gif" with the picture registry and the "GIF Image" clipboard
 // format. Idempotent; every program that includes this header runs it at start.

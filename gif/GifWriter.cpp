@@ -1,0 +1,205 @@
+// The GIF file writer: brings every frame up to date, builds the whole file
+// in memory and hands it to the destination in one write.
+#include <algorithm>
+#include <cstring>
+
+#include "gif/GifImage.h"
+
+namespace {
+
+constexpr std::uint8_t ExtensionIntroducer = 0x21;
+constexpr std::uint8_t ImageSeparator = 0x2C;
+constexpr std::uint8_t Trailer = 0x3B;
+
+std::uint8_t LabelOf(TExtensionKind kind) {
+    switch (kind) {
+        case ekGraphicControl: return 0xF9;
+        case ekPlainText: return 0x01;
+        case ekApplication: return 0xFF;
+        case ekComment: return 0xFE;
+    }
+    return 0xFE;
+}
+
+void WriteLoopBlock(TStream& out, std::uint16_t repeatCount) {
+    static const char Identifier[] = "NETSCAPE2.0";
+    std::uint8_t head[3] = {ExtensionIntroducer, 0xFF, 11};
+    out.WriteBuffer(head, 3);
+    out.WriteBuffer(Identifier, 11);
+    std::uint8_t data[5] = {3, 1, static_cast<std::uint8_t>(repeatCount & 0xFF),
+                            static_cast<std::uint8_t>(repeatCount >> 8), 0};
+    out.WriteBuffer(data, 5);
+}
+
+// A colour table of 2^bits entries; entries past count go out as zero.
+void WriteColorTable(TStream& out, const TColorTable& table, int bits) {
+    int entries = 1 << bits;
+    int count = std::clamp(table.Count, 0, 256);
+    out.WriteBuffer(table.Entries, static_cast<std::int64_t>(std::min(count, entries)) * 3);
+    static const std::uint8_t Zero[3] = {0, 0, 0};
+    for (int i = count; i < entries; ++i) out.WriteBuffer(Zero, 3);
+}
+
+bool HasEncodedData(const TGIFFrame& frame) {
+    return frame.Item && frame.Item->EncodedData && frame.Item->EncodedData->Size() > 0;
+}
+
+}  // namespace
+
+void WriteSubBlocks(TStream& stream, const TStringList* strings) {
+    if (strings) {
+        for (const std::string& s : *strings) {
+            std::size_t n = std::min<std::size_t>(s.size(), 255);
+            if (n == 0) continue;
+            std::uint8_t len = static_cast<std::uint8_t>(n);
+            stream.WriteBuffer(&len, 1);
+            stream.WriteBuffer(s.data(), static_cast<std::int64_t>(n));
+        }
+    }
+    stream.WriteByte(0);
+}
+
+void TGIFFrame::SyncExtensions() {
+    TExtension* control = FindExtension(Extensions.get(), ekGraphicControl);
+    if (!control && (DelayMs > 0 || TransparentColor != clNone || Disposal != 0)) {
+        auto made = std::make_unique<TExtension>(ekGraphicControl);
+        made->BlockBytes[0] = 4;
+        if (!Extensions) Extensions = std::make_unique<TExtensionList>();
+        control = made.get();
+        Extensions->push_back(std::move(made));
+    }
+    if (control) {
+        auto& b = control->BlockBytes;
+        std::uint16_t delay = static_cast<std::uint16_t>(DelayMs / 10);
+        b[2] = static_cast<std::uint8_t>(delay & 0xFF);
+        b[3] = static_cast<std::uint8_t>(delay >> 8);
+        int index = FindColorIndex(Item->ColorTable, TransparentColor);
+        if (index >= 0) {
+            b[4] = static_cast<std::uint8_t>(index);
+            b[1] |= 0x01;
+        } else {
+            b[1] &= ~0x01;
+        }
+        b[1] = static_cast<std::uint8_t>((b[1] & 0xE3) | ((Disposal & 0x07) << 2));
+    }
+    if (Extensions) {
+        for (std::size_t i = Extensions->size(); i-- > 0;) {
+            TExtension* ext = (*Extensions)[i].get();
+            if (ext && ext->Kind == ekComment && (!ext->Strings || ext->Strings->empty()))
+                Extensions->erase(Extensions->begin() + static_cast<std::ptrdiff_t>(i));
+        }
+        if (!Extensions->empty() && Owner) Owner->Version = fv89a;
+    }
+}
+
+void TGIFImage::EncodeFrames() {
+    for (auto& frame : FrameList) {
+        if (!HasEncodedData(*frame)) {
+            frame->Item->EncodedData.reset();
+            frame->EncodeBitmap();
+        }
+        frame->SyncExtensions();
+    }
+}
+
+void TGIFImage::WriteGIFStream(TStream& stream, bool withLengthPrefix) {
+    if (Count() == 0) throw EInvalidGraphicOperation(GifMsg::NoGIFData);
+    EncodeFrames();
+
+    TMemoryStream out;
+    const TGIFData& data = *Data;
+    if (!data.Comment.empty() || Count() > 1) Version = fv89a;
+    if (Version == fvUnknown) Version = fv87a;
+    out.WriteBuffer(Version == fv89a ? "GIF89a" : "GIF87a", 6);
+
+    UpdateScreenSize();
+    out.WriteWord(ScreenWidth);
+    out.WriteWord(ScreenHeight);
+    const bool global = data.ColorTable.Count > 0;
+    int globalBits = 0;
+    if (global) {
+        int resolution = ColorCountToBits(data.ColorTable.Count);
+        globalBits = data.BitsPerPixel >= 1 && data.BitsPerPixel <= 8 ? data.BitsPerPixel
+                                                                   : BitsForColorCount(data.ColorTable.Count);
+        out.WriteByte(static_cast<std::uint8_t>(0x80 | ((resolution - 1) << 4) | (globalBits - 1)));
+        out.WriteByte(static_cast<std::uint8_t>(std::max(FindColorIndex(data.ColorTable, BackgroundColor), 0)));
+    } else {
+        out.WriteByte(0);
+        out.WriteByte(0);
+    }
+    out.WriteByte(data.AspectRatio);
+    if (global) WriteColorTable(out, data.ColorTable, globalBits);
+
+    if (Looping && Count() > 1) WriteLoopBlock(out, RepeatCount);
+
+    for (auto& frame : FrameList) {
+        if (frame->Extensions) {
+            for (auto& ext : *frame->Extensions) {
+                if (!ext) continue;
+                out.WriteByte(ExtensionIntroducer);
+                out.WriteByte(LabelOf(ext->Kind));
+                switch (ext->Kind) {
+                    case ekGraphicControl: out.WriteBuffer(ext->BlockBytes.data(), 6); break;
+                    case ekPlainText:
+                        out.WriteBuffer(ext->BlockBytes.data(), 13);
+                        WriteSubBlocks(out, ext->Strings.get());
+                        break;
+                    case ekApplication:
+                        out.WriteBuffer(ext->BlockBytes.data(), 12);
+                        WriteSubBlocks(out, ext->Strings.get());
+                        break;
+                    case ekComment: WriteSubBlocks(out, ext->Strings.get()); break;
+                }
+            }
+        }
+        const TGIFItem& item = *frame->Item;
+        out.WriteByte(ImageSeparator);
+        out.WriteWord(static_cast<std::uint16_t>(frame->Origin.X));
+        out.WriteWord(static_cast<std::uint16_t>(frame->Origin.Y));
+        out.WriteWord(static_cast<std::uint16_t>(item.FrameWidth));
+        out.WriteWord(static_cast<std::uint16_t>(item.FrameHeight));
+        std::uint8_t flags = 0;
+        if (frame->LocalColors) {
+            frame->Item->BitsPerPixel = BitsForColorCount(item.ColorTable.Count);
+            flags = static_cast<std::uint8_t>(0x80 | (item.BitsPerPixel - 1));
+        }
+        if (frame->Interlaced) flags |= 0x40;
+        out.WriteByte(flags);
+        if (frame->LocalColors) WriteColorTable(out, item.ColorTable, item.BitsPerPixel);
+        out.WriteBuffer(item.EncodedData->Memory(), item.EncodedData->Size());
+    }
+
+    if (!data.Comment.empty()) {
+        out.WriteByte(ExtensionIntroducer);
+        out.WriteByte(0xFE);
+        WriteSubBlocks(out, &data.Comment);
+    }
+    out.WriteByte(Trailer);
+
+    if (withLengthPrefix) stream.WriteDWord(static_cast<std::uint32_t>(out.Size()));
+    stream.WriteBuffer(out.Memory(), out.Size());
+}
+
+void TGIFImage::SaveToStream(TStream& stream) { WriteGIFStream(stream, false); }
+
+void TGIFImage::WriteData(TStream& stream) { WriteGIFStream(stream, true); }
+
+void TGIFImage::SaveToFile(const std::string& fileName) {
+    // The whole file is made in memory and then put in place atomically, so
+    // a failed save leaves an existing file untouched.
+    TMemoryStream bytes;
+    WriteGIFStream(bytes, false);
+    WriteFileAtomically(fileName, bytes.Memory(), bytes.Size());
+}
+
+void TGIFImage::SaveToClipboardFormat(std::uint32_t format, TClipboardStore& clipboard) {
+    if (Count() == 0) return;
+    TMemoryStream bitmap;
+    Frames(0)->GetBitmap()->SaveToStream(bitmap);
+    clipboard.SetData(format, bitmap.Bytes());
+    for (auto& frame : FrameList)
+        if (!HasEncodedData(*frame)) return;
+    TMemoryStream gif;
+    WriteGIFStream(gif, true);
+    clipboard.SetData(GifClipboardFormat(), gif.Bytes());
+}
