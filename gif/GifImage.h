@@ -170,6 +170,8 @@ public:
 
     // Reader: parses a whole GIF file held in memory into this image.
     void ReadGIFStream(TStream& stream, std::int64_t size);
+    // Reads size bytes of stream as a GIF file; decodes frame 0 when asked.
+    void ParseGifData(TStream& stream, std::int64_t size, bool decodeFirst);
 
     // Passes encoder and decoder progress to OnProgress.
     void NotifyProgress(TProgressStage stage, int percent, const std::string& msg) {
