@@ -86,7 +86,7 @@ public:
     // filled white inside.
     void Ellipse(const TRect& r);
     // Opaque copy into r, resampled by dropping or repeating rows and columns.
-    void StretchDraw(const TRect& r, const TBitmap& source);
+    void StretchDraw(const TRect& r, TBitmap& source);
 
     // The font slot: text is measured and drawn in this font and its colour.
     void SetFont(const TSealFont& font);

@@ -1,0 +1,200 @@
+// sigilcraft-cli render: the seal through the window's render pass, to a file.
+#include <QBuffer>
+#include <QByteArray>
+#include <QFontDatabase>
+#include <QImage>
+#include <QStringList>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cli/Cli.h"
+#include "platform/Errors.h"
+#include "platform/Graphics.h"
+#include "platform/Stream.h"
+#include "seal/RenderPass.h"
+#include "seal/SealSettings.h"
+
+namespace {
+
+// ---- output formats: the file extension picks the encoder ------------------
+
+using EncodeFn = std::function<std::vector<std::uint8_t>(TBitmap& preview)>;
+
+struct OutputFormat {
+    const char* Extension;  // lower case, no dot
+    EncodeFn Encode;
+};
+
+std::vector<std::uint8_t> EncodeBmp(TBitmap& preview) {
+    TMemoryStream stream;
+    preview.SaveToStream(stream);
+    return stream.Bytes();
+}
+
+std::vector<std::uint8_t> EncodePng(TBitmap& preview) {
+    QImage image(preview.Bits(), preview.Width(), preview.Height(), preview.RowBytes(), QImage::Format_BGR888);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG")) throw EInvalidGraphic("Cannot encode the seal as PNG");
+    return {bytes.begin(), bytes.end()};
+}
+
+// Add a format here to make render write it.
+const std::vector<OutputFormat>& OutputFormats() {
+    static const std::vector<OutputFormat> formats{
+        {"bmp", EncodeBmp},
+        {"png", EncodePng},
+    };
+    return formats;
+}
+
+std::string LowerExtension(const std::string& path) {
+    std::size_t slash = path.find_last_of('/');
+    std::size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+    std::string ext = path.substr(dot + 1);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    return ext;
+}
+
+const OutputFormat& FormatFor(const std::string& path) {
+    std::string ext = LowerExtension(path);
+    for (const auto& f : OutputFormats())
+        if (ext == f.Extension) return f;
+    std::string known;
+    for (const auto& f : OutputFormats()) known += (known.empty() ? "." : ", .") + std::string(f.Extension);
+    throw EInvalidGraphic("Cannot write '" + path + "': unknown output format " +
+                          (ext.empty() ? std::string("(no extension)") : "'." + ext + "'") + "; use " + known);
+}
+
+// ---- options ---------------------------------------------------------------
+
+const char* const kHelp =
+    "Options (defaults are the window's):\n"
+    "  -o, --output FILE      file to write: .bmp (the 24-bit preview raster) or .png\n"
+    "  --font NAME            type face (default: the first installed Song face)\n"
+    "  --color red|green|blue|purple   ink (red)\n"
+    "  --emblem N             centre emblem 0..24, -1 for none (0)\n"
+    "  --emblem-size PT       size of the star that sizes the emblem (44)\n"
+    "  --diameter MM          seal diameter (40)\n"
+    "  --title TEXT           title along the upper arc\n"
+    "  --title-size PT        (22)\n"
+    "  --word-width PX        title character width (6)\n"
+    "  --word-space DEG       extra angle between title characters (12)\n"
+    "  --circle-space PX      inset of the title from the ring (5)\n"
+    "  --rider1 TEXT          first line below the emblem (empty)\n"
+    "  --rider1-size PT       (9)\n"
+    "  --rider1-width PX      character width, 0 for the face's own (6)\n"
+    "  --rider1-shift PX      downward shift (0)\n"
+    "  --rider2 TEXT          second line (专用章)\n"
+    "  --rider2-size PT       (22)\n"
+    "  --rider2-width PX      (10)\n"
+    "  --rider2-shift PX      (10)\n"
+    "  --dpi N                pixels per inch (96; 300 or 600 for print)\n"
+    "Numbers are used as typed, also outside the window's ranges; a value that\n"
+    "is not an integer is an error.\n";
+
+// Whole-number options: checked as integers, then held as text as the window does.
+std::string IntegerText(const std::string& value) {
+    StrToInt(value);
+    return value;
+}
+
+int RunRender(const std::vector<std::string>& args) {
+    TSealSettings s;
+    std::string output, font, diameter = "40";
+    bool fontGiven = false;
+    int dpi = 96;
+
+    std::map<std::string, std::function<void(const std::string&)>> options{
+        {"-o", [&](const std::string& v) { output = v; }},
+        {"--output", [&](const std::string& v) { output = v; }},
+        {"--font", [&](const std::string& v) { font = v; fontGiven = true; }},
+        {"--color",
+         [&](const std::string& v) {
+             TColor c = InkByName(v);
+             if (c == clNone) throw cli::UsageError("unknown colour '" + v + "' (red, green, blue or purple)");
+             s.SealColor = c;
+         }},
+        {"--emblem", [&](const std::string& v) { s.EmblemIndex = StrToInt(v); }},
+        {"--emblem-size", [&](const std::string& v) { s.EmblemSize = IntegerText(v); }},
+        {"--diameter", [&](const std::string& v) { diameter = IntegerText(v); }},
+        {"--title", [&](const std::string& v) { s.SignTitle = v; }},
+        {"--title-size", [&](const std::string& v) { s.TitleSize = IntegerText(v); }},
+        {"--word-width", [&](const std::string& v) { s.WordWidth = IntegerText(v); }},
+        {"--word-space", [&](const std::string& v) { s.WordSpace = IntegerText(v); }},
+        {"--circle-space", [&](const std::string& v) { s.CircleSpace = IntegerText(v); }},
+        {"--rider1", [&](const std::string& v) { s.Rider1Text = v; }},
+        {"--rider1-size", [&](const std::string& v) { s.Rider1Size = IntegerText(v); }},
+        {"--rider1-width", [&](const std::string& v) { s.Rider1Width = IntegerText(v); }},
+        {"--rider1-shift", [&](const std::string& v) { s.Rider1Shift = IntegerText(v); }},
+        {"--rider2", [&](const std::string& v) { s.Rider2Text = v; }},
+        {"--rider2-size", [&](const std::string& v) { s.Rider2Size = IntegerText(v); }},
+        {"--rider2-width", [&](const std::string& v) { s.Rider2Width = IntegerText(v); }},
+        {"--rider2-shift", [&](const std::string& v) { s.Rider2Shift = IntegerText(v); }},
+        {"--dpi", [&](const std::string& v) { dpi = StrToInt(v); }},
+    };
+
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string name = args[i], value;
+        bool inlineValue = false;
+        if (name.rfind("--", 0) == 0) {
+            std::size_t eq = name.find('=');
+            if (eq != std::string::npos) {
+                value = name.substr(eq + 1);
+                name.resize(eq);
+                inlineValue = true;
+            }
+        }
+        auto it = options.find(name);
+        if (it == options.end()) throw cli::UsageError("unknown option '" + args[i] + "'");
+        if (!inlineValue) {
+            if (i + 1 >= args.size()) throw cli::UsageError("option '" + name + "' needs a value");
+            value = args[++i];
+        }
+        it->second(value);
+    }
+    if (output.empty()) throw cli::UsageError("no output file given (-o FILE)");
+    if (dpi < 1) throw cli::UsageError("--dpi must be at least 1");
+
+    const OutputFormat& format = FormatFor(output);
+
+    if (!fontGiven) {
+        font = DefaultSealFace();
+    } else if (!font.empty()) {
+        const QString wanted = QString::fromStdString(font);
+        const QStringList families = QFontDatabase::families();
+        auto found = std::find_if(families.begin(), families.end(), [&](const QString& f) {
+            return f.compare(wanted, Qt::CaseInsensitive) == 0;
+        });
+        if (found == families.end()) throw EInvalidGraphic("The font '" + font + "' is not installed");
+        font = found->toStdString();
+    }
+    s.FontName = font;
+    s.DiameterMm = diameter;
+
+    SetScreenDpiY(dpi);
+    SetDiameterMm(StrToInt(diameter));
+
+    TBitmap preview;
+    RenderSeal(s, preview);
+    if (preview.Empty())
+        throw EInvalidGraphic("Nothing to write: a seal of " + diameter + " mm at " + std::to_string(dpi) +
+                              " DPI has no pixels");
+
+    std::vector<std::uint8_t> bytes = format.Encode(preview);
+    WriteFileAtomically(output, bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    return 0;
+}
+
+}  // namespace
+
+SIGIL_CLI_COMMAND("render", "render [options] -o FILE",
+                  "Draw the seal through the designer's render pass and write it to FILE.", kHelp, RunRender);
