@@ -1,15 +1,108 @@
+// Decoding a frame's encoded image data into its bitmap, by way of a BMP
+// file image of 1, 4 or 8 bits a pixel.
+#include <cstring>
+
 #include "gif/GifImage.h"
+#include "gif/LzwDecoder.h"
+
+namespace {
+
+// Refuse frames whose bitmap would be absurdly large before any buffer is
+// made: a side or an area beyond what a bitmap may hold, or, past 2^24
+// pixels, more pixels than the encoded data could ever describe (an LZW code
+// of 12 bits yields at most 4,096 pixels, so a byte never gives more than
+// 4,096). Decompression bombs of a few dozen bytes fail here at once.
+void CheckFrameSize(int width, int height, std::int64_t encodedBytes) {
+    const std::int64_t pixels = std::int64_t(width) * height;
+    bool tooLarge = width > TBitmap::MaxSide || height > TBitmap::MaxSide || pixels > TBitmap::MaxPixels ||
+                    (pixels > (std::int64_t(1) << 24) && pixels > 4096 * encodedBytes);
+    if (tooLarge)
+        throw EInvalidGraphicOperation("GIF frame too large to decode (" + std::to_string(width) + " x " +
+                                       std::to_string(height) + " pixels)");
+}
+
+void Put16(std::uint8_t* p, std::uint32_t v) {
+    p[0] = static_cast<std::uint8_t>(v);
+    p[1] = static_cast<std::uint8_t>(v >> 8);
+}
+void Put32(std::uint8_t* p, std::uint32_t v) {
+    Put16(p, v);
+    Put16(p + 2, v >> 16);
+}
+
+}  // namespace
 
 TBitmap* TGIFFrame::GetBitmap() {
     if (Bitmap && !Bitmap->Empty()) return Bitmap.get();
     NewBitmap();
-    if (!Item->EncodedData) return Bitmap.get();
+    if (!Item->EncodedData || Item->EncodedData->Size() == 0) return Bitmap.get();
     TMemoryStream stream;
     DecodeToBmpStream(stream);
     Bitmap->LoadFromStream(stream);
     return Bitmap.get();
 }
 
-void TGIFFrame::DecodeToBmpStream(TMemoryStream&) {
-    throw EInvalidGraphicOperation("GIF reading is not available yet");
+void TGIFFrame::DecodeToBmpStream(TMemoryStream& stream) {
+    TGIFItem& item = *Item;
+    int bitCount;
+    switch (item.BitsPerPixel) {
+        case 1: bitCount = 1; break;
+        case 2: case 3: case 4: bitCount = 4; break;
+        case 5: case 6: case 7: case 8: bitCount = 8; break;
+        default: throw EInvalidGraphicOperation(GifMsg::WrongGIFColors);
+    }
+    const int width = std::max(item.FrameWidth, 0);
+    const int height = std::max(item.FrameHeight, 0);
+    const std::int64_t encodedBytes = item.EncodedData ? item.EncodedData->Size() : 0;
+    CheckFrameSize(width, height, encodedBytes);
+
+    const std::uint32_t rowBytes = static_cast<std::uint32_t>(DibRowBytes(width, bitCount));
+    const std::uint32_t imageSize = rowBytes * static_cast<std::uint32_t>(height);
+    const std::uint32_t colors = 1u << bitCount;
+    const std::uint32_t offset = 14 + 40 + 4 * colors;
+
+    // The pixels are decoded straight into the stream, behind the headers;
+    // the new bytes start zeroed.
+    stream.Clear();
+    stream.SetSize(offset + static_cast<std::int64_t>(imageSize));
+    std::uint8_t* p = stream.Memory();
+    p[0] = 'B';
+    p[1] = 'M';
+    Put32(p + 2, offset + imageSize);
+    Put32(p + 6, 0);
+    Put32(p + 10, offset);
+    std::uint8_t* info = p + 14;
+    Put32(info, 40);
+    Put32(info + 4, static_cast<std::uint32_t>(width));
+    Put32(info + 8, static_cast<std::uint32_t>(height));
+    Put16(info + 12, 1);
+    Put16(info + 14, static_cast<std::uint32_t>(bitCount));
+    Put32(info + 16, 0);
+    Put32(info + 20, imageSize);
+    std::uint8_t* pal = info + 40;
+    for (std::uint32_t i = 0; i < colors; ++i) {
+        std::uint8_t* q = pal + 4 * i;
+        if (static_cast<std::int32_t>(i) < item.ColorTable.Count && i < 256) {
+            q[0] = item.ColorTable.Entries[i][2];
+            q[1] = item.ColorTable.Entries[i][1];
+            q[2] = item.ColorTable.Entries[i][0];
+            q[3] = 0;
+        } else {
+            std::memset(q, 128, 4);
+        }
+    }
+
+    if (item.EncodedData) {
+        item.EncodedData->SetPosition(0);
+        TGIFImage* owner = Owner;
+        TLzwProgress progress;
+        if (owner && owner->OnProgress)
+            progress = [owner](TProgressStage stage, int percent, const std::string& msg) {
+                owner->NotifyProgress(stage, percent, msg);
+            };
+        bool damaged = DecodeImageData(*item.EncodedData, TLzwTarget{width, height, bitCount}, Interlaced, progress,
+                                       stream.Memory() + offset, item.BitsPerPixel, TolerateDamagedData);
+        Corrupted = Corrupted || damaged;
+    }
+    stream.SetPosition(0);
 }

@@ -1,0 +1,489 @@
+// Reading GIF files into the model and decoding their frames: hand-made
+// files for the odd cases, the writer for round trips.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "gif/GifImage.h"
+#include "gif/GifReduce.h"
+#include "platform/Clipboard.h"
+#include "platform/Errors.h"
+#include "platform/Stream.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes operator<<(Bytes b, const Bytes& more) {
+    b.insert(b.end(), more.begin(), more.end());
+    return b;
+}
+Bytes Str(const std::string& s) { return Bytes(s.begin(), s.end()); }
+Bytes W(unsigned v) { return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)}; }
+
+// Colour of entry i in the tables of the hand-made files.
+std::uint8_t R(int i) { return static_cast<std::uint8_t>(10 + 20 * i); }
+std::uint8_t G(int i) { return static_cast<std::uint8_t>(200 - 10 * i); }
+std::uint8_t B(int i) { return static_cast<std::uint8_t>(7 * i); }
+
+Bytes Table(int bits) {
+    Bytes t;
+    for (int i = 0; i < (1 << bits); ++i) t = t << Bytes{R(i), G(i), B(i)};
+    return t;
+}
+
+// Header and screen descriptor; globalBits 0 means no global table.
+Bytes Header(int w, int h, int globalBits = 2, int background = 0, const std::string& sig = "GIF89a") {
+    Bytes b = Str(sig);
+    b = b << W(static_cast<unsigned>(w)) << W(static_cast<unsigned>(h));
+    std::uint8_t flags = globalBits ? static_cast<std::uint8_t>(0x80 | 0x70 | (globalBits - 1)) : 0x70;
+    b = b << Bytes{flags, static_cast<std::uint8_t>(background), 0};
+    if (globalBits) b = b << Table(globalBits);
+    return b;
+}
+
+Bytes Gce(int flags, unsigned delay, int transparent) {
+    Bytes b{0x21, 0xF9, 4, static_cast<std::uint8_t>(flags)};
+    return b << W(delay) << Bytes{static_cast<std::uint8_t>(transparent), 0};
+}
+
+Bytes SubBlocks(const std::vector<std::string>& strings) {
+    Bytes b;
+    for (auto& s : strings) b = b << Bytes{static_cast<std::uint8_t>(s.size())} << Str(s);
+    b.push_back(0);
+    return b;
+}
+
+Bytes Comment(const std::vector<std::string>& strings) { return Bytes{0x21, 0xFE} << SubBlocks(strings); }
+
+Bytes Loop(unsigned count, const std::string& id = "NETSCAPE2.0") {
+    Bytes b = Bytes{0x21, 0xFF, 11} << Str(id);
+    std::string data{'\x01', static_cast<char>(count & 0xFF), static_cast<char>(count >> 8)};
+    return b << SubBlocks({data});
+}
+
+// Packs codes least significant bit first into data sub-blocks.
+Bytes DataBlock(int codeSize, const std::vector<std::pair<unsigned, int>>& codes, bool terminator = true) {
+    Bytes data;
+    std::uint64_t acc = 0;
+    int bits = 0;
+    for (auto [c, w] : codes) {
+        acc |= std::uint64_t(c) << bits;
+        bits += w;
+        while (bits >= 8) {
+            data.push_back(static_cast<std::uint8_t>(acc));
+            acc >>= 8;
+            bits -= 8;
+        }
+    }
+    if (bits) data.push_back(static_cast<std::uint8_t>(acc));
+    Bytes b{static_cast<std::uint8_t>(codeSize)};
+    for (std::size_t i = 0; i < data.size(); i += 255) {
+        std::size_t n = std::min<std::size_t>(255, data.size() - i);
+        b.push_back(static_cast<std::uint8_t>(n));
+        b.insert(b.end(), data.begin() + static_cast<long>(i), data.begin() + static_cast<long>(i + n));
+    }
+    if (terminator) b.push_back(0);
+    return b;
+}
+
+// 2x2 picture with the indices 0 1 / 2 3 (code size 2).
+Bytes Pixels0123() { return DataBlock(2, {{4, 3}, {0, 3}, {1, 3}, {2, 3}, {3, 4}, {5, 4}}); }
+
+Bytes Image(int w, int h, const Bytes& data, int localBits = 0, bool interlaced = false, int left = 0, int top = 0) {
+    Bytes b{0x2C};
+    b = b << W(static_cast<unsigned>(left)) << W(static_cast<unsigned>(top)) << W(static_cast<unsigned>(w))
+      << W(static_cast<unsigned>(h));
+    std::uint8_t flags = static_cast<std::uint8_t>((localBits ? 0x80 | (localBits - 1) : 0) | (interlaced ? 0x40 : 0));
+    b.push_back(flags);
+    if (localBits) b = b << Table(localBits);
+    return b << data;
+}
+
+void Load(TGIFImage& img, const Bytes& file) {
+    TMemoryStream s(file);
+    img.LoadFromStream(s);
+}
+
+std::string LoadError(const Bytes& file) {
+    TGIFImage img;
+    try {
+        Load(img, file);
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "";
+}
+
+TColor Entry(int i) { return RGBColor(R(i), G(i), B(i)); }
+
+}  // namespace
+
+TEST(GifRead, HeaderVersions) {
+    struct Case {
+        std::string sig;
+        std::string error;  // empty: accepted
+        TGIFFormatVersion version;
+    } cases[] = {
+        {"GIF89a", "", fv89a},
+        {"GIF87a", "", fv87a},
+        {"gif89A", "", fv89a},
+        {"GiF87A", "", fv87a},
+        {"GIF88a", "Unknown GIF version", fvUnknown},
+        {"JIF89a", "Unknown GIF version", fvUnknown},
+    };
+    for (auto& c : cases) {
+        TGIFImage img;
+        Bytes file = Header(2, 2, 2, 0, c.sig) << Image(2, 2, Pixels0123()) << Bytes{0x3B};
+        EXPECT_EQ(LoadError(file), c.error) << c.sig;
+        if (c.error.empty()) {
+            Load(img, file);
+            EXPECT_EQ(img.Version, c.version) << c.sig;
+            EXPECT_EQ(img.Count(), 1);
+        }
+    }
+    // Too short for signature and version.
+    EXPECT_EQ(LoadError(Str("GIF8")), "Unknown GIF version");
+    // Nothing at all gives an image without frames.
+    TGIFImage empty;
+    Load(empty, {});
+    EXPECT_EQ(empty.Count(), 0);
+    EXPECT_EQ(empty.FrameIndex, -1);
+}
+
+TEST(GifRead, ScreenDataAndFrameDecoding) {
+    TGIFImage img;
+    int changes = 0;
+    img.OnChange = [&](TGraphic&) { ++changes; };
+    Load(img, Header(5, 4, 2, 3) << Image(2, 2, Pixels0123(), 0, false, 3, 2) << Bytes{0x3B, 'j', 'u', 'n', 'k'});
+    EXPECT_EQ(img.ScreenWidth, 5);
+    EXPECT_EQ(img.ScreenHeight, 4);
+    EXPECT_EQ(img.BackgroundColor, Entry(3));
+    EXPECT_EQ(img.Data->BitsPerPixel, 2);
+    EXPECT_EQ(img.Data->ColorResolution, 8);
+    EXPECT_EQ(img.Data->ColorTable.Count, 4);
+    ASSERT_EQ(img.Count(), 1);
+    EXPECT_EQ(img.FrameIndex, 0);
+    EXPECT_GE(changes, 1);
+    TGIFFrame* f = img.Frames(0);
+    EXPECT_EQ(f->Origin, (TPoint{3, 2}));
+    EXPECT_EQ(f->Item->FrameWidth, 2);
+    EXPECT_EQ(f->Item->BitsPerPixel, 2);
+    EXPECT_FALSE(f->LocalColors);
+    EXPECT_FALSE(f->Corrupted);
+    EXPECT_EQ(f->TransparentColor, clWhite);  // no graphic control block
+    // Decoded at load: a 4-bit bitmap with the table's colours, grey filler entries.
+    ASSERT_TRUE(f->Bitmap);
+    TBitmap* bmp = f->Bitmap.get();
+    EXPECT_EQ(bmp->BitsPerPixel(), 4);
+    EXPECT_EQ(bmp->Pixel(0, 0), Entry(0));
+    EXPECT_EQ(bmp->Pixel(1, 0), Entry(1));
+    EXPECT_EQ(bmp->Pixel(0, 1), Entry(2));
+    EXPECT_EQ(bmp->Pixel(1, 1), Entry(3));
+    ASSERT_EQ(bmp->Palette().size(), 16u);
+    EXPECT_EQ(bmp->Palette()[15], (TRGBQuad{128, 128, 128, 0}));
+    // The encoded data is the image data block byte for byte.
+    EXPECT_EQ(f->Item->EncodedData->Bytes(), Pixels0123());
+
+    // Background index beyond the table keeps white; width 0 takes the screen's.
+    TGIFImage img2;
+    Load(img2, Header(2, 2, 2, 9) << Image(0, 0, Pixels0123()) << Bytes{0x3B});
+    EXPECT_EQ(img2.BackgroundColor, clWhite);
+    EXPECT_EQ(img2.Frames(0)->Item->FrameWidth, 2);
+    EXPECT_EQ(img2.Frames(0)->Item->FrameHeight, 2);
+}
+
+TEST(GifRead, LocalTableInterlacingAndLazyFrames) {
+    // Frame 1: local 8-entry table (3 bits: stored as 4-bit), interlaced 1x5 picture.
+    Bytes interlacedData = DataBlock(3, {{8, 4}, {0, 4}, {1, 4}, {2, 4}, {3, 4}, {4, 4}, {9, 4}});
+    Bytes file = Header(4, 5) << Image(2, 2, Pixels0123()) << Image(1, 5, interlacedData, 3, true) << Bytes{0x3B};
+    TGIFImage img;
+    Load(img, file);
+    ASSERT_EQ(img.Count(), 2);
+    TGIFFrame* f = img.Frames(1);
+    EXPECT_FALSE(f->Bitmap) << "only frame 0 is decoded by a load";
+    EXPECT_TRUE(f->LocalColors);
+    EXPECT_TRUE(f->Interlaced);
+    EXPECT_EQ(f->Item->BitsPerPixel, 3);
+    EXPECT_EQ(f->Item->ColorTable.Count, 8);
+    EXPECT_EQ(f->Item->DescriptorFlags, 0xC2);
+    TBitmap* bmp = f->GetBitmap();
+    ASSERT_EQ(bmp->BitsPerPixel(), 4);
+    ASSERT_EQ(bmp->Palette().size(), 16u);
+    EXPECT_EQ(bmp->Palette()[8], (TRGBQuad{128, 128, 128, 0}));
+    // Rows receive pixels in the order 0, 4, 2, 1, 3.
+    int expected[5] = {0, 3, 2, 4, 1};
+    for (int y = 0; y < 5; ++y) EXPECT_EQ(bmp->Pixel(0, y), Entry(expected[y])) << "row " << y;
+}
+
+TEST(GifRead, GraphicControlBlocks) {
+    struct Case {
+        const char* recipe;
+        Bytes gces;
+        TColor transparent;
+        int delayMs;
+        int disposal;
+    } cases[] = {
+        {"delay 7, no transparency, disposal 2", Gce(2 << 2, 7, 0), clNone, 70, 2},
+        {"transparent index 1", Gce(1, 0, 1), Entry(1), 0, 0},
+        {"transparent index 5 in a 4-entry table keeps white", Gce(1, 0, 5), clWhite, 0, 0},
+        {"two blocks: larger delay, last disposal and transparency", Gce(1 | (1 << 2), 30, 2) << Gce(3 << 2, 5, 0),
+         clNone, 300, 3},
+        {"delay 65535 hundredths is held at 65535 ms", Gce(0, 65535, 0), clNone, 65535, 0},
+    };
+    for (auto& c : cases) {
+        TGIFImage img;
+        Load(img, Header(2, 2) << c.gces << Image(2, 2, Pixels0123()) << Bytes{0x3B});
+        ASSERT_EQ(img.Count(), 1) << c.recipe;
+        TGIFFrame* f = img.Frames(0);
+        EXPECT_EQ(f->TransparentColor, c.transparent) << c.recipe;
+        EXPECT_EQ(f->DelayMs, c.delayMs) << c.recipe;
+        EXPECT_EQ(f->Disposal, c.disposal) << c.recipe;
+        ASSERT_TRUE(f->Extensions) << c.recipe;
+        EXPECT_EQ(FindExtension(f->Extensions.get(), ekGraphicControl)->BlockBytes[0], 4) << c.recipe;
+    }
+}
+
+TEST(GifRead, LoopBlocksAndComments) {
+    struct LoopCase {
+        Bytes block;
+        bool looping;
+        int repeat;
+    } loops[] = {
+        {Loop(0), true, 0},
+        {Loop(40000), true, 30000},
+        {Loop(3, "ANIMEXTS1.0"), true, 3},
+        {Loop(3, "XNIMEXTS1.0"), false, 1},
+    };
+    for (auto& c : loops) {
+        TGIFImage img;
+        Load(img, Header(2, 2) << c.block << Image(2, 2, Pixels0123()) << Bytes{0x3B});
+        EXPECT_EQ(img.Looping, c.looping);
+        EXPECT_EQ(img.RepeatCount, c.repeat);
+        EXPECT_EQ(img.Count(), 1);
+        EXPECT_FALSE(img.Frames(0)->Extensions) << "application blocks are not kept";
+    }
+
+    TGIFImage img;
+    Load(img, Header(2, 2) << Comment({"frame", "note"}) << Image(2, 2, Pixels0123()) << Comment({"first"})
+                           << Comment({"second"}) << Bytes{0x3B});
+    EXPECT_EQ(img.Frames(0)->Comment(), (TStringList{"frame", "note"}));
+    EXPECT_EQ(img.Data->Comment, (TStringList{"first", "\r\n\r\n", "second"}));
+
+    // A plain-text block drops the extensions gathered before it.
+    Bytes plain{0x21, 0x01, 12};
+    plain = plain << Bytes(12, 0) << SubBlocks({"text"});
+    TGIFImage img2;
+    Load(img2, Header(2, 2) << Comment({"gone"}) << plain << Gce(0, 4, 0) << Image(2, 2, Pixels0123()) << Bytes{0x3B});
+    ASSERT_TRUE(img2.Frames(0)->Extensions);
+    EXPECT_EQ(img2.Frames(0)->Extensions->size(), 1u);
+    EXPECT_EQ(img2.Frames(0)->DelayMs, 40);
+}
+
+TEST(GifRead, ForgivingAndFailingInput) {
+    struct Case {
+        const char* recipe;
+        Bytes file;
+        std::string error;  // empty: loads
+        int frames;
+    };
+    Bytes pix = Pixels0123();
+    Bytes cut = Header(2, 2) << Image(2, 2, Bytes(pix.begin(), pix.begin() + 3));  // inside the first sub-block
+    std::vector<Case> cases = {
+        {"ends right after the global table", Header(2, 2), "", 0},
+        {"extension label 0x2C", Header(2, 2) << Bytes{0x21, 0x2C, 0x00}, "Unrecognized extension block: 2C", 0},
+        {"stray byte after an image ends reading quietly",
+         Header(2, 2) << Image(2, 2, pix) << Bytes{'x'} << Image(2, 2, pix), "", 1},
+        {"zero bytes between blocks are skipped", Header(2, 2) << Image(2, 2, pix) << Bytes{0, 0} << Image(2, 2, pix),
+         "", 2},
+        {"stray byte after extensions", Header(2, 2) << Gce(0, 0, 0) << Bytes{'x', 0x3B}, "Stream read error", 0},
+        {"stray last byte after extensions: the input is used up", Header(2, 2) << Gce(0, 0, 0) << Bytes{'x'}, "", 0},
+        {"stray byte where the first block should be", Header(2, 2) << Bytes{'x', 0x3B}, "Stream read error", 0},
+        {"file ends inside the image descriptor", Header(2, 2) << Bytes{0x2C, 0, 0, 0}, "Stream read error", 0},
+        {"file ends inside the local table", Header(2, 2) << Bytes{0x2C, 0, 0, 0, 0, 2, 0, 2, 0, 0x81, 1, 2},
+         "Stream read error", 0},
+        {"no colour table at all", Header(2, 2, 0) << Image(2, 2, pix) << Bytes{0x3B},
+         "Wrong number of colors; must be a power of 2", 0},
+        {"file ends inside the screen descriptor", Str("GIF89a") << Bytes{2, 0, 2}, "Stream read error", 0},
+        {"cut inside a sub-block: frame kept, damaged", cut, "", 1},
+        {"ends without the trailer", Header(2, 2) << Image(2, 2, pix), "", 1},
+    };
+    for (auto& c : cases) {
+        EXPECT_EQ(LoadError(c.file), c.error) << c.recipe;
+        TGIFImage img;
+        try {
+            Load(img, c.file);
+        } catch (const std::exception&) {
+        }
+        EXPECT_EQ(img.Count(), c.frames) << c.recipe;
+    }
+
+    // The cut frame holds its whole sub-blocks only (here: just the code size byte) and is marked.
+    TGIFImage img;
+    Load(img, cut);
+    EXPECT_TRUE(img.Frames(0)->Corrupted);
+    EXPECT_EQ(img.Frames(0)->Item->EncodedData->Bytes(), Bytes{2});
+
+    // Two sub-blocks, the second cut: the first survives, without a terminator.
+    Bytes two{2, 1, pix[2], 2, pix[3]};
+    TGIFImage img2;
+    Load(img2, Header(2, 2) << Image(2, 2, two));
+    EXPECT_TRUE(img2.Frames(0)->Corrupted);
+    EXPECT_EQ(img2.Frames(0)->Item->EncodedData->Bytes(), (Bytes{2, 1, pix[2]}));
+}
+
+TEST(GifRead, OversizedFramesAreRefusedBeforeDecoding) {
+    // 65535 x 65535 frame and a handful of data bytes: the classic bomb, 44 bytes or so.
+    Bytes bomb = Header(65535, 65535, 1) << Image(65535, 65535, DataBlock(2, {{4, 3}, {0, 3}, {5, 3}})) << Bytes{0x3B};
+    auto t0 = std::chrono::steady_clock::now();
+    std::string err = LoadError(bomb);
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_EQ(err, "GIF frame too large to decode (65535 x 65535 pixels)");
+    EXPECT_LT(ms, 1000);
+    // Within the bitmap's limits but far beyond what 10 bytes of LZW data can fill.
+    Bytes sparse = Header(8000, 8000, 1) << Image(8000, 8000, DataBlock(2, {{4, 3}, {0, 3}, {5, 3}})) << Bytes{0x3B};
+    EXPECT_EQ(LoadError(sparse), "GIF frame too large to decode (8000 x 8000 pixels)");
+    // A large flat frame whose data does cover it is decoded.
+    Bytes small = Header(3000, 3000, 1) << Image(3000, 3000, DataBlock(2, {{4, 3}, {0, 3}, {5, 3}})) << Bytes{0x3B};
+    TGIFImage img;
+    Load(img, small);
+    EXPECT_EQ(img.Frames(0)->Bitmap->Width(), 3000);
+}
+
+TEST(GifRead, LengthPrefixedFormAndFiles) {
+    Bytes gif = Header(2, 2) << Image(2, 2, Pixels0123()) << Bytes{0x3B};
+    Bytes prefixed{static_cast<std::uint8_t>(gif.size()), 0, 0, 0};
+    prefixed = prefixed << gif << Bytes{0xEE};
+    TMemoryStream s(prefixed);
+    TGIFImage img;
+    img.ReadData(s);
+    EXPECT_EQ(img.Count(), 1);
+    EXPECT_EQ(s.Position(), static_cast<std::int64_t>(gif.size() + 4)) << "reads exactly the announced bytes";
+
+    // A size beyond what the stream holds, small or absurd.
+    for (std::uint32_t size : {static_cast<std::uint32_t>(gif.size() + 1), 0xFFFFFFF0u}) {
+        Bytes bad{static_cast<std::uint8_t>(size), static_cast<std::uint8_t>(size >> 8),
+                  static_cast<std::uint8_t>(size >> 16), static_cast<std::uint8_t>(size >> 24)};
+        bad = bad << gif;
+        TMemoryStream bs(bad);
+        TGIFImage i2;
+        try {
+            i2.ReadData(bs);
+            ADD_FAILURE() << "no error for size " << size;
+        } catch (const EReadError& e) {
+            EXPECT_STREQ(e.what(), "Stream read error");
+        }
+    }
+
+    TGIFImage missing;
+    try {
+        missing.LoadFromFile("/nonexistent/x.gif");
+        ADD_FAILURE() << "no error";
+    } catch (const EFOpenError& e) {
+        EXPECT_STREQ(e.what(), "Cannot open file /nonexistent/x.gif");
+    }
+}
+
+TEST(GifRead, RoundTripThroughTheWriterForEveryReductionMethod) {
+    TBitmap src(37, 23, TPixelFormat::pf24bit);
+    for (int y = 0; y < 23; ++y)
+        for (int x = 0; x < 37; ++x) src.SetPixel(x, y, RGBColor(x * 7, y * 11, (x * y) % 256));
+    const TReductionMethod saved = DefaultReductionMethod;
+    for (TReductionMethod m : {rmFrequentColors, rmMedianCut, rmLevels784, rmLevels666, rmChannelMosaic, rmGrayRamp}) {
+        DefaultReductionMethod = m;
+        TGIFImage out;
+        out.Assign(&src);
+        out.Frames(0)->DelayMs = 120;
+        out.Frames(0)->Disposal = 1;
+        out.Frames(0)->Interlaced = (m % 2) == 1;
+        out.Frames(0)->SetComment({"a frame"});
+        out.Data->Comment = {"hello", "world"};
+        TMemoryStream file;
+        out.SaveToStream(file);
+        // What the encoder saw: the 8-bit reduction of the bitmap.
+        auto dib = BitmapToDibStream(&src, rf8Bit, m);
+        TBitmap reduced;
+        dib->SetPosition(0);
+        reduced.LoadFromStream(*dib);
+
+        file.SetPosition(0);
+        TGIFImage in;
+        in.LoadFromStream(file);
+        SCOPED_TRACE(static_cast<int>(m));
+        ASSERT_EQ(in.Count(), 1);
+        EXPECT_EQ(in.ScreenWidth, 37);
+        EXPECT_EQ(in.ScreenHeight, 23);
+        EXPECT_EQ(in.Data->Comment, (TStringList{"hello", "world"}));
+        TGIFFrame* f = in.Frames(0);
+        EXPECT_EQ(f->DelayMs, 120);
+        EXPECT_EQ(f->Disposal, 1);
+        EXPECT_EQ(f->Interlaced, out.Frames(0)->Interlaced);
+        EXPECT_EQ(f->Comment(), (TStringList{"a frame"}));
+        EXPECT_FALSE(f->Corrupted);
+        EXPECT_EQ(f->Item->EncodedData->Bytes(), out.Frames(0)->Item->EncodedData->Bytes());
+        TBitmap* bmp = f->GetBitmap();
+        ASSERT_EQ(bmp->Width(), 37);
+        ASSERT_EQ(bmp->Height(), 23);
+        int mismatches = 0;
+        for (int y = 0; y < 23; ++y)
+            for (int x = 0; x < 37; ++x) mismatches += bmp->Pixel(x, y) != reduced.Pixel(x, y);
+        EXPECT_EQ(mismatches, 0);
+    }
+    DefaultReductionMethod = saved;
+}
+
+TEST(GifRead, ClipboardExchange) {
+    TBitmap src(9, 4, TPixelFormat::pf24bit);
+    src.Fill(clRed);
+    src.SetPixel(2, 1, clBlue);
+    TGIFImage out;
+    out.Assign(&src);
+    TMemoryStream ignored;
+    out.SaveToStream(ignored);  // encodes the frame, so the GIF form goes on the clipboard too
+    TMemoryClipboard clip;
+    std::uint32_t bitmapFormat = RegisterClipboardFormat("Bitmap");
+    out.SaveToClipboardFormat(bitmapFormat, clip);
+    ASSERT_TRUE(clip.HasFormat(GifClipboardFormat()));
+
+    TGIFImage in;
+    in.LoadFromClipboardFormat(bitmapFormat, clip);
+    ASSERT_EQ(in.Count(), 1);
+    EXPECT_EQ(in.FrameIndex, 0);
+    EXPECT_EQ(in.CurrentBitmap()->Pixel(2, 1), clBlue);
+    EXPECT_EQ(in.CurrentBitmap()->Pixel(0, 0), clRed);
+
+    // Only a bitmap on the clipboard: it becomes a one-frame image.
+    TMemoryClipboard onlyBitmap;
+    TMemoryStream bmp;
+    src.SaveToStream(bmp);
+    onlyBitmap.SetData(bitmapFormat, bmp.Bytes());
+    TGIFImage fromBitmap;
+    fromBitmap.LoadFromClipboardFormat(bitmapFormat, onlyBitmap);
+    ASSERT_EQ(fromBitmap.Count(), 1);
+    EXPECT_EQ(fromBitmap.CurrentBitmap()->Pixel(2, 1), clBlue);
+
+    // GIF data whose length prefix promises more than it holds.
+    TMemoryClipboard bad;
+    bad.SetData(GifClipboardFormat(), Bytes{0xFF, 0xFF, 0, 0, 'G', 'I', 'F'});
+    TGIFImage none;
+    EXPECT_THROW(none.LoadFromClipboardFormat(bitmapFormat, bad), EReadError);
+}
+
+TEST(GifRead, DrawAndAssignDecodedFrame) {
+    TGIFImage img;
+    Load(img, Header(2, 2) << Gce(1, 0, 3) << Image(2, 2, Pixels0123()) << Bytes{0x3B});
+    TBitmap canvas(2, 2, TPixelFormat::pf24bit);
+    canvas.Fill(clBlack);
+    img.Draw(canvas, TRect{0, 0, 2, 2});
+    EXPECT_EQ(canvas.Pixel(0, 0), Entry(0));
+    EXPECT_EQ(canvas.Pixel(1, 1), clBlack) << "the transparent colour is left out";
+
+    TBitmap copy;
+    copy.Assign(&img);
+    EXPECT_EQ(copy.Width(), 2);
+    EXPECT_EQ(copy.Pixel(1, 0), Entry(1));
+    EXPECT_TRUE(copy.Transparent());
+}
