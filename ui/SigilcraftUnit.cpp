@@ -286,12 +286,10 @@ void TSigilFrm::FormCreate() {
             if (entries[i].compare(name, Qt::CaseInsensitive) == 0) return i;
         return -1;
     };
-    int chosen = find(QStringLiteral("方正小标宋简体"));
-    if (chosen < 0) chosen = find(QStringLiteral("宋体"));
-    if (chosen < 0) {
-        const QString fallback = QString::fromStdString(DefaultSealFace());
-        if (!fallback.isEmpty()) chosen = find(fallback);
-    }
+    // The first installed of the preferred Song faces; none leaves the list
+    // without a selection and the seal in the default face.
+    const QString face = QString::fromStdString(DefaultSealFace());
+    const int chosen = face.isEmpty() ? -1 : find(face);
     CombFont->setCurrentIndex(chosen);
 
     ComboBoxEx1->setCurrentIndex(0);

@@ -107,9 +107,11 @@ void TSpinEdit::keyPressEvent(QKeyEvent* event) {
         default:
             break;
     }
-    // Only the first character counts: a key types one character.
+    // Only the first character counts: a key types one character. Keys held
+    // with Ctrl or Alt are shortcuts (select all, paste), not typing.
     const QString t = event->text();
-    if (!t.isEmpty()) {
+    const bool shortcut = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (!t.isEmpty() && !shortcut) {
         const QChar c = t.at(0);
         const bool control = (c.unicode() < 0x20 || c.unicode() == 0x7F) && c != u'\r' && c != u'\n';
         const bool allowed = control || c == u'+' || c == u'-' || (c >= u'0' && c <= u'9') ||

@@ -1,0 +1,56 @@
+// A shown designer window at 96 pixels per inch, with the error box, the
+// beep and the link replaced by recorders.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <QUrl>
+#include <memory>
+#include <vector>
+
+#include "seal/SealSettings.h"
+#include "ui/ErrorGuard.h"
+#include "ui/SigilcraftUnit.h"
+
+class WindowTest : public ::testing::Test {
+protected:
+    static inline std::vector<QString> errors;
+    static inline int beeps = 0;
+    static inline std::vector<QUrl> opened;
+
+    void SetUp() override {
+        errors.clear();
+        beeps = 0;
+        opened.clear();
+        savedDisplay = ErrorDisplay;
+        ErrorDisplay = [](QWidget*, const QString& m) { errors.push_back(ErrorBoxText(m)); };
+        TSpinEdit::Beep = [] { ++beeps; };
+        TSigilFrm::OpenUrl = [](const QUrl& u) {
+            opened.push_back(u);
+            return false;
+        };
+        SetScreenDpiY(96);
+        frm = std::make_unique<TSigilFrm>();
+        frm->show();
+        frm->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
+    }
+    void TearDown() override {
+        frm.reset();
+        ErrorDisplay = savedDisplay;
+    }
+
+    // Empties the field by keyboard, then types the text.
+    static void Retype(QWidget* field, const char* text) {
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, text);
+    }
+
+    QRect Preview() const { return frm->SignImg->geometry(); }
+    TBitmap& Picture() { return frm->SignImg->Picture(); }
+
+    std::unique_ptr<TSigilFrm> frm;
+    std::function<void(QWidget*, const QString&)> savedDisplay;
+};

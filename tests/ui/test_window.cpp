@@ -1,0 +1,316 @@
+// The designer window driven through its real controls.
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <set>
+
+#include "WindowFixture.h"
+
+namespace {
+
+// Distinct colours of a 24-bit picture.
+std::set<TColor> Colours(TBitmap& bmp) {
+    std::set<TColor> out;
+    for (int y = 0; y < bmp.Height(); ++y)
+        for (int x = 0; x < bmp.Width(); ++x) out.insert(bmp.Pixel(x, y));
+    return out;
+}
+
+TEST_F(WindowTest, WindowFrameAndLayout) {
+    EXPECT_EQ(frm->windowTitle(), "砚舟IT乐园专用版电子印章生成器 by qiaomu305");
+    EXPECT_EQ(frm->size(), QSize(691, 370));
+    EXPECT_EQ(frm->minimumSize(), frm->maximumSize());
+    EXPECT_TRUE(frm->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(frm->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(frm->font().pixelSize(), 12);
+    EXPECT_FALSE(frm->windowIcon().isNull());
+    for (int side : {16, 24, 32, 48})
+        EXPECT_EQ(frm->windowIcon().pixmap(side, side).size(), QSize(side, side)) << side;
+
+    const struct {
+        QWidget* w;
+        QRect r;
+        const char* text;
+    } controls[] = {
+        {frm->PnlBack, {4, 6, 309, 307}, nullptr},
+        {frm->EdtWordSpace, {569, 201, 37, 21}, "12"},
+        {frm->EdtCircleSpace, {640, 201, 37, 21}, "5"},
+        {frm->EdtSignTitle, {378, 171, 299, 20}, "预祝砚舟论坛改革圆满成功"},
+        {frm->EdtRider1, {378, 232, 59, 21}, ""},
+        {frm->EdtRider2, {378, 264, 59, 21}, "专用章"},
+        {frm->CombFont, {377, 10, 300, 20}, nullptr},
+        {frm->Red, {385, 33, 43, 21}, "红色"},
+        {frm->Blue, {509, 35, 48, 20}, "蓝色"},
+        {frm->Green, {447, 34, 44, 20}, "绿色"},
+        {frm->Purple, {571, 36, 45, 20}, "紫色"},
+        {frm->EdtRider1Size, {473, 232, 37, 21}, "9"},
+        {frm->EdtRider2Size, {473, 264, 37, 21}, "22"},
+        {frm->EdtCenter, {576, 77, 52, 21}, "44"},
+        {frm->Title, {422, 202, 37, 21}, "22"},
+        {frm->BtnSave, {511, 297, 75, 25}, "保存签章"},
+        {frm->EdtWordWidth, {495, 201, 37, 21}, "6"},
+        {frm->EdtRider1Width, {554, 232, 37, 21}, "6"},
+        {frm->EdtRider2Width, {554, 264, 37, 21}, "10"},
+        {frm->SpinEdit1, {640, 232, 37, 21}, "0"},
+        {frm->SpinEdit2, {640, 264, 37, 21}, "10"},
+        {frm->SpinEdit3, {577, 117, 52, 21}, "40"},
+        {frm->Button1, {598, 297, 75, 25}, "关闭"},
+        {frm->ComboBoxEx1, {379, 64, 113, 98}, nullptr},
+        {frm->Bevel1, {4, 329, 685, 2}, nullptr},
+        {frm->Label3, {320, 176, 60, 13}, "印章正文："},
+        {frm->Label4, {320, 238, 60, 13}, "附   文1："},
+        {frm->Label5, {320, 268, 60, 13}, "附   文2："},
+    };
+    for (const auto& c : controls) {
+        EXPECT_EQ(c.w->geometry(), c.r) << c.w->metaObject()->className() << " " << (c.text ? c.text : "");
+        if (!c.text) continue;
+        QString shown;
+        if (auto* e = qobject_cast<QLineEdit*>(c.w)) shown = e->text();
+        else if (auto* b = qobject_cast<QAbstractButton*>(c.w)) shown = b->text();
+        else if (auto* l = qobject_cast<QLabel*>(c.w)) shown = l->text();
+        EXPECT_EQ(shown, QString::fromUtf8(c.text));
+    }
+    // Labels that size themselves keep their place.
+    EXPECT_EQ(frm->Label9->pos(), QPoint(320, 207));
+    EXPECT_EQ(frm->Label9->text(), "正文设置： 高度：");
+    EXPECT_EQ(frm->Label17->pos(), QPoint(423, 346));
+    EXPECT_EQ(frm->Label18->pos(), QPoint(523, 345));
+
+    EXPECT_FALSE(frm->BtnOK->isVisible());
+    EXPECT_TRUE(frm->Red->isChecked());
+    EXPECT_EQ(frm->ComboBoxEx1->count(), 25);
+    EXPECT_EQ(frm->ComboBoxEx1->currentIndex(), 0);
+    EXPECT_EQ(frm->ComboBoxEx1->maxVisibleItems(), 8);
+    EXPECT_TRUE(frm->ComboBoxEx1->itemText(3).isEmpty());
+    EXPECT_FALSE(frm->ComboBoxEx1->itemIcon(0).isNull());
+}
+
+TEST_F(WindowTest, TabVisitsTheControlsInTheirOrder) {
+    const std::vector<QWidget*> order{frm->EdtWordSpace, frm->EdtCircleSpace, frm->EdtSignTitle,
+                                      frm->EdtRider1, frm->EdtRider2, frm->CombFont,
+                                      frm->Red,  // only the selected radio button is a stop
+                                      frm->EdtRider1Size, frm->EdtRider2Size, frm->EdtCenter, frm->Title,
+                                      frm->BtnSave, frm->EdtWordWidth, frm->EdtRider1Width,
+                                      frm->EdtRider2Width, frm->SpinEdit1, frm->SpinEdit2, frm->SpinEdit3,
+                                      frm->Button1, frm->ComboBoxEx1, frm->EdtWordSpace};
+    ASSERT_EQ(QApplication::focusWidget(), order[0]);
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), order[i]) << "stop " << i;
+    }
+}
+
+TEST_F(WindowTest, FirstPreviewIsDrawnOnShow) {
+    EXPECT_EQ(Preview(), QRect(79, 79, 151, 151));
+    EXPECT_EQ(Picture().Width(), 151);
+    EXPECT_EQ(Picture().Height(), 151);
+    EXPECT_EQ(frm->RenderCount(), 1);
+    EXPECT_TRUE(errors.empty());
+    // The filtered seal: ring ink at the left edge of the ring, white in the corner.
+    EXPECT_EQ(Picture().Pixel(0, 0), clWhite);
+    EXPECT_GT(Colours(Picture()).size(), 3u);
+}
+
+TEST_F(WindowTest, DiameterSizesAndPlacesThePreview) {
+    const struct {
+        const char* mm;
+        QRect r;
+    } cases[] = {{"20", {116, 116, 76, 76}}, {"82", {0, 0, 310, 310}}, {"100", {-34, -34, 378, 378}},
+                 {"41", {77, 77, 155, 155}}};
+    for (const auto& c : cases) {
+        Retype(frm->SpinEdit3, c.mm);
+        EXPECT_EQ(Preview(), c.r) << c.mm;
+        EXPECT_EQ(Picture().Width(), c.r.width()) << c.mm;
+        EXPECT_EQ(DiameterMm(), atoi(c.mm));
+    }
+    EXPECT_EQ(RadiusMm(), 20);
+}
+
+TEST_F(WindowTest, TypingADiameterDrawsAtEveryKeystroke) {
+    Retype(frm->SpinEdit3, "");
+    const int before = frm->RenderCount();
+    QTest::keyClicks(frm->SpinEdit3, "4");
+    EXPECT_EQ(Preview(), QRect(147, 147, 15, 15));
+    EXPECT_EQ(Picture().Width(), 15);
+    QTest::keyClicks(frm->SpinEdit3, "5");
+    EXPECT_EQ(Preview().size(), QSize(170, 170));
+    EXPECT_EQ(Picture().Width(), 170);
+    EXPECT_EQ(frm->RenderCount(), before + 2);
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(WindowTest, EmptiedDiameterDraws40AndStaysEmpty) {
+    Retype(frm->SpinEdit3, "55");
+    Retype(frm->SpinEdit3, "");
+    EXPECT_EQ(Preview(), QRect(79, 79, 151, 151));
+    EXPECT_EQ(Picture().Width(), 151);
+    frm->EdtSignTitle->setFocus();
+    EXPECT_EQ(frm->SpinEdit3->text(), "");
+    EXPECT_EQ(Preview().width(), 151);
+}
+
+TEST_F(WindowTest, DiameterAboveTheRangeIsUsedUntilFocusLeaves) {
+    Retype(frm->SpinEdit3, "150");
+    EXPECT_EQ(Preview().width(), 567);
+    EXPECT_EQ(Picture().Width(), 567);
+    const int before = frm->RenderCount();
+    QTest::keyClick(frm->SpinEdit3, Qt::Key_Tab);
+    EXPECT_EQ(frm->SpinEdit3->text(), "100");
+    EXPECT_EQ(Preview(), QRect(-34, -34, 378, 378));
+    EXPECT_EQ(Picture().Width(), 378);
+    EXPECT_EQ(frm->RenderCount(), before + 1);
+}
+
+TEST_F(WindowTest, EnterInASpinFieldOnlyBeeps) {
+    const int before = frm->RenderCount();
+    for (TSpinEdit* s : {frm->EdtWordSpace, frm->SpinEdit2, frm->SpinEdit3, frm->EdtCenter}) {
+        const QString text = s->text();
+        s->setFocus();
+        QTest::keyClick(s, Qt::Key_Return);
+        EXPECT_EQ(s->text(), text);
+    }
+    EXPECT_EQ(beeps, 4);
+    EXPECT_EQ(frm->RenderCount(), before);
+}
+
+TEST_F(WindowTest, ColourComesFromTheSelectedCaption) {
+    const int before = frm->RenderCount();
+    QTest::mouseClick(frm->Red, Qt::LeftButton);
+    EXPECT_EQ(frm->RenderCount(), before);  // already selected: no redraw
+
+    const struct {
+        QRadioButton* button;
+        TColor ink;
+    } cases[] = {{frm->Blue, clBlue}, {frm->Green, clGreen}, {frm->Purple, clPurple}, {frm->Red, clRed}};
+    for (const auto& c : cases) {
+        const int n = frm->RenderCount();
+        QTest::mouseClick(c.button, Qt::LeftButton);
+        EXPECT_TRUE(c.button->isChecked());
+        EXPECT_EQ(frm->RenderCount(), n + 1);
+        EXPECT_EQ(frm->CurrentSettings().SealColor, c.ink);
+        // The middle of the ring's left side is full ink.
+        EXPECT_EQ(Picture().Pixel(4, 75), c.ink);
+    }
+}
+
+TEST_F(WindowTest, EverySettingControlRedraws) {
+    int n = frm->RenderCount();
+    QTest::keyClicks(frm->EdtSignTitle, "x");
+    EXPECT_EQ(frm->RenderCount(), ++n);
+    QTest::keyClicks(frm->EdtRider1, "y");
+    EXPECT_EQ(frm->RenderCount(), ++n);
+    QTest::keyClick(frm->Title, Qt::Key_Up);
+    EXPECT_EQ(frm->RenderCount(), ++n);
+    frm->ComboBoxEx1->setFocus();
+    QTest::keyClick(frm->ComboBoxEx1, Qt::Key_Down);
+    EXPECT_EQ(frm->ComboBoxEx1->currentIndex(), 1);
+    EXPECT_EQ(frm->RenderCount(), ++n);
+    EXPECT_EQ(frm->CurrentSettings().EmblemIndex, 1);
+}
+
+TEST_F(WindowTest, BadShiftShowsTheErrorAndLeavesTheUnfilteredDrawing) {
+    // An unfiltered drawing has only white and the ink; the filter adds tints.
+    Retype(frm->SpinEdit2, "");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "'' is not a valid integer value.");
+    EXPECT_EQ(Picture().Width(), 151);
+    EXPECT_EQ(Colours(Picture()), (std::set<TColor>{clWhite, clRed}));
+
+    QTest::keyClicks(frm->SpinEdit2, "10");
+    EXPECT_EQ(errors.size(), 1u);
+    EXPECT_GT(Colours(Picture()).size(), 3u);
+
+    // The corrected seal is the same as the first one.
+    TSigilFrm fresh;
+    fresh.BtnOKClick();
+    ASSERT_EQ(fresh.SignImg->Picture().Width(), 151);
+    EXPECT_EQ(fresh.SignImg->PictureImage(), frm->SignImg->PictureImage());
+}
+
+TEST_F(WindowTest, ErrorBoxIsCriticalWithOneOkAndTheAppTitle) {
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    int buttons = -1;
+    // Reads the real box once its own loop runs, then presses OK.
+    ErrorDisplay = [&](QWidget* owner, const QString& message) {
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            title = box->windowTitle();
+            text = box->text();
+            icon = box->icon();
+            buttons = static_cast<int>(box->buttons().size());
+            box->button(QMessageBox::Ok)->click();
+        });
+        ShowErrorBox(owner, message);
+    };
+    Retype(frm->SpinEdit1, "");      // SpinEdit1 is not read while its line is empty
+    QTest::keyClicks(frm->EdtRider1, "x");  // now it is, and its text is no number
+    EXPECT_EQ(title, "Sigilcraft");
+    EXPECT_EQ(text, "'' is not a valid integer value.");
+    EXPECT_EQ(icon, QMessageBox::Critical);
+    EXPECT_EQ(buttons, 1);
+    EXPECT_TRUE(frm->isVisible());
+}
+
+TEST(ErrorGuard, FullStopAndSilentAbort) {
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {{"Cannot create file /x/a.gif", "Cannot create file /x/a.gif."},
+                 {"Done.", "Done."},
+                 {"Dash-", "Dash-"},    // '-' sorts below '.'
+                 {"Bang!", "Bang!"},
+                 {"Slash/", "Slash/."},  // '/' sorts above '.'
+                 {"文字", "文字."},
+                 {"", ""}};
+    for (const auto& c : cases) EXPECT_EQ(ErrorBoxText(QString::fromUtf8(c.in)), QString::fromUtf8(c.out));
+
+    auto saved = ErrorDisplay;
+    std::vector<QString> shown;
+    ErrorDisplay = [&](QWidget*, const QString& m) { shown.push_back(m); };
+    Guarded(nullptr, [] { throw EAbort(); });
+    Guarded(nullptr, [] { throw EInvalidGraphic("Bitmap image is not valid"); });
+    Guarded(nullptr, [] { throw std::runtime_error("plain"); });
+    ErrorDisplay = saved;
+    EXPECT_EQ(shown, (std::vector<QString>{"Bitmap image is not valid", "plain"}));
+}
+
+TEST(FontList, DefaultAndFamiliesSortedIgnoringCaseWithoutRepeats) {
+    const QStringList families{"zeta", "Alpha", "alpha", "@Ming", "Beta", "BETA", "beta", "Alpha"};
+    EXPECT_EQ(FontListEntries(families),
+              (QStringList{"@Ming", "Alpha", "Alpha", "Beta", "Default", "zeta"}));
+}
+
+TEST_F(WindowTest, FontListHoldsTheInstalledFamiliesAndTheDefaultFace) {
+    QStringList items;
+    for (int i = 0; i < frm->CombFont->count(); ++i) items << frm->CombFont->itemText(i);
+    EXPECT_EQ(items, FontListEntries(QFontDatabase::families()));
+    EXPECT_FALSE(frm->CombFont->isEditable());
+    const QString face = QString::fromStdString(DefaultSealFace());
+    if (face.isEmpty())
+        EXPECT_EQ(frm->CombFont->currentIndex(), -1);
+    else
+        EXPECT_EQ(frm->CombFont->currentText(), face);
+    EXPECT_EQ(frm->CurrentSettings().FontName, face.toStdString());
+}
+
+TEST_F(WindowTest, LinkOpensTheProjectPage) {
+    QTest::mouseClick(frm->Label18, Qt::LeftButton);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], QUrl(TSigilFrm::LinkAddress));
+    EXPECT_EQ(frm->Label18->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_TRUE(frm->Label18->font().underline());
+    EXPECT_TRUE(errors.empty());  // a failure to open is not reported
+}
+
+TEST_F(WindowTest, CloseButtonClosesTheWindow) {
+    QTest::mouseClick(frm->Button1, Qt::LeftButton);
+    EXPECT_FALSE(frm->isVisible());
+}
+
+}  // namespace
