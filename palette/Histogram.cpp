@@ -3,6 +3,8 @@
 // and map every other colour to its nearest kept colour.
 #include "palette/Histogram.h"
 
+#include "palette/HistogramCells.h"
+
 #include <algorithm>
 #include <numeric>
 #include <vector>
@@ -148,7 +150,15 @@ void ReduceToFrequentColors(const TBitmapInfoHeader& header, TColorTable& palett
                             std::uint8_t redMask, std::uint8_t greenMask, std::uint8_t blueMask, int wanted,
                             std::uint8_t* rows8) {
     auto h = NewColorHistogram(redMask, greenMask, blueMask);
-    while (!CountColors(*h, header, rows24)) {
+    // Pictures with many colours go on to coarse masks; from 6 bits a
+    // channel on, one pass into the cell table answers every further count.
+    std::unique_ptr<TCellCounts> cells;
+    auto count = [&] {
+        if (!MasksFitCells(redMask, greenMask, blueMask)) return CountColors(*h, header, rows24);
+        if (!cells) cells = CountCells(header, rows24);
+        return CountColorsFromCells(*h, *cells);
+    };
+    while (!count()) {
         // Drop the lowest kept bit of one channel: blue, red, green in turn
         // from full masks.
         if (redMask < greenMask)
@@ -160,5 +170,8 @@ void ReduceToFrequentColors(const TBitmapInfoHeader& header, TColorTable& palett
         ResetColorHistogram(*h, redMask, greenMask, blueMask);
     }
     PickFrequentColors(*h, palette, wanted);
-    MapToFrequentColors(*h, header, rows24, rows8);
+    if (cells)
+        MapCellsToFrequentColors(*h, *cells, header, rows24, rows8);
+    else
+        MapToFrequentColors(*h, header, rows24, rows8);
 }

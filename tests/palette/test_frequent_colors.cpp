@@ -180,21 +180,27 @@ TEST(FrequentColors, TooManyColoursDropBlueFirst) {
     EXPECT_EQ(orB, 0xE0);
 }
 
-// The hash table, its probing and the run shortcut against the plain model.
+// The hash table, its probing, the run shortcut and the cell table against
+// the plain model.
 TEST(FrequentColors, AgreesWithAPlainModel) {
     struct Case { int w, h, colours; std::uint32_t seed; int wanted; };
     for (Case c : {Case{17, 9, 40, 1, 256}, Case{33, 31, 700, 2, 256}, Case{61, 47, 2100, 3, 256},
-                   Case{97, 61, 1 << 24, 4, 256}, Case{40, 30, 300, 5, 17}, Case{5, 3, 6, 6, 1}}) {
+                   Case{97, 61, 1 << 24, 4, 256}, Case{40, 30, 300, 5, 17}, Case{301, 203, 0, 7, 256}, Case{5, 3, 6, 6, 1}}) {
         SCOPED_TRACE(c.seed);
         TestRng rng(c.seed);
         std::vector<TColor> colours;
-        for (int i = 0; i < std::min(c.colours, 5000); ++i) colours.push_back(static_cast<TColor>(rng.Next() & 0xFFFFFF));
+        for (int i = 0; i < std::clamp(c.colours, 1, 5000); ++i) colours.push_back(static_cast<TColor>(rng.Next() & 0xFFFFFF));
         TBitmap b(c.w, c.h);
         for (int y = 0; y < c.h; ++y)
             for (int x = 0; x < c.w; ++x) {
                 // Runs and repeats as well as singles, skewed towards the first colours.
                 int i = rng.Below(4) == 0 ? 0 : rng.Below(1 + rng.Below(static_cast<int>(colours.size())));
-                b.SetPixel(x, y, c.colours == (1 << 24) ? static_cast<TColor>(rng.Next() & 0xFFFFFF) : colours[i]);
+                if (c.colours == 0)  // gradients with noise, as in a photo
+                    b.SetPixel(x, y, RGBColor(std::clamp(255 * x / c.w + rng.Below(9) - 4, 0, 255),
+                                              std::clamp(255 * y / c.h + rng.Below(9) - 4, 0, 255),
+                                              std::clamp(128 + (x - y) / 2 + rng.Below(9) - 4, 0, 255)));
+                else
+                    b.SetPixel(x, y, c.colours == (1 << 24) ? static_cast<TColor>(rng.Next() & 0xFFFFFF) : colours[i]);
             }
         std::vector<std::uint8_t> cap = CaptureDib(&b, rf24Bit);
         const TBitmapInfoHeader header = TBitmapInfoHeader::ReadFrom(cap.data() + 14);

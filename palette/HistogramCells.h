@@ -1,0 +1,36 @@
+// A second way to count for the most-frequent-colours method, used once the
+// masks keep at most 6 bits a channel: one pass files every pixel into a
+// direct table of 64 x 64 x 64 cells with its count and first position, and
+// every coarser mask is then answered from the occupied cells alone instead
+// of another pass over the picture. The histogram it fills is the one a
+// counting pass with the same masks would fill.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "palette/Histogram.h"
+
+inline constexpr int CellBits = 6;
+inline constexpr int CellCount = 1 << (3 * CellBits);
+
+struct TCellCounts {
+    struct Cell {
+        std::uint32_t Count = 0;
+        std::uint32_t First = 0;  // stored-order position of its first pixel
+    };
+    std::vector<Cell> Cells;
+    std::vector<std::uint32_t> Occupied;  // cell numbers, in order of first appearance
+};
+
+// True when every mask leaves the two lowest bits of its channel out.
+inline bool MasksFitCells(std::uint8_t redMask, std::uint8_t greenMask, std::uint8_t blueMask) {
+    return ((redMask | greenMask | blueMask) & 3) == 0;
+}
+
+std::unique_ptr<TCellCounts> CountCells(const TBitmapInfoHeader& header, const std::uint8_t* rows24);
+// As CountColors for the histogram's masks, which must fit the cells.
+bool CountColorsFromCells(ColorHistogram& histogram, const TCellCounts& cells);
+// As MapToFrequentColors, one table look-up a pixel.
+void MapCellsToFrequentColors(const ColorHistogram& histogram, const TCellCounts& cells,
+                              const TBitmapInfoHeader& header, const std::uint8_t* rows24, std::uint8_t* rows8);
