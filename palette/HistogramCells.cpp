@@ -14,45 +14,51 @@ inline std::uint32_t CellMask(const ColorHistogram& h) { return CellOf(h.RedMask
 
 std::unique_ptr<TCellCounts> CountCells(const TBitmapInfoHeader& header, const std::uint8_t* rows24) {
     auto cells = std::make_unique<TCellCounts>();
-    cells->Cells.resize(CellCount);
+    cells->Counts.assign(CellCount, 0);
     const int w = header.biWidth, height = header.biHeight;
     const std::size_t stride = static_cast<std::size_t>(DibRowBytes(w, 24));
-    std::uint32_t pos = 0;
-    TCellCounts::Cell* table = cells->Cells.data();
+    std::uint32_t* counts = cells->Counts.data();
     for (int y = 0; y < height; ++y) {
         const std::uint8_t* p = rows24 + y * stride;
-        for (int x = 0; x < w; ++x, p += 3, ++pos) {
+        for (int x = 0; x < w; ++x, p += 3) {
             const std::uint32_t cell = CellOf(p[2], p[1], p[0]);
-            if (table[cell].Count++ == 0) {
-                table[cell].First = pos;
-                cells->Occupied.push_back(cell);
-            }
+            if (counts[cell]++ == 0) cells->Occupied.push_back(cell);
         }
     }
     return cells;
 }
 
-bool CountColorsFromCells(ColorHistogram& h, const TCellCounts& cells) {
+bool CountColorsFromCells(ColorHistogram& h, TCellCounts& cells) {
     const std::uint32_t mask = CellMask(h);
     // Masked colours met in the cells' order of first appearance: that is
     // the order their first pixels come in, since a masked colour first
     // appears with the first pixel of its earliest cell.
-    std::vector<std::int32_t> entryOf(CellCount, -1);
+    // Entry number + 1 of every masked colour met so far; 0 for none.
+    std::vector<std::uint16_t>& entryOf = cells.EntryOf;
+    entryOf.resize(CellCount);
     std::vector<std::uint32_t> keys;
     std::vector<std::int64_t> counts;
+    keys.reserve(HistogramEntries);
+    counts.reserve(HistogramEntries);
+    bool fits = true;
     for (std::uint32_t cell : cells.Occupied) {
         const std::uint32_t key = cell & mask;
-        std::int32_t& e = entryOf[key];
-        if (e < 0) {
+        std::uint16_t& e = entryOf[key];
+        if (e == 0) {
             if (keys.size() == HistogramEntries) {
-                h.EntryCount = HistogramEntries;
-                return false;
+                fits = false;
+                break;
             }
-            e = static_cast<std::int32_t>(keys.size());
             keys.push_back(key);
             counts.push_back(0);
+            e = static_cast<std::uint16_t>(keys.size());
         }
-        counts[e] += cells.Cells[cell].Count;
+        counts[e - 1] += cells.Counts[cell];
+    }
+    for (std::uint32_t key : keys) entryOf[key] = 0;  // leave the table empty for the next call
+    if (!fits) {
+        h.EntryCount = HistogramEntries;
+        return false;
     }
     h.Slots.fill(EmptySlot);
     h.EntryCount = static_cast<std::int32_t>(keys.size());
