@@ -1,0 +1,128 @@
+// sigilcraft-cli emblems: a contact sheet of the centre emblems for review,
+// and their ink counts (the weight each gives the seal).
+#include <QBuffer>
+#include <QByteArray>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QString>
+
+#include <cstdint>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "cli/Cli.h"
+#include "platform/Errors.h"
+#include "platform/Graphics.h"
+#include "platform/Stream.h"
+#include "seal/EmblemSource.h"
+
+namespace {
+
+const char* const kHelp =
+    "Options:\n"
+    "  -o, --output FILE   contact sheet to write, as PNG: every emblem in its\n"
+    "                      own red on white with its index and name\n"
+    "  --scale N           pixels per emblem pixel, 1..8 (2)\n"
+    "  --counts            print, per emblem, its ink pixels (not pure white in\n"
+    "                      the 92 x 92 raster) and how many of them are pure red\n"
+    "At least one of -o and --counts is needed.\n";
+
+constexpr int kColumns = 5;
+
+struct InkCount {
+    int Ink = 0, PureRed = 0;
+};
+
+InkCount CountInk(const TBitmap& raster) {
+    InkCount c;
+    for (int y = 0; y < raster.Height(); ++y) {
+        const std::uint8_t* p = raster.ScanLine(y);
+        for (int x = 0; x < raster.Width(); ++x, p += 3) {
+            const bool white = p[0] == 255 && p[1] == 255 && p[2] == 255;
+            if (!white) ++c.Ink;
+            if (p[0] == 0 && p[1] == 0 && p[2] == 255) ++c.PureRed;
+        }
+    }
+    return c;
+}
+
+QImage ContactSheet(int scale) {
+    const int cell = EmblemSide * scale;
+    const int label = 14 + 4 * scale;
+    const int pad = 4 * scale;
+    const int rows = (EmblemCount + kColumns - 1) / kColumns;
+    QImage sheet(kColumns * (cell + 2 * pad), rows * (cell + label + 2 * pad), QImage::Format_RGB32);
+    sheet.fill(QColor(236, 236, 236));
+    QPainter p(&sheet);
+    QFont font;
+    font.setPixelSize(5 + 3 * scale);
+    p.setFont(font);
+    for (int i = 0; i < EmblemCount; ++i) {
+        const int x = (i % kColumns) * (cell + 2 * pad) + pad;
+        const int y = (i / kColumns) * (cell + label + 2 * pad) + pad;
+        // The picture on white, as the render pass sees it; upscaled without
+        // smoothing so that every pixel can be judged.
+        p.fillRect(x, y, cell, cell, Qt::white);
+        p.drawImage(QRect(x, y, cell, cell), EmblemImage(i));
+        p.setPen(QColor(90, 90, 90));
+        p.drawRect(x - 1, y - 1, cell + 1, cell + 1);
+        p.setPen(Qt::black);
+        p.drawText(QRect(x, y + cell + 2, cell, label - 2), Qt::AlignLeft | Qt::AlignVCenter,
+                   QString::number(i) + QStringLiteral("  ") + QString::fromStdString(EmblemName(i)));
+    }
+    p.end();
+    return sheet;
+}
+
+int RunEmblems(const std::vector<std::string>& args) {
+    std::string output;
+    int scale = 2;
+    bool counts = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&]() -> const std::string& {
+            if (i + 1 >= args.size()) throw cli::UsageError("option '" + a + "' needs a value");
+            return args[++i];
+        };
+        if (a == "-o" || a == "--output") {
+            output = value();
+        } else if (a == "--scale") {
+            const std::string& v = value();
+            int n = 0;
+            if (!TryStrToInt(v, n) || n < 1 || n > 8) throw cli::UsageError("--scale must be 1..8, not '" + v + "'");
+            scale = n;
+        } else if (a == "--counts") {
+            counts = true;
+        } else {
+            throw cli::UsageError("unknown option '" + a + "'");
+        }
+    }
+    if (output.empty() && !counts) throw cli::UsageError("nothing to do: give -o FILE or --counts");
+
+    if (counts) {
+        std::cout << "index   ink  pure-red  name\n";
+        for (int i = 0; i < EmblemCount; ++i) {
+            const InkCount c = CountInk(EmblemRaster(i));
+            char line[64];
+            std::snprintf(line, sizeof line, "%5d %5d %9d  ", i, c.Ink, c.PureRed);
+            std::cout << line << EmblemName(i) << "\n";
+        }
+    }
+    if (!output.empty()) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        if (!ContactSheet(scale).save(&buffer, "PNG")) throw EInvalidGraphic("Cannot encode the contact sheet as PNG");
+        WriteFileAtomically(output, bytes.constData(), bytes.size());
+    }
+    return 0;
+}
+
+}  // namespace
+
+SIGIL_CLI_COMMAND("emblems", "emblems [--scale N] [--counts] -o FILE",
+                  "Write a contact sheet of the 25 centre emblems (PNG), or list their ink counts.", kHelp,
+                  RunEmblems);
