@@ -221,7 +221,7 @@ std::unique_ptr<TMemoryStream> BitmapToDibStream(TBitmap* bitmap, TRasterFormat 
     std::uint8_t* rows = capture.data() + BmpFileHeaderSize + BmpInfoHeaderSize;
 
     TDibDescription d8 = DescribeDib(bitmap, rf8Bit);
-    TColorTable palette{};
+    TDibPalette palette{};
     switch (method) {
         case rmFrequentColors:
             ReduceToFrequentColors(header24, palette, rows, 255, 255, 255, PaletteSizeOfFormat(target), rows);

@@ -53,7 +53,7 @@ struct TBitmapInfoHeader {
 };
 
 // 256 entries of blue, green, red, reserved.
-using TColorTable = std::array<TRGBQuad, 256>;
+using TDibPalette = std::array<TRGBQuad, 256>;
 
 // Offsets and sizes of the 8-bit result.
 inline constexpr int BmpFileHeaderSize = 14;
@@ -94,19 +94,19 @@ std::vector<std::uint8_t> CaptureDib(TBitmap* bitmap, TRasterFormat target);
 // rows go in stored order). Filler bytes of rows8 are not written unless a
 // method says so.
 
-void ReduceToFrequentColors(const TBitmapInfoHeader& header, TColorTable& palette, const std::uint8_t* rows24,
+void ReduceToFrequentColors(const TBitmapInfoHeader& header, TDibPalette& palette, const std::uint8_t* rows24,
                             std::uint8_t redMask, std::uint8_t greenMask, std::uint8_t blueMask, int wanted,
                             std::uint8_t* rows8);
 // colors: wanted on entry (1 to 256), produced on return. Zeroes the whole
 // index area, filler bytes included.
 void ReduceByMedianCut(const TBitmapInfoHeader& header, const std::uint8_t* rows24, std::uint8_t* rows8,
-                       TColorTable& palette, int& colors);
+                       TDibPalette& palette, int& colors);
 
-void FillLevels784Palette(TColorTable& palette);
+void FillLevels784Palette(TDibPalette& palette);
 void ReduceToLevels784(const TBitmapInfoHeader& header, const std::uint8_t* rows24, std::uint8_t* rows8);
-void FillLevels666Palette(TColorTable& palette);
+void FillLevels666Palette(TDibPalette& palette);
 void ReduceToLevels666(const TBitmapInfoHeader& header, const std::uint8_t* rows24, std::uint8_t* rows8);
-void FillGrayPalette(TColorTable& palette);
+void FillGrayPalette(TDibPalette& palette);
 void ReduceToGray(const TBitmapInfoHeader& header, const std::uint8_t* rows24, std::uint8_t* rows8);
-void FillMosaicPalette(TColorTable& palette);
+void FillMosaicPalette(TDibPalette& palette);
 void ReduceToMosaic(const TBitmapInfoHeader& header, const std::uint8_t* rows24, std::uint8_t* rows8);

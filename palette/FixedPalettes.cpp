@@ -58,14 +58,14 @@ void MapRows(const TBitmapInfoHeader& header, const std::uint8_t* rows24, std::u
     for (int y = 0; y < h; ++y) rowMapper(rows24 + y * in, rows8 + y * out, w);
 }
 
-void FillLevels784Palette(TColorTable& palette) {
+void FillLevels784Palette(TDibPalette& palette) {
     for (auto& q : palette) Set(q, 128, 128, 128, 128);
     for (int r = 0; r < 7; ++r)
         for (int g = 0; g < 8; ++g)
             for (int b = 0; b < 4; ++b) Set(palette[32 * r + 4 * g + b], Levels7[r], Levels8[g], Levels4[b]);
 }
 
-void FillLevels666Palette(TColorTable& palette) {
+void FillLevels666Palette(TDibPalette& palette) {
     for (auto& q : palette) Set(q, 128, 128, 128, 128);
     for (int r = 0; r < 6; ++r)
         for (int g = 0; g < 6; ++g)
@@ -96,7 +96,7 @@ void ReduceToLevels666(const TBitmapInfoHeader& header, const std::uint8_t* rows
     MapRows(header, rows24, rows8, MapRowLevels666, 8);
 }
 
-void FillGrayPalette(TColorTable& palette) {
+void FillGrayPalette(TDibPalette& palette) {
     for (int i = 0; i < 256; ++i) Set(palette[i], i, i, i);
 }
 
@@ -111,7 +111,7 @@ void ReduceToGray(const TBitmapInfoHeader& header, const std::uint8_t* rows24, s
     MapRows(header, rows24, rows8, MapRowGray, 8);
 }
 
-void FillMosaicPalette(TColorTable& palette) {
+void FillMosaicPalette(TDibPalette& palette) {
     for (auto& q : palette) Set(q, 0, 0, 0);
     for (int i = 0; i < 64; ++i) {
         Set(palette[i], 4 * i, 0, 0);

@@ -87,7 +87,7 @@ bool CountColors(ColorHistogram& h, const TBitmapInfoHeader& header, const std::
     return true;
 }
 
-void PickFrequentColors(ColorHistogram& h, TColorTable& palette, int wanted) {
+void PickFrequentColors(ColorHistogram& h, TDibPalette& palette, int wanted) {
     wanted = std::clamp(wanted, 1, 256);
     const int n = h.EntryCount;
     // Descending pixel count, the lower entry number first among equals:
@@ -146,7 +146,7 @@ void MapToFrequentColors(const ColorHistogram& h, const TBitmapInfoHeader& heade
     }
 }
 
-void ReduceToFrequentColors(const TBitmapInfoHeader& header, TColorTable& palette, const std::uint8_t* rows24,
+void ReduceToFrequentColors(const TBitmapInfoHeader& header, TDibPalette& palette, const std::uint8_t* rows24,
                             std::uint8_t redMask, std::uint8_t greenMask, std::uint8_t blueMask, int wanted,
                             std::uint8_t* rows8) {
     auto h = NewColorHistogram(redMask, greenMask, blueMask);

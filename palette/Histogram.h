@@ -37,6 +37,6 @@ bool CountColors(ColorHistogram& histogram, const TBitmapInfoHeader& header, con
 // Palette positions 0.. take the most frequent entries (first met wins a
 // tie), the rest of the palette is grey 128, and every entry left out maps
 // to its nearest palette colour.
-void PickFrequentColors(ColorHistogram& histogram, TColorTable& palette, int wanted);
+void PickFrequentColors(ColorHistogram& histogram, TDibPalette& palette, int wanted);
 void MapToFrequentColors(const ColorHistogram& histogram, const TBitmapInfoHeader& header,
                          const std::uint8_t* rows24, std::uint8_t* rows8);

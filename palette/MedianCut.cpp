@@ -96,7 +96,7 @@ void SplitBoxes(ColorBox* boxes, int wanted, int& count, ColorCell** sortList) {
 }
 
 void ReduceByMedianCut(const TBitmapInfoHeader& header, const std::uint8_t* rows24, std::uint8_t* rows8,
-                       TColorTable& palette, int& colors) {
+                       TDibPalette& palette, int& colors) {
     const int w = header.biWidth, h = header.biHeight;
     const int wanted = std::clamp(colors, 1, 256);
     const std::size_t in = static_cast<std::size_t>(DibRowBytes(w, 24));

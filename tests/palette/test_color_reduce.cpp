@@ -215,7 +215,7 @@ TEST(ColorReduce, InPlaceMatchesSeparateBuffers) {
         const std::uint8_t* rows24 = capture.data() + 54;
         for (int m = rmFrequentColors; m <= rmGrayRamp; ++m) {
             SCOPED_TRACE(std::to_string(w) + " method " + std::to_string(m));
-            TColorTable pal{};
+            TDibPalette pal{};
             std::vector<std::uint8_t> rows8(std::size_t(DibRowBytes(w, 8)) * h, 0);
             int colors = 256;
             switch (m) {

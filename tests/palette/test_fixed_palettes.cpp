@@ -65,7 +65,7 @@ TEST(FixedPalettes, TablesAndColoursImportant) {
         for (int i = 0; i < c.defined; ++i) EXPECT_EQ(d.Palette[i].rgbReserved, 0) << i;
         for (int i = c.defined; i < 256; ++i) EXPECT_EQ(d.Palette[i], c.rest) << i;
     }
-    TColorTable mosaic{};
+    TDibPalette mosaic{};
     FillMosaicPalette(mosaic);
     EXPECT_EQ(mosaic[63], Quad(252, 0, 0));
     EXPECT_EQ(mosaic[64 + 10], Quad(0, 40, 0));

@@ -27,7 +27,7 @@ Rows24 StoredRows(const std::vector<std::vector<TColor>>& picture) {
 // The method restated with ordinary containers: entries in order of first
 // appearance, counts, masks coarsened until at most 2049 colours remain.
 struct ModelResult {
-    TColorTable palette{};
+    TDibPalette palette{};
     std::vector<std::uint8_t> indexes;  // stored order, no filler
 };
 ModelResult Model(const TBitmap& b, int wanted) {
@@ -118,7 +118,7 @@ TEST(FrequentColors, OrderByCountThenFirstMetFromTheBottomRow) {
 TEST(FrequentColors, LeftOutColoursTakeTheNearestLowestIndexOnATie) {
     const TColor X = RGBColor(0, 0, 0), Y = RGBColor(0, 0, 100), Tie = RGBColor(0, 0, 50), NearY = RGBColor(0, 0, 60);
     Rows24 r = StoredRows({{X, X, X, Y, Y, Tie, NearY}});
-    TColorTable pal{};
+    TDibPalette pal{};
     std::vector<std::uint8_t> out(8, 0xEE);
     ReduceToFrequentColors(r.header, pal, r.bytes.data(), 255, 255, 255, 2, out.data());
     EXPECT_EQ(pal[0], Quad(0, 0, 0));
@@ -204,7 +204,7 @@ TEST(FrequentColors, AgreesWithAPlainModel) {
             }
         std::vector<std::uint8_t> cap = CaptureDib(&b, rf24Bit);
         const TBitmapInfoHeader header = TBitmapInfoHeader::ReadFrom(cap.data() + 14);
-        TColorTable pal{};
+        TDibPalette pal{};
         ReduceToFrequentColors(header, pal, cap.data() + 54, 255, 255, 255, c.wanted, cap.data() + 54);
         ModelResult m = Model(b, c.wanted);
         for (int i = 0; i < 256; ++i) ASSERT_EQ(pal[i], m.palette[i]) << i;

@@ -51,7 +51,7 @@ TEST(MedianCut, EntryIsThePlainMeanOfItsCells) {
     b.SetPixel(1000, 0, RGBColor(255, 0, 0));
     std::vector<std::uint8_t> cap = CaptureDib(&b, rf24Bit);
     const TBitmapInfoHeader header = TBitmapInfoHeader::ReadFrom(cap.data() + 14);
-    TColorTable pal{};
+    TDibPalette pal{};
     int colors = 1;
     ReduceByMedianCut(header, cap.data() + 54, cap.data() + 54, pal, colors);
     EXPECT_EQ(colors, 1);
