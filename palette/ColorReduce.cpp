@@ -73,14 +73,10 @@ void CaptureIndexed(const TBitmap& bitmap, int bits, std::uint8_t* table, std::u
     for (int y = 0; y < h; ++y) std::memcpy(rows + y * stride, src->ScanLine(h - 1 - y), stride);
 }
 
-void Capture24(const TBitmap& bitmap, std::uint8_t* rows) {
+void Capture24FromIndexed(const TBitmap& bitmap, std::uint8_t* rows) {
+    // Indexed source: expand through its palette.
     const int w = bitmap.Width(), h = bitmap.Height();
     const std::size_t stride = static_cast<std::size_t>(DibRowBytes(w, 24));
-    if (bitmap.BitsPerPixel() == 24) {
-        for (int y = 0; y < h; ++y) std::memcpy(rows + y * stride, bitmap.ScanLine(h - 1 - y), stride);
-        return;
-    }
-    // Indexed source: expand through its palette.
     for (int y = 0; y < h; ++y) {
         std::uint8_t* out = rows + y * stride;
         const int top = h - 1 - y;
@@ -173,8 +169,22 @@ std::vector<std::uint8_t> CaptureDib(TBitmap* bitmap, TRasterFormat target) {
     if (!HasImage(bitmap)) InvalidBitmap();
     const TDibDescription d = DescribeDib(bitmap, target);
     const std::uint32_t offset = BmpFileHeaderSize + d.InfoSize;
-    std::vector<std::uint8_t> dib(static_cast<std::size_t>(offset) + d.ImageSize, 0);
-    WriteFileHeader(dib.data(), static_cast<std::uint32_t>(dib.size()), offset);
+    const std::size_t length = static_cast<std::size_t>(offset) + d.ImageSize;
+    std::vector<std::uint8_t> dib;
+    if (d.Header.biBitCount == 24 && bitmap->BitsPerPixel() == 24) {
+        // Every row byte comes from the bitmap: append the rows, bottom row
+        // first, instead of clearing a picture-sized block first.
+        dib.reserve(length);
+        dib.resize(offset, 0);
+        WriteFileHeader(dib.data(), static_cast<std::uint32_t>(length), offset);
+        d.Header.WriteTo(dib.data() + BmpFileHeaderSize);
+        const std::size_t stride = static_cast<std::size_t>(bitmap->RowBytes());
+        for (int y = bitmap->Height() - 1; y >= 0; --y)
+            dib.insert(dib.end(), bitmap->ScanLine(y), bitmap->ScanLine(y) + stride);
+        return dib;
+    }
+    dib.assign(length, 0);
+    WriteFileHeader(dib.data(), static_cast<std::uint32_t>(length), offset);
     d.Header.WriteTo(dib.data() + BmpFileHeaderSize);
     std::uint8_t* rows = dib.data() + offset;
     switch (d.Header.biBitCount) {
@@ -184,7 +194,7 @@ std::vector<std::uint8_t> CaptureDib(TBitmap* bitmap, TRasterFormat target) {
             CaptureIndexed(*bitmap, d.Header.biBitCount, dib.data() + BmpFileHeaderSize + BmpInfoHeaderSize, rows);
             break;
         case 24:
-            Capture24(*bitmap, rows);
+            Capture24FromIndexed(*bitmap, rows);
             break;
         default:
             break;  // no layout of ours: the rows stay zero
