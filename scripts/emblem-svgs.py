@@ -528,14 +528,14 @@ def e10():
         "both sides; all ink in rows 27 to 64.")
 def e11():
     out = [ring(46, 46, 10.6, 7.9), polygon(star(46, 46.7, 6.4), RED)]
-    # eight bars a wing, two pixel rows each, on whole rows from 27 to 64
+    # eight bars a wing, three pixel rows each, on whole rows from 27 to 64
     for i in range(8):
-        y0 = 27 + round(i * 36 / 7)
-        length = 38 - i * 4.2
+        y0 = 27 + 5 * i
+        length = 31.5 - i * 3.1
         for side in (-1, 1):
             x0 = 46 + side * 12.2
             x1 = 46 + side * (12.2 + length)
-            out.append(polygon([(x0, y0), (x1, y0), (x1 - side * 1.6, y0 + 2), (x0, y0 + 2)], RED))
+            out.append(polygon([(x0, y0), (x1, y0), (x1 - side * 2.2, y0 + 3), (x0, y0 + 3)], RED))
     return out
 
 

@@ -1,0 +1,154 @@
+// The centre emblems: their rasters, their silhouettes after recolouring,
+// and the white square of the empty emblem in a rendered seal.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <climits>
+#include <cstdint>
+#include <vector>
+
+#include "platform/Graphics.h"
+#include "seal/EmblemSource.h"
+#include "seal/RenderPass.h"
+#include "seal/SealSettings.h"
+
+namespace {
+
+bool IsWhite(const TBitmap& b, int x, int y) {
+    const std::uint8_t* p = b.ScanLine(y) + 3 * x;
+    return p[0] == 255 && p[1] == 255 && p[2] == 255;
+}
+
+// Ink mask: true where the raster is not pure white.
+std::vector<bool> Silhouette(const TBitmap& b) {
+    std::vector<bool> s;
+    for (int y = 0; y < b.Height(); ++y)
+        for (int x = 0; x < b.Width(); ++x) s.push_back(!IsWhite(b, x, y));
+    return s;
+}
+
+int Count(const std::vector<bool>& s) {
+    int n = 0;
+    for (bool v : s) n += v;
+    return n;
+}
+
+int Differing(const std::vector<bool>& a, const std::vector<bool>& b) {
+    int n = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
+    return n;
+}
+
+}  // namespace
+
+TEST(Emblems, IndexOutsideTheSetGivesNoPicture) {
+    for (int index : {-1, EmblemCount, 1000, INT_MIN, INT_MAX}) {
+        SCOPED_TRACE(index);
+        const TBitmap raster = EmblemRaster(index);
+        EXPECT_EQ(raster.Width(), 0);
+        EXPECT_EQ(raster.Height(), 0);
+        EXPECT_TRUE(EmblemImage(index).isNull());
+        EXPECT_EQ(EmblemName(index), "");
+    }
+}
+
+TEST(Emblems, LastEmblemIsAWhiteSquare) {
+    const TBitmap raster = EmblemRaster(24);
+    ASSERT_EQ(raster.Width(), EmblemSide);
+    ASSERT_EQ(raster.Height(), EmblemSide);
+    EXPECT_EQ(Count(Silhouette(raster)), 0);
+}
+
+// Ink per picture as the set was designed (non-white pixels of 8,464); every
+// picture must stay within a third of it, or the seal's weight changes.
+TEST(Emblems, EveryPictureCarriesItsWeightOfInkAndItsOwnSilhouette) {
+    const int designed[EmblemCount] = {2857, 3570, 4665, 4829, 2794, 4003, 3320, 3488, 2805,
+                                       2141, 1777, 1234, 2739, 2469, 4751, 5906, 5734, 5827,
+                                       5788, 3713, 3211, 2811, 3364, 2611, 0};
+    std::vector<std::vector<bool>> shapes;
+    for (int i = 0; i < EmblemCount; ++i) {
+        SCOPED_TRACE(i);
+        const TBitmap raster = EmblemRaster(i);
+        ASSERT_EQ(raster.Width(), EmblemSide);
+        ASSERT_EQ(raster.Height(), EmblemSide);
+        EXPECT_FALSE(EmblemName(i).empty());
+        shapes.push_back(Silhouette(raster));
+        const int ink = Count(shapes.back());
+        EXPECT_LE(std::abs(ink - designed[i]), designed[i] / 3) << "ink " << ink;
+        if (i < 24) {
+            EXPECT_GT(ink, 0);
+        }
+    }
+    for (int i = 0; i < EmblemCount; ++i)
+        for (int j = i + 1; j < EmblemCount; ++j)
+            EXPECT_NE(shapes[i], shapes[j]) << "pictures " << i << " and " << j << " have one silhouette";
+    // 17 and 18 are one drawing in two tints: their outlines part in a few pixels only.
+    const int apart = Differing(shapes[17], shapes[18]);
+    EXPECT_GT(apart, 0);
+    EXPECT_LT(apart, 200);
+    RecordProperty("silhouette_17_18_apart", apart);
+}
+
+TEST(Emblems, WingedBadgeKeepsToRows27To64) {
+    const TBitmap raster = EmblemRaster(11);
+    int top = -1, bottom = -1;
+    for (int y = 0; y < raster.Height(); ++y)
+        for (int x = 0; x < raster.Width(); ++x)
+            if (!IsWhite(raster, x, y)) {
+                if (top < 0) top = y;
+                bottom = y;
+            }
+    EXPECT_EQ(top, 27);
+    EXPECT_EQ(bottom, 64);
+}
+
+TEST(Emblems, HollowStarKeepsItsWhiteInteriorWhenRecoloured) {
+    TBitmap raster = EmblemRaster(10);
+    RecolorEmblem(raster, RGBColor(0, 0, 255));
+    // The star's centre region is white; its outline (left arm) is the ink.
+    for (int y = 44; y <= 56; ++y)
+        for (int x = 40; x <= 52; ++x) EXPECT_TRUE(IsWhite(raster, x, y)) << x << "," << y;
+    const std::uint8_t* arm = raster.ScanLine(38) + 3 * 20;
+    EXPECT_EQ(arm[0], 255);  // blue
+    EXPECT_EQ(arm[1], 0);
+    EXPECT_EQ(arm[2], 0);
+}
+
+TEST(Emblems, ChooserPictureIsRedOnTransparent) {
+    const QImage star = EmblemImage(0).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(star.size(), QSize(EmblemSide, EmblemSide));
+    EXPECT_EQ(star.pixel(46, 50), qRgba(255, 0, 0, 255));
+    EXPECT_EQ(qAlpha(star.pixel(0, 91)), 0);
+    // A hole inside a picture is white paint, not transparency.
+    EXPECT_EQ(EmblemImage(10).convertToFormat(QImage::Format_ARGB32).pixel(46, 50), qRgba(255, 255, 255, 255));
+}
+
+// The empty emblem still paints its white square over whatever lies beneath,
+// here the ring, which a large emblem square overlaps.
+TEST(Emblems, EmptyEmblemHidesTheRingUnderItsSquare) {
+    SetScreenDpiY(96);
+    SetDiameterMm(40);
+    TSealSettings s;
+    s.FontName = DefaultSealFace();
+    s.SignTitle.clear();
+    s.Rider2Text.clear();
+    s.EmblemSize = "100";
+
+    auto inkInSquare = [&](int index) {
+        s.EmblemIndex = index;
+        TBitmap preview;
+        TRenderTrace trace;
+        RenderSeal(s, preview, &trace);
+        EXPECT_TRUE(trace.Completed);
+        EXPECT_GT(trace.EmblemSide, 0);
+        int ink = 0;
+        // One pixel in from the square's edge, clear of the filter's blending.
+        for (int y = trace.EmblemTop + 1; y < trace.EmblemTop + trace.EmblemSide - 1; ++y)
+            for (int x = trace.EmblemLeft + 1; x < trace.EmblemLeft + trace.EmblemSide - 1; ++x)
+                ink += !IsWhite(preview, x, y);
+        return ink;
+    };
+    EXPECT_GT(inkInSquare(-1), 0) << "the ring should reach into the square when no emblem is drawn";
+    EXPECT_EQ(inkInSquare(24), 0);
+}
