@@ -158,6 +158,15 @@ void TGIFImage::WriteGIFStream(TStream& stream, bool withLengthPrefix) {
         out.WriteWord(static_cast<std::uint16_t>(frame->Origin.Y));
         out.WriteWord(static_cast<std::uint16_t>(item.FrameWidth));
         out.WriteWord(static_cast<std::uint16_t>(item.FrameHeight));
+        // A frame whose table is not the global one needs its own, whatever
+        // LocalColors says (frames assigned from another image before it
+        // was encoded carry a stale flag).
+        const TColorTable& globalTable = data.ColorTable;
+        if (!frame->LocalColors && item.ColorTable.Count > 0 &&
+            (item.ColorTable.Count != globalTable.Count ||
+             std::memcmp(item.ColorTable.Entries, globalTable.Entries,
+                         static_cast<std::size_t>(std::clamp(item.ColorTable.Count, 0, 256)) * 3) != 0))
+            frame->LocalColors = true;
         std::uint8_t flags = 0;
         if (frame->LocalColors) {
             frame->Item->BitsPerPixel = BitsForColorCount(item.ColorTable.Count);
