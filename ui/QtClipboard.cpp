@@ -26,9 +26,13 @@ TQtClipboard::TQtClipboard() : clipboard_(QGuiApplication::clipboard()) {}
 
 void TQtClipboard::SetData(std::uint32_t format, const std::vector<std::uint8_t>& bytes) {
     auto* data = new QMimeData;
+    const QMimeData* current = clipboard_->mimeData();
+    if (current && current == placed_)
+        for (const QString& mime : current->formats()) data->setData(mime, current->data(mime));
     data->setData(ClipboardMimeType(format),
                   QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
     clipboard_->setMimeData(data);  // the clipboard takes ownership
+    placed_ = clipboard_->mimeData();
 }
 
 std::optional<std::vector<std::uint8_t>> TQtClipboard::GetData(std::uint32_t format) {

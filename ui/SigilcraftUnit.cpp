@@ -190,15 +190,17 @@ TSigilFrm::TSigilFrm(QWidget* parent) : QWidget(parent, Qt::Window) {
     ComboBoxEx1->setIconSize(QSize(EmblemSide, EmblemSide));
     ComboBoxEx1->setMaxVisibleItems(8);
     for (int i = 0; i < EmblemCount; ++i) {
-        const TBitmap raster = EmblemRaster(i);
-        QImage img;
-        if (raster.Width() > 0 && raster.Height() > 0) {
-            img = QImage(raster.ScanLine(0), raster.Width(), raster.Height(), raster.RowBytes(),
-                         QImage::Format_BGR888)
-                      .copy();
-        } else {
-            img = QImage(EmblemSide, EmblemSide, QImage::Format_RGB32);
-            img.fill(Qt::white);
+        // Each item shows its emblem in its own red; one that cannot be
+        // made shows blank here and reports itself when it is drawn.
+        QImage img(EmblemSide, EmblemSide, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        try {
+            const TBitmap raster = EmblemRaster(i);
+            if (raster.Width() > 0 && raster.Height() > 0)
+                img = QImage(raster.ScanLine(0), raster.Width(), raster.Height(), raster.RowBytes(),
+                             QImage::Format_BGR888)
+                          .copy();
+        } catch (const std::exception&) {
         }
         ComboBoxEx1->addItem(QIcon(QPixmap::fromImage(img)), QString());
     }
