@@ -117,7 +117,8 @@ void RenderSeal(const TSealSettings& s, TBitmap& preview, TRenderTrace* trace) {
     if (s.EmblemIndex >= 0 && s.EmblemIndex < EmblemCount) emblem = EmblemRaster(s.EmblemIndex);
     RecolorEmblem(emblem, ink);
 
-    preview = TBitmap();
+    preview.Assign(nullptr);
+    preview.SetPixelFormat(TPixelFormat::pf24bit);
     preview.SetTransparent(false);
 
     const int W = SealSidePx(), H = SealSidePx();
@@ -130,8 +131,9 @@ void RenderSeal(const TSealSettings& s, TBitmap& preview, TRenderTrace* trace) {
                               " pixels, the largest is " + std::to_string(MaxSealSidePx) + " x " +
                               std::to_string(MaxSealSidePx));
 
-    work = TBitmap(3 * W, 3 * H, TPixelFormat::pf24bit);
-    preview = TBitmap(W, H, TPixelFormat::pf24bit);
+    // Sized in place: assigning a fresh bitmap would copy its pixels.
+    work.SetSize(3 * W, 3 * H);
+    preview.SetSize(W, H);
     {
         TSealCanvas workCanvas(work);
         workCanvas.SetTransparentTextBackground();

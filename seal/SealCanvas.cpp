@@ -7,7 +7,10 @@
 #include <QPainterPath>
 #include <QString>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <cstdlib>
 #include <map>
 #include <tuple>
@@ -121,16 +124,82 @@ void TSealCanvas::SetTransparentTextBackground() {
 }
 
 void TSealCanvas::SetPen(TColor color, int width) {
-    if (!impl_->painter.isActive()) return;
-    QPen pen(ToQColor(color));
-    pen.setWidth(width);
-    impl_->painter.setPen(pen);
+    penColor_ = color;
+    penWidth_ = width;
 }
 
 void TSealCanvas::Ellipse(const TRect& r) {
-    if (!impl_->painter.isActive()) return;
-    impl_->painter.setBrush(Qt::white);
-    impl_->painter.drawEllipse(QRectF(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top));
+    // Drawn here rather than by QPainter: its aliased ellipse is off by a
+    // pixel here and there, and a seal ring has to be exactly symmetric.
+    // A pixel is inked when its centre lies in the band of the pen's width
+    // centred on the ellipse, and made white when inside the band.
+    if (bitmap_.Width() <= 0 || bitmap_.Height() <= 0) return;
+    const double left = std::min(r.Left, r.Right), right = std::max(r.Left, r.Right);
+    const double top = std::min(r.Top, r.Bottom), bottom = std::max(r.Top, r.Bottom);
+    const double cx = (left + right) / 2, cy = (top + bottom) / 2;
+    const double ax = (right - left) / 2, ay = (bottom - top) / 2;
+    const double half = penWidth_ / 2.0;
+    const double ox = ax + half, oy = ay + half;  // outer edge of the pen
+    const double ix = ax - half, iy = ay - half;  // inner edge
+    if (ox <= 0 || oy <= 0) return;
+    const QColor ink = ToQColor(penColor_);
+    const std::uint8_t pen[3] = {static_cast<std::uint8_t>(ink.blue()), static_cast<std::uint8_t>(ink.green()),
+                                 static_cast<std::uint8_t>(ink.red())};
+    const std::uint8_t white[3] = {255, 255, 255};
+    const int W = bitmap_.Width(), H = bitmap_.Height();
+    const int y0 = std::max(0, static_cast<int>(std::floor(cy - oy))),
+              y1 = std::min(H - 1, static_cast<int>(std::ceil(cy + oy)));
+    // Centres, half-axes and pixel centres are multiples of 1/4, so the
+    // squared tests are exact and the ring comes out exactly symmetric. Each
+    // row is found as spans: the test is made only near the edges.
+    const bool hasInner = ix > 0 && iy > 0;
+    const double ox2 = ox * ox, oy2 = oy * oy, ix2 = ix * ix, iy2 = iy * iy;
+    const int mirror = static_cast<int>(2 * cx) - 1;  // pixel x mirrors to mirror - x
+    auto paint = [&](std::uint8_t* row, int from, int to, const std::uint8_t* c) {
+        from = std::max(from, 0);
+        to = std::min(to, W - 1);
+        if (from > to) return;
+        if (c == white) {
+            std::memset(row + 3 * from, 0xFF, static_cast<std::size_t>(to - from + 1) * 3);
+            return;
+        }
+        for (std::uint8_t* p = row + 3 * from; from <= to; ++from, p += 3) {
+            p[0] = c[0];
+            p[1] = c[1];
+            p[2] = c[2];
+        }
+    };
+    // Rightmost pixel of the row inside the ellipse (a2, b2), or below the
+    // middle when none is.
+    auto rightEdge = [&](double dy2, double a2, double b2, double a) {
+        const double u = 1.0 - dy2 / b2;
+        if (u <= 0) return mirror / 2 - 1;
+        int x = static_cast<int>(std::ceil(cx + a * std::sqrt(u))) + 1;
+        const double limit = a2 * b2 - dy2 * a2;
+        while (2 * x >= mirror) {
+            const double dx = x + 0.5 - cx;
+            if (dx * dx * b2 < limit) break;
+            --x;
+        }
+        return x;
+    };
+    for (int y = y0; y <= y1; ++y) {
+        const double dy = y + 0.5 - cy;
+        const double dy2 = dy * dy;
+        const int xr = rightEdge(dy2, ox2, oy2, ox);
+        if (2 * xr < mirror) continue;
+        const int xl = mirror - xr;
+        std::uint8_t* row = bitmap_.ScanLine(y);
+        const int xir = hasInner ? rightEdge(dy2, ix2, iy2, ix) : mirror / 2 - 1;
+        if (2 * xir < mirror) {
+            paint(row, xl, xr, pen);
+            continue;
+        }
+        const int xil = mirror - xir;
+        paint(row, xl, xil - 1, pen);
+        paint(row, xil, xir, white);
+        paint(row, xir + 1, xr, pen);
+    }
 }
 
 void TSealCanvas::StretchDraw(const TRect& r, TBitmap& source) {
@@ -156,7 +225,10 @@ void TSealCanvas::TextOut(int x, int y, const std::string& text) {
     const QFont& f = font_.QtFont();
     p.save();
     p.translate(x, y);
-    if (font_.Escapement() != 0) p.rotate(-font_.Escapement() / 10.0);
+    // A whole turn more or less draws the same pixels.
+    int tenths = (-font_.Escapement()) % 3600;
+    if (tenths < 0) tenths += 3600;
+    if (tenths != 0) p.rotate(tenths / 10.0);
     double sx = font_.HorizontalScale();
     if (sx != 1.0) p.scale(sx, 1.0);
     // Glyphs are filled as outlines: the glyph cache anti-aliases large and

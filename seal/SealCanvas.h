@@ -101,5 +101,7 @@ private:
     struct Impl;
     TBitmap& bitmap_;
     TSealFont font_;
+    TColor penColor_ = clBlack;
+    int penWidth_ = 1;
     std::unique_ptr<Impl> impl_;
 };

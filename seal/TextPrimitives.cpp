@@ -42,8 +42,9 @@ void DrawNarrowedText(TSealCanvas& surface, int x, int y, int w, const std::stri
 
 void DrawRotatedText(TSealCanvas& surface, int r, int x, int y, const std::string& text, TSealFont& font,
                      int w) {
-    // Escapement counts tenths of a degree counterclockwise.
-    SelectDerived(surface, font, w, -10 * r);
+    // Escapement counts tenths of a degree counterclockwise; whole turns
+    // are dropped first so that no turn overflows it.
+    SelectDerived(surface, font, w, -10 * (r % 360));
     surface.TextOut(x, y, text);
 }
 

@@ -1,0 +1,320 @@
+// The render pass: sizes, ring, emblem square, rider lines, the 3 x 3 filter
+// and what a failed pass leaves behind.
+#include <gtest/gtest.h>
+
+#include "SealTestUtil.h"
+#include "platform/Errors.h"
+#include "seal/EmblemSource.h"
+#include "seal/RenderPass.h"
+#include "seal/SealCanvas.h"
+
+namespace {
+// Channel values of a one-ink seal: k of 9 sub-pixels inked, k = 0..9.
+std::set<std::uint32_t> InkLine(TColor ink) {
+    std::set<std::uint32_t> s;
+    for (int k = 0; k <= 9; ++k) {
+        auto ch = [&](int v) { return static_cast<std::uint32_t>((k * v + (9 - k) * 255) / 9); };
+        s.insert((ch(GetRValue(ink)) << 16) | (ch(GetGValue(ink)) << 8) | ch(GetBValue(ink)));
+    }
+    return s;
+}
+}  // namespace
+
+TEST(SealFilter, Downsample3x3BoxAverage) {
+    TBitmap work(6, 3), preview(2, 1);
+    work.SetPixel(1, 1, RGBColor(0, 0, 0));  // one black of nine in the first block
+    for (int y = 0; y < 3; ++y)
+        for (int x = 3; x < 6; ++x) work.SetPixel(x, y, RGBColor(255, 0, 0));
+    work.SetPixel(5, 2, RGBColor(250, 7, 20));  // channels averaged separately, fraction dropped
+    Downsample3x3(2, 1, work, preview);
+    EXPECT_EQ(Rgb(preview, 0, 0), 0xE2E2E2u);  // 8 * 255 / 9 = 226
+    EXPECT_EQ(Rgb(preview, 1, 0), (254u << 16) | (0u << 8) | 2u);  // (8*255+250)/9, 7/9, 20/9
+    TBitmap all(3, 3), one(1, 1);
+    all.Fill(RGBColor(255, 0, 0));
+    Downsample3x3(1, 1, all, one);
+    EXPECT_EQ(Rgb(one, 0, 0), 0xFF0000u);
+}
+
+TEST(SealFilter, RecolorEmblemHasNoThreshold) {
+    TBitmap b(4, 1);
+    b.SetPixel(0, 0, RGBColor(254, 254, 254));
+    b.SetPixel(1, 0, RGBColor(255, 200, 200));
+    b.SetPixel(2, 0, RGBColor(0, 0, 0));
+    RecolorEmblem(b, RGBColor(0, 128, 0));
+    EXPECT_EQ(Rgb(b, 0, 0), 0x008000u);
+    EXPECT_EQ(Rgb(b, 1, 0), 0x008000u);
+    EXPECT_EQ(Rgb(b, 2, 0), 0x008000u);
+    EXPECT_EQ(Rgb(b, 3, 0), 0xFFFFFFu);
+    TBitmap indexed(2, 1, TPixelFormat::pf8bit);
+    RecolorEmblem(indexed, RGBColor(255, 0, 0));
+    EXPECT_EQ(indexed.PixelFormat(), TPixelFormat::pf24bit);
+    EXPECT_EQ(Rgb(indexed, 0, 0), 0xFFFFFFu);
+}
+
+TEST_F(SealGlobals, DefaultPass) {
+    TBitmap preview;
+    TRenderTrace tr;
+    RenderSeal(Defaults(), preview, &tr);
+    ASSERT_TRUE(tr.Completed);
+    EXPECT_EQ(preview.Width(), 151);
+    EXPECT_EQ(preview.Height(), 151);
+    EXPECT_EQ(preview.PixelFormat(), TPixelFormat::pf24bit);
+    EXPECT_TRUE(preview.Transparent());
+    EXPECT_EQ(ColorToRGB(preview.TransparentColor()), clWhite);
+    EXPECT_EQ(tr.Ring1x, (TRect{3, 3, 148, 148}));
+    EXPECT_EQ(tr.Ring3x, (TRect{9, 9, 444, 444}));
+
+    // The emblem square is as wide as the star at 44 pt, centred.
+    EXPECT_GT(tr.EmblemSide, 0);
+    EXPECT_EQ(tr.EmblemLeft, HalfOf(151 - tr.EmblemSide));
+    EXPECT_EQ(tr.EmblemTop, HalfOf(151 - tr.EmblemSide));
+
+    // First line empty: the second takes its place, 10 below B.
+    EXPECT_EQ(tr.Baseline, 75 + HalfOf(tr.EmblemSide) - 10);
+    EXPECT_EQ(tr.Rider2Top, 75 + HalfOf(tr.EmblemSide));
+    EXPECT_EQ(tr.Rider2Left, CenterInPreview(tr.Rider2Width));
+
+    ASSERT_EQ(tr.TitleChars.size(), 12u);
+    EXPECT_EQ(tr.Title1x.Glyphs[6].Left, 77);
+    EXPECT_EQ(tr.Title3x.Glyphs[11].Top, 206);
+
+    // One ink on white: at most ten colours, all on the line to the ink.
+    auto colours = Colours(preview);
+    EXPECT_LE(colours.size(), 10u);
+    for (auto c : colours) EXPECT_TRUE(InkLine(RGBColor(255, 0, 0)).count(c)) << std::hex << c;
+    // The ring is drawn: full ink on the top of the ring, white at the corner.
+    EXPECT_EQ(Rgb(preview, 75, 4), 0xFF0000u);
+    EXPECT_EQ(Rgb(preview, 0, 0), 0xFFFFFFu);
+}
+
+TEST_F(SealGlobals, EveryInkStaysOnItsLine) {
+    for (const auto& ink : SealInks) {
+        TSealSettings s = Defaults();
+        s.SealColor = ink.Color;
+        s.Rider1Text = "ABC 財務";
+        TBitmap preview;
+        RenderSeal(s, preview);
+        auto colours = Colours(preview);
+        EXPECT_LE(colours.size(), 10u) << ink.Name;
+        auto line = InkLine(ink.Color);
+        for (auto c : colours) EXPECT_TRUE(line.count(c)) << ink.Name << " " << std::hex << c;
+        const std::uint32_t full = (std::uint32_t(GetRValue(ink.Color)) << 16) |
+                                   (std::uint32_t(GetGValue(ink.Color)) << 8) | GetBValue(ink.Color);
+        EXPECT_TRUE(colours.count(full))
+            << ink.Name << ": no full-ink pixel";
+    }
+}
+
+TEST_F(SealGlobals, RingIsSymmetric) {
+    TSealSettings s = Defaults();
+    s.SignTitle.clear();
+    s.Rider2Text.clear();
+    s.EmblemIndex = -1;
+    for (int mm : {20, 40, 41, 100}) {
+        SetDiameterMm(mm);
+        TBitmap p;
+        RenderSeal(s, p);
+        const int n = p.Width();
+        int mismatches = 0;
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x)
+                mismatches += Rgb(p, x, y) != Rgb(p, n - 1 - x, y) || Rgb(p, x, y) != Rgb(p, x, n - 1 - y) ||
+                              Rgb(p, x, y) != Rgb(p, y, x);
+        EXPECT_EQ(mismatches, 0) << mm << " mm";
+        EXPECT_EQ(Colours(p).size() > 2, true) << "the filter smooths the ring";
+    }
+}
+
+TEST_F(SealGlobals, RiderLinesStackAndCentre) {
+    TSealSettings s = Defaults();
+    s.SignTitle.clear();
+    s.EmblemIndex = -1;
+    s.Rider1Text = "财务";
+    TRenderTrace tr;
+    TBitmap with;
+    RenderSeal(s, with, &tr);
+    const int B = tr.Baseline;
+    EXPECT_EQ(tr.Rider1Top, B);
+    EXPECT_GE(tr.Rider1Height, 12);
+    EXPECT_EQ(tr.Rider2Top, B + tr.Rider1Height + 10);
+    EXPECT_EQ(tr.Rider1Left, CenterInPreview(tr.Rider1Width));
+
+    // The second line's ink lies below its top and is centred on the preview.
+    TSealSettings bare = s;
+    bare.Rider1Text.clear();
+    bare.Rider2Text.clear();
+    TBitmap without;
+    RenderSeal(bare, without);
+    s.Rider1Text.clear();
+    TRenderTrace tr2;
+    TBitmap only2;
+    RenderSeal(s, only2, &tr2);
+    TRect box = DiffBox(without, only2);
+    ASSERT_GT(box.Width(), 0);
+    EXPECT_GE(box.Top, tr2.Rider2Top - 1);
+    EXPECT_NEAR((box.Left + box.Right) / 2.0, 75.5, 2.0);
+    EXPECT_NEAR(box.Width(), tr2.Rider2Width, 4);
+
+    // Shifts beyond the spin range are used as typed.
+    s.Rider2Shift = "-75";
+    TRenderTrace tr3;
+    TBitmap shifted;
+    RenderSeal(s, shifted, &tr3);
+    EXPECT_EQ(tr3.Rider2Top, -75 + tr3.Baseline);
+}
+
+TEST_F(SealGlobals, TitleLandsWhereLaidOut) {
+    TSealSettings s = Defaults();
+    s.Rider2Text.clear();
+    s.EmblemIndex = -1;
+    s.SignTitle.clear();
+    TBitmap without;
+    RenderSeal(s, without);
+    s.SignTitle = "国";
+    TRenderTrace tr;
+    TBitmap with;
+    RenderSeal(s, with, &tr);
+    ASSERT_EQ(tr.Title1x.Glyphs.size(), 1u);
+    EXPECT_EQ(tr.Title1x.Glyphs[0].Left, 67);
+    EXPECT_EQ(tr.Title1x.Glyphs[0].Top, 5);
+    // Turned 1 degree counterclockwise: the glyph hangs below (67, 5) and
+    // reaches right by about its 6-pixel width.
+    TRect box = DiffBox(without, with);
+    ASSERT_GT(box.Width(), 0);
+    EXPECT_NEAR(box.Left, 68, 3);
+    // The glyph sits inside its cell, whose top is at 5.
+    EXPECT_GE(box.Top, 5);
+    EXPECT_LT(box.Top, 5 + 29 / 2);
+    EXPECT_LE(box.Width(), 10);
+    EXPECT_GE(box.Height(), 20);
+}
+
+TEST_F(SealGlobals, BadShiftLeavesTheUnfiltered1xDrawing) {
+    struct { std::string rider1, shift1, shift2, message; } cases[] = {
+        {"", "0", "", "'' is not a valid integer value"},
+        {"", "0", "1.5", "'1.5' is not a valid integer value"},
+        {"财务", "x", "10", "'x' is not a valid integer value"},
+        {"财务", "0", "-", "'-' is not a valid integer value"},
+    };
+    for (const auto& c : cases) {
+        TSealSettings s = Defaults();
+        s.Rider1Text = c.rider1;
+        s.Rider1Shift = c.shift1;
+        s.Rider2Shift = c.shift2;
+        TBitmap preview(10, 10);
+        TRenderTrace tr;
+        try {
+            RenderSeal(s, preview, &tr);
+            ADD_FAILURE() << "no error for " << c.message;
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(e.Message(), c.message);
+        }
+        EXPECT_FALSE(tr.Completed);
+        EXPECT_FALSE(tr.RidersPlaced);
+        // What is left is the 1x ring and emblem square on white, unfiltered
+        // and not marked transparent: the same as drawing just those.
+        ASSERT_EQ(preview.Width(), 151);
+        EXPECT_FALSE(preview.Transparent());
+        TBitmap want(151, 151);
+        {
+            TSealCanvas canvas(want);
+            canvas.SetPen(RGBColor(255, 0, 0), RingPenWidth);
+            canvas.Ellipse({3, 3, 148, 148});
+            TBitmap emblem = EmblemRaster(0);
+            RecolorEmblem(emblem, RGBColor(255, 0, 0));
+            const int d = tr.EmblemSide, L = tr.EmblemLeft, T = tr.EmblemTop;
+            canvas.StretchDraw({L, T, L + d, T + d}, emblem);
+        }
+        EXPECT_EQ(DiffBox(want, preview), TRect{}) << c.message;
+        EXPECT_EQ(Colours(preview), (std::set<std::uint32_t>{0xFFFFFF, 0xFF0000}));
+    }
+}
+
+TEST_F(SealGlobals, FirstShiftIsNotReadWithoutFirstLine) {
+    TSealSettings s = Defaults();
+    s.Rider1Shift = "not a number";
+    TBitmap preview;
+    EXPECT_NO_THROW(RenderSeal(s, preview));
+    EXPECT_TRUE(preview.Transparent());
+}
+
+TEST_F(SealGlobals, EmptySealIsRingAndEmblemOnly) {
+    TSealSettings s = Defaults();
+    s.SignTitle.clear();
+    s.Rider2Text.clear();
+    s.EmblemIndex = -1;
+    TRenderTrace tr;
+    TBitmap p;
+    RenderSeal(s, p, &tr);
+    EXPECT_TRUE(tr.Completed);
+    EXPECT_TRUE(tr.TitleChars.empty());
+    // No emblem chosen: the square is still measured, nothing is drawn in it.
+    EXPECT_GT(tr.EmblemSide, 0);
+    for (int y = 0; y < 151; ++y)
+        for (int x = 0; x < 151; ++x)
+            if ((x - 75) * (x - 75) + (y - 75) * (y - 75) < 64 * 64)
+                ASSERT_EQ(Rgb(p, x, y), 0xFFFFFFu) << x << "," << y;
+}
+
+TEST_F(SealGlobals, EmblemSquareCoversTheRingOpaquely) {
+    TBitmap last = EmblemRaster(EmblemCount - 1);
+    if (last.Empty()) GTEST_SKIP() << "emblem pictures not built in";
+    TSealSettings s = Defaults();
+    s.SignTitle.clear();
+    s.Rider2Text.clear();
+    s.EmblemIndex = EmblemCount - 1;  // the empty picture: all white
+    s.EmblemSize = "100";             // a square whose corners reach over the ring
+    TRenderTrace tr;
+    TBitmap p;
+    RenderSeal(s, p, &tr);
+    const int L = tr.EmblemLeft, T = tr.EmblemTop, d = tr.EmblemSide;
+    ASSERT_LT(L, 24) << "square too small to reach the ring on the diagonal";
+    for (int y = T + 1; y < T + d - 1; ++y)
+        for (int x = L + 1; x < L + d - 1; ++x) ASSERT_EQ(Rgb(p, x, y), 0xFFFFFFu) << x << "," << y;
+    EXPECT_EQ(Rgb(p, 75, 4), 0xFF0000u) << "the ring outside the square stays";
+}
+
+TEST_F(SealGlobals, TransientDiameters) {
+    TBitmap preview(5, 5);
+    for (int mm : {0, -3}) {
+        SetDiameterMm(mm);
+        TRenderTrace tr;
+        EXPECT_NO_THROW(RenderSeal(Defaults(), preview, &tr)) << mm;
+        EXPECT_TRUE(preview.Empty()) << mm;
+    }
+    SetDiameterMm(1);  // 4 pixels: tiny but drawn
+    RenderSeal(Defaults(), preview);
+    EXPECT_EQ(preview.Width(), 4);
+    SetDiameterMm(4);
+    RenderSeal(Defaults(), preview);
+    EXPECT_EQ(preview.Width(), 15);
+
+    SetDiameterMm(1084);  // 4097 pixels at 96 DPI: one too many
+    ASSERT_EQ(SealSidePx(), 4097);
+    preview = TBitmap(5, 5);
+    try {
+        RenderSeal(Defaults(), preview);
+        ADD_FAILURE() << "a 4097-pixel seal was drawn";
+    } catch (const EOutOfResources& e) {
+        EXPECT_NE(e.Message().find("4097"), std::string::npos) << e.Message();
+    }
+    EXPECT_TRUE(preview.Empty());
+}
+
+TEST_F(SealGlobals, ValuesFarOutsideTheRangesDoNotBreakThePass) {
+    TSealSettings s = Defaults();
+    s.WordSpace = "2147483647";
+    s.WordWidth = "-2147483648";
+    s.CircleSpace = "2147483647";
+    s.Rider2Shift = "2147483647";
+    s.Rider1Text = "x";
+    s.Rider1Shift = "-2147483648";
+    s.Rider1Width = "2147483647";
+    s.EmblemSize = "0";
+    s.TitleSize = "-22";
+    TBitmap p;
+    TRenderTrace tr;
+    EXPECT_NO_THROW(RenderSeal(s, p, &tr));
+    EXPECT_TRUE(tr.Completed);
+    EXPECT_EQ(tr.EmblemSide, 0);
+}

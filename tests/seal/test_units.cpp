@@ -1,0 +1,111 @@
+// Rounding, millimetres to pixels, halving, centring and the read rules.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "SealTestUtil.h"
+#include "platform/Errors.h"
+
+TEST(SealUnits, RoundHalfUpTruncatesThenRoundsPositiveHalvesUp) {
+    struct { double x; int want; } cases[] = {
+        {2.5, 3}, {2.4999, 2}, {-2.5, -2}, {-2.7, -2}, {-0.4, 0}, {-0.5, 0}, {0.5, 1}, {0.0, 0},
+        {74.0, 74}, {-4.5, -4}, {1e12, 2147483647}, {-1e12, -2147483647 - 1},
+    };
+    for (auto c : cases) EXPECT_EQ(RoundHalfUp(c.x), c.want) << c.x;
+    EXPECT_EQ(RoundHalfUp(std::nan("")), 0);
+}
+
+TEST(SealUnits, HalfOfTruncatesTowardZero) {
+    EXPECT_EQ(HalfOf(-5), -2);
+    EXPECT_EQ(HalfOf(5), 2);
+    EXPECT_EQ(HalfOf(41), 20);
+}
+
+TEST_F(SealGlobals, CmToPxWorkedValues) {
+    struct { int dpi, mm, px; } cases[] = {
+        {96, 20, 76}, {96, 30, 113}, {96, 40, 151}, {96, 100, 378}, {120, 40, 189},
+        {96, 1, 4}, {96, 0, 0}, {300, 40, 472},
+    };
+    for (auto c : cases) {
+        SetScreenDpiY(c.dpi);
+        EXPECT_EQ(CmToPx(static_cast<float>(c.mm / 10.0)), c.px) << c.mm << " mm at " << c.dpi;
+    }
+    SetScreenDpiY(96);
+    // RadiusMm 20 -> 2.0 cm -> 76 pixels.
+    EXPECT_EQ(CmToPx(2.0f), 76);
+    // 33 mm is held as the single 3.2999999523 cm: 124.7244 either way, but
+    // the stored float is what gets multiplied.
+    EXPECT_EQ(CmToPx(3.3f), RoundHalfUp(96 / 2.54 * static_cast<double>(3.3f)));
+}
+
+TEST_F(SealGlobals, DiameterSetsRadiusAndSide) {
+    EXPECT_EQ(DiameterMm(), 40);
+    EXPECT_EQ(RadiusMm(), 20);
+    EXPECT_EQ(SealSidePx(), 151);
+    SetDiameterMm(41);
+    EXPECT_EQ(RadiusMm(), 20);
+    EXPECT_EQ(SealSidePx(), 155);
+    SetDiameterMm(-5);
+    EXPECT_EQ(RadiusMm(), -2);
+    EXPECT_LT(SealSidePx(), 1);
+    SetScreenDpiY(120);
+    SetDiameterMm(40);
+    EXPECT_EQ(SealSidePx(), 189);
+}
+
+TEST_F(SealGlobals, Centring) {
+    // 151 in the 309 x 307 frame: both offsets from the width.
+    EXPECT_EQ(CenterInPanel(151), 79);
+    EXPECT_EQ(CenterInPanel(76), 116);
+    EXPECT_EQ(CenterInPanel(310), 0);
+    EXPECT_EQ(CenterInPanel(378), -34);
+    // A line wider than the preview: -4.5 truncates to -4.
+    EXPECT_EQ(CenterInPreview(160), -4);
+    EXPECT_EQ(CenterInPreview(60), 46);  // 45.5 rounds up
+    EXPECT_EQ(CenterInPreview(151), 0);
+}
+
+TEST(SealUnits, ReadRules) {
+    // Spin value: not an integer gives the minimum; no clamping.
+    struct { const char* text; TSpinRange range; int want; } spins[] = {
+        {"", WordWidthRange, 0}, {"", TitleSizeRange, 1}, {"-", TitleSizeRange, 1},
+        {"4.5", EmblemSizeRange, 1}, {"150", WordSpaceRange, 150}, {"-7", CircleSpaceRange, -7},
+        {"+12", WordSpaceRange, 12}, {" 5", WordSpaceRange, 0},
+    };
+    for (auto c : spins) EXPECT_EQ(SpinValue(c.text, c.range), c.want) << '"' << c.text << '"';
+
+    EXPECT_EQ(StrictInteger("-50"), -50);
+    EXPECT_EQ(StrictInteger("500"), 500);
+    for (const char* bad : {"", "-", "1.0", "x", "9999999999"}) {
+        try {
+            StrictInteger(bad);
+            ADD_FAILURE() << "accepted '" << bad << "'";
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(e.Message(), "'" + std::string(bad) + "' is not a valid integer value");
+        }
+    }
+    EXPECT_EQ(DiameterFromText("abc"), 40);
+    EXPECT_EQ(DiameterFromText(""), 40);
+    EXPECT_EQ(DiameterFromText("150"), 150);
+}
+
+TEST(SealUnits, DefaultsAndInks) {
+    TSealSettings s;
+    EXPECT_EQ(s.SignTitle, "预祝砚舟论坛改革圆满成功");
+    EXPECT_EQ(s.Rider2Text, "专用章");
+    EXPECT_TRUE(s.Rider1Text.empty());
+    EXPECT_EQ(s.SealColor, RGBColor(255, 0, 0));
+    EXPECT_EQ(s.EmblemIndex, 0);
+    EXPECT_EQ(InkByName("green"), RGBColor(0, 128, 0));
+    EXPECT_EQ(InkByName("blue"), RGBColor(0, 0, 255));
+    EXPECT_EQ(InkByName("purple"), RGBColor(128, 0, 128));
+    EXPECT_EQ(InkByName("Red"), clNone);
+}
+
+TEST(SealUnits, DefaultFaceIsAnInstalledSongFace) {
+    // The set-up installs fonts-noto-cjk, so one of the Song faces is present.
+    std::string face = DefaultSealFace();
+    EXPECT_TRUE(face == "方正小标宋简体" || face == "宋体" || face == "SimSun" || face == "Noto Serif CJK SC" ||
+                face == "AR PL UMing CN")
+        << face;
+}
