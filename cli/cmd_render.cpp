@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cli/Cli.h"
+#include "gif/GifImage.h"
 #include "platform/Errors.h"
 #include "platform/Graphics.h"
 #include "platform/Stream.h"
@@ -46,11 +47,23 @@ std::vector<std::uint8_t> EncodePng(TBitmap& preview) {
     return {bytes.begin(), bytes.end()};
 }
 
+// The save command's road: a new GIF image, the preview (marked
+// transparent) assigned to it, the file built in memory.
+std::vector<std::uint8_t> EncodeGif(TBitmap& preview) {
+    TGIFImage gif;
+    preview.SetTransparent(true);
+    gif.Assign(&preview);
+    TMemoryStream stream;
+    gif.SaveToStream(stream);
+    return stream.Bytes();
+}
+
 // Add a format here to make render write it.
 const std::vector<OutputFormat>& OutputFormats() {
     static const std::vector<OutputFormat> formats{
         {"bmp", EncodeBmp},
         {"png", EncodePng},
+        {"gif", EncodeGif},
     };
     return formats;
 }
@@ -78,7 +91,8 @@ const OutputFormat& FormatFor(const std::string& path) {
 
 const char* const kHelp =
     "Options (defaults are the window's):\n"
-    "  -o, --output FILE      file to write: .bmp (the 24-bit preview raster) or .png\n"
+    "  -o, --output FILE      file to write: .bmp (the 24-bit preview raster), .png,\n"
+    "                         or .gif (as the designer saves it)\n"
     "  --font NAME            type face (default: the first installed Song face)\n"
     "  --color red|green|blue|purple   ink (red)\n"
     "  --emblem N             centre emblem 0..24, -1 for none (0)\n"
