@@ -1,0 +1,181 @@
+// sigilcraft-cli info: what the GIF reader finds in a file, as text or JSON.
+#include <cstdio>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/Cli.h"
+#include "gif/GifImage.h"
+
+namespace {
+
+std::string Hex(TColor c) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "#%02x%02x%02x", GetRValue(c), GetGValue(c), GetBValue(c));
+    return buf;
+}
+
+std::string Version(TGIFFormatVersion v) { return v == fv87a ? "87a" : v == fv89a ? "89a" : "unknown"; }
+
+// Bytes from the file as printable text: control characters become \xNN so
+// nothing in a file can drive the terminal.
+std::string Printable(const std::string& s) {
+    std::string out;
+    for (unsigned char c : s) {
+        if (c < 0x20 || c == 0x7F) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02x", c);
+            out += buf;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+// Length of the valid UTF-8 sequence at s[i], or 0.
+std::size_t Utf8Length(const std::string& s, std::size_t i) {
+    auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    unsigned char c = b(i);
+    std::size_t n = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
+    if (n == 0 || i + n > s.size()) return 0;
+    for (std::size_t k = 1; k < n; ++k)
+        if ((b(i + k) & 0xC0) != 0x80) return 0;
+    std::uint32_t cp = n == 2 ? ((c & 0x1F) << 6) | (b(i + 1) & 0x3F)
+                     : n == 3 ? ((c & 0x0F) << 12) | ((b(i + 1) & 0x3F) << 6) | (b(i + 2) & 0x3F)
+                              : ((c & 0x07) << 18) | ((b(i + 1) & 0x3F) << 12) | ((b(i + 2) & 0x3F) << 6) |
+                                    (b(i + 3) & 0x3F);
+    bool overlong = (n == 3 && cp < 0x800) || (n == 4 && cp < 0x10000);
+    if (overlong || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return 0;
+    return n;
+}
+
+// A JSON string; bytes that are not valid UTF-8 are taken as Latin-1.
+std::string Json(const std::string& s) {
+    std::string out = "\"";
+    for (std::size_t i = 0; i < s.size();) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x80) {
+            if (std::size_t n = Utf8Length(s, i)) {
+                out.append(s, i, n);
+                i += n;
+                continue;
+            }
+        }
+        char buf[8];
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20 || c >= 0x7F) {
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            out += buf;
+        } else {
+            out += static_cast<char>(c);
+        }
+        ++i;
+    }
+    return out + "\"";
+}
+
+std::string JsonColor(TColor c) { return c == clNone ? "null" : "\"" + Hex(c) + "\""; }
+const char* Bool(bool b) { return b ? "true" : "false"; }
+
+struct FrameInfo {
+    int Width, Height, Left, Top;
+    bool Interlaced, LocalColors;
+    int Colors;
+    TColor Transparent;
+    int DelayMs, Disposal;
+    bool Damaged;
+    std::string DecodeError;
+    std::vector<std::string> Comment;
+};
+
+int RunInfo(const std::vector<std::string>& args) {
+    std::string file;
+    bool json = false;
+    for (const auto& a : args) {
+        if (a == "--json")
+            json = true;
+        else if (!a.empty() && a[0] == '-')
+            throw cli::UsageError("unknown option " + a);
+        else if (file.empty())
+            file = a;
+        else
+            throw cli::UsageError("only one file, please");
+    }
+    if (file.empty()) throw cli::UsageError("no GIF file given");
+
+    TGIFImage image;
+    image.LoadFromFile(file);
+    std::vector<FrameInfo> frames;
+    for (int i = 0; i < image.Count(); ++i) {
+        TGIFFrame* f = image.Frames(i);
+        FrameInfo fi{f->Item->FrameWidth, f->Item->FrameHeight, f->Origin.X, f->Origin.Y, f->Interlaced,
+                     f->LocalColors, f->Item->ColorTable.Count, f->TransparentColor, f->DelayMs, f->Disposal,
+                     false, "", {}};
+        if (TStringList* c = f->CommentStrings(false)) fi.Comment = *c;
+        // The damage mark comes from decoding; the bitmap is dropped again at once.
+        try {
+            f->GetBitmap();
+        } catch (const std::exception& e) {
+            fi.DecodeError = e.what();
+        }
+        f->Bitmap.reset();
+        fi.Damaged = f->Corrupted;
+        frames.push_back(fi);
+    }
+
+    std::ostringstream out;
+    if (json) {
+        out << "{\n  \"file\": " << Json(file) << ",\n  \"version\": \"" << Version(image.Version) << "\",\n"
+            << "  \"screen\": {\"width\": " << image.ScreenWidth << ", \"height\": " << image.ScreenHeight << "},\n"
+            << "  \"background\": " << JsonColor(image.BackgroundColor) << ",\n"
+            << "  \"looping\": " << Bool(image.Looping) << ",\n  \"repeatCount\": " << image.RepeatCount << ",\n"
+            << "  \"comment\": [";
+        for (std::size_t i = 0; i < image.Data->Comment.size(); ++i)
+            out << (i ? ", " : "") << Json(image.Data->Comment[i]);
+        out << "],\n  \"frames\": [";
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            const FrameInfo& f = frames[i];
+            out << (i ? "," : "") << "\n    {\"index\": " << i << ", \"width\": " << f.Width
+                << ", \"height\": " << f.Height << ", \"left\": " << f.Left << ", \"top\": " << f.Top
+                << ", \"interlaced\": " << Bool(f.Interlaced) << ", \"localColorTable\": " << Bool(f.LocalColors)
+                << ", \"colors\": " << f.Colors << ", \"transparent\": " << JsonColor(f.Transparent)
+                << ", \"delayMs\": " << f.DelayMs << ", \"disposal\": " << f.Disposal
+                << ", \"damaged\": " << Bool(f.Damaged) << ", \"comment\": [";
+            for (std::size_t k = 0; k < f.Comment.size(); ++k) out << (k ? ", " : "") << Json(f.Comment[k]);
+            out << "]";
+            if (!f.DecodeError.empty()) out << ", \"error\": " << Json(f.DecodeError);
+            out << "}";
+        }
+        out << (frames.empty() ? "" : "\n  ") << "]\n}\n";
+    } else {
+        out << "file: " << Printable(file) << "\n"
+            << "version: " << Version(image.Version) << "\n"
+            << "screen: " << image.ScreenWidth << " x " << image.ScreenHeight << "\n"
+            << "background: " << (image.BackgroundColor == clNone ? "none" : Hex(image.BackgroundColor)) << "\n"
+            << "loop: " << (image.Looping ? "yes, repeat count " + std::to_string(image.RepeatCount) : "no") << "\n";
+        for (const auto& line : image.Data->Comment) out << "comment: " << Printable(line) << "\n";
+        out << "frames: " << frames.size() << "\n";
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            const FrameInfo& f = frames[i];
+            out << "frame " << i << ": " << f.Width << " x " << f.Height << " at (" << f.Left << ", " << f.Top << ")"
+                << ", interlaced " << (f.Interlaced ? "yes" : "no") << ", local table "
+                << (f.LocalColors ? "yes" : "no") << " (" << f.Colors << " colours)"
+                << ", transparent " << (f.Transparent == clNone ? "none" : Hex(f.Transparent)) << ", delay "
+                << f.DelayMs << " ms, disposal " << f.Disposal << ", damaged " << (f.Damaged ? "yes" : "no");
+            if (!f.DecodeError.empty()) out << ", cannot decode: " << Printable(f.DecodeError);
+            out << "\n";
+            for (const auto& line : f.Comment) out << "  comment: " << Printable(line) << "\n";
+        }
+    }
+    std::cout << out.str();
+    return 0;
+}
+
+}  // namespace
+
+SIGIL_CLI_COMMAND("info", "info FILE.gif [--json]", "show what a GIF file holds: screen, loop, comment, frames",
+                  "Options:\n  --json   print the same as JSON\n", RunInfo);
