@@ -157,11 +157,12 @@ def clip_hlines(poly, y):
     return list(zip(xs[0::2], xs[1::2]))
 
 
-def hatch(poly, step, width, colour=RED, y0=None, inset=0.0):
-    """Horizontal hatching inside a polygon, the lines on pixel rows
-    (step 2: every other row) so that the rows between stay white."""
+def hatch(poly, step, width, colour=RED, y0=None, inset=0.0, on_rows=True):
+    """Horizontal hatching inside a polygon. on_rows puts the lines on pixel
+    rows (step 2: every other row), so the rows between stay white and the
+    silhouette keeps its stripes; off the rows the hatching inks every row."""
     ys = [p[1] for p in poly]
-    y = math.floor(y0 if y0 is not None else min(ys)) + 0.5
+    y = (math.floor(y0 if y0 is not None else min(ys)) + 0.5) if on_rows else (min(ys) + step / 2)
     out = []
     while y < max(ys):
         for a, b in clip_hlines(poly, y):
@@ -260,7 +261,7 @@ def five_stars(cx, cy, big, small, spread, fill=RED, stroke=None, width=None):
     return out
 
 
-def state_emblem(style_name, tail=0.0):
+def state_emblem(style_name, tail=0.0, hatch_step=2):
     """The state emblem on the 92 square.
 
     line   - fine line work: hatched field, outlined stars and gate, wreath
@@ -283,7 +284,7 @@ def state_emblem(style_name, tail=0.0):
     if style_name == "line":
         out.append(circle(cx, cy, field_r, WHITE, RED, 0.8))
         disc = arc_pts(cx, cy, field_r - 0.9, 0, 360, 90)
-        out += hatch(disc, 2, 0.6)
+        out += hatch(disc, hatch_step, 0.6)
         out += five_stars(46, 20, 7.5, 2.9, 12.5, WHITE, RED, 0.6)
         out += gate(26, 37, 1.0, outline=True, line_w=0.6)
     else:
@@ -293,7 +294,7 @@ def state_emblem(style_name, tail=0.0):
     # cogwheel and ribbon at the bottom
     cog_fill = WHITE if style_name == "line" else RED
     cog_edge = RED if style_name == "line" else None
-    ribbon_fill = TINT if style_name == "line" else (RED if style_name == "bold" else PALE)
+    ribbon_fill = WHITE if style_name == "line" else (RED if style_name == "bold" else PALE)
     for side in (-1, 1):
         rib = [(46 + side * 6, 77.5), (46 + side * 22, 74), (46 + side * 33, 70),
                (46 + side * (43 + tail), 84 + tail), (46 + side * 36, 84.5 + tail), (46 + side * 33, 79), (46 + side * 22, 83), (46 + side * 6, 86)]
@@ -379,7 +380,7 @@ def e00():
 @emblem(1, "state-emblem-line", "State emblem in fine line work: five stars over the gate tower, "
         "wreath of grain, cogwheel and ribbon.")
 def e01():
-    return state_emblem("line")
+    return state_emblem("line", hatch_step=3)
 
 
 def shield_points():
@@ -425,15 +426,19 @@ def e02():
     return out
 
 
-@emblem(3, "police-badge-bold", "Police badge drawn bold and solid.")
+@emblem(3, "police-badge-bold", "Police badge drawn bold and solid: the emblem inside the shield "
+        "in white.")
 def e03():
     out = branches(RED, leaf=(3.6, 1.7))
     sh = shield_points()
     out.append(polygon(sh, RED))
     inner = [(46 + (x - 46) * 0.9, 44 + (y - 44) * 0.9) for x, y in sh]
-    out.append(polygon(inner, None, WHITE, 0.9))
-    out.append(circle(46, 41, 15.5, WHITE))
-    out += group(state_emblem("bold"), "translate(25,21.3) scale(0.46)")
+    out.append(polygon(inner, None, WHITE, 1.5))
+    # the state emblem in white on the shield: ring, stars, gate
+    out.append(circle(46, 42, 17, None, WHITE, 1.8))
+    out += five_stars(46, 31, 4.2, 1.8, 7.5, WHITE)
+    out += gate(34, 40, 0.6, body=WHITE, detail=RED, line_w=1.0)
+    out.append(path(poly_d(cog(46, 61.5, 3.6, 5.2, 9)) + ring_d(46, 61.5, 1.6), WHITE, evenodd=True))
     for side in (-1, 1):
         rib = [(46, 84), (46 + side * 14, 82), (46 + side * 24, 78), (46 + side * 30, 86),
                (46 + side * 22, 89), (46 + side * 12, 90.5), (46, 91)]
@@ -571,43 +576,47 @@ def cppcc(bold):
     out = []
     cx, cy = 46, 46
     # cogwheel ring
-    out.append(path(poly_d(cog(cx, cy, 40.5, 44, 32, a0=-90 + 360 / 64)) + ring_d(cx, cy, 31.5 if bold else 35.5),
-                    RED if bold else WHITE, None if bold else RED, None if bold else 0.7, evenodd=True))
-    if not bold:
-        out += hatch(band(cx, cy, 40, 36, 0, 360), 2, 0.5)
-    # globe with meridians and parallels
-    gr = 22
-    gy = 50
     if bold:
-        out.append(circle(cx, gy, gr, RED))
-        lc, lw = WHITE, 0.7
+        out.append(path(poly_d(cog(cx, cy, 40.5, 44, 32, a0=-90 + 360 / 64)) + ring_d(cx, cy, 30.2), RED, evenodd=True))
+    else:
+        out.append(path(poly_d(cog(cx, cy, 40.5, 44, 32, a0=-90 + 360 / 64)) + ring_d(cx, cy, 35.5),
+                        WHITE, RED, 0.7, evenodd=True))
+        out += hatch(band(cx, cy, 40, 36, 0, 360), 1.6, 0.45, on_rows=False)
+    # globe with meridians and parallels
+    gr, gy = (22.5, 51.5) if bold else (21, 51)
+    if bold:
+        out.append(circle(cx, gy, gr, RED, WHITE, 2.0))
+        lc, lw = WHITE, 1.1
     else:
         out.append(circle(cx, gy, gr, WHITE, RED, 0.8))
-        out += hatch(arc_pts(cx, gy, gr - 0.8, 0, 360, 72), 2, 0.5, TINT)
+        out += hatch(arc_pts(cx, gy, gr - 0.8, 0, 360, 72), 1.7, 0.45, TINT, on_rows=False)
         lc, lw = RED, 0.6
-    for k in (-2, -1, 1, 2):
-        y = gy + k * gr * 0.38
-        half = math.sqrt(gr * gr - (y - gy) ** 2)
+    for k in (-2, -1, 0, 1, 2):
+        y = round(gy + k * gr * 0.4) + (0.5 if bold else 0)
+        half = math.sqrt(max(0.0, gr * gr - (y - gy) ** 2))
         out.append(line((cx - half, y), (cx + half, y), lc, lw))
-    out.append(line((cx - gr, gy), (cx + gr, gy), lc, lw))
-    for rx in (gr * 0.33, gr * 0.7):
-        out.append(f'<ellipse cx="{cx}" cy="{gy}" rx="{num(rx)}" ry="{gr}" fill="none" stroke="{lc}" stroke-width="{lw}"/>')
-    out.append(line((cx, gy - gr), (cx, gy + gr), lc, lw))
-    # flag waving over the globe
-    top = [(24 + i, 22 + 2.6 * math.sin(i / 44 * 2 * math.pi)) for i in range(0, 45, 4)]
-    flag = top + [(x, y + 13) for x, y in top[::-1]]
-    out.append(polygon(flag, RED if bold else WHITE, None if bold else RED, None if bold else 0.7))
-    if not bold:
-        out += hatch(flag, 2, 0.5, inset=0.6)
-    for i, (x, y) in enumerate(((29, 25.5), (34.5, 23.2), (35.5, 28.5), (34, 33))):
-        out.append(polygon(star(x, y, 2.6 if i == 0 else 1.3), WHITE if bold else RED))
+    for rx in (gr * 0.36, gr * 0.72):
+        out.append(f'<ellipse cx="{cx}" cy="{gy}" rx="{num(rx)}" ry="{gr}" fill="none" stroke="{lc}" stroke-width="{num(lw)}"/>')
+    out.append(line((cx + 0.5, gy - gr), (cx + 0.5, gy + gr), lc, lw))
+    # flag waving over the globe, parted from it by a white edge
+    top = [(22 + i, 19 + 2.8 * math.sin(i / 40 * 2 * math.pi)) for i in range(0, 41, 4)]
+    flag = top + [(x, y + 12) for x, y in top[::-1]]
+    if bold:
+        out.append(polygon(flag, RED, WHITE, 2.4))
+    else:
+        out.append(polygon(flag, WHITE, RED, 0.7))
+        out += hatch(flag, 1.6, 0.45, inset=0.6, on_rows=False)
+    for i, (x, y) in enumerate(((27, 23), (32.5, 20.8), (34, 25.5), (32.5, 29.5))):
+        out.append(polygon(star(x, y, 2.7 if i == 0 else 1.4), WHITE if bold else RED))
     # star at the top of the ring
-    out.append(polygon(star(cx, 8.2, 7.6), RED, WHITE, 0.8))
+    out.append(polygon(star(cx, 8.2, 7.6), RED, WHITE, 1.2))
     # ribbon with the conference's name
     rib = arc_pts(46, 10, 82, 122, 58, 30) + arc_pts(46, 10, 72, 58, 122, 30)
-    out.append(polygon(rib, RED if bold else WHITE, None if bold else RED, None if bold else 0.7))
-    if not bold:
-        out += hatch(rib, 2, 0.5)
+    if bold:
+        out.append(polygon(rib, RED, WHITE, 2.0))
+    else:
+        out.append(polygon(rib, WHITE, RED, 0.7))
+        out += hatch(rib, 1.5, 0.45, on_rows=False)
     out += text_arc("中国人民政治协商会议", 46, 10, 77, 90, 4.4, 5.2, WHITE if bold else RED)
     return out
 
@@ -636,7 +645,7 @@ def e17():
 
 @emblem(18, "state-emblem-tinted-2", "As 17 with other tints; the ribbon tails reach a little further.")
 def e18():
-    out = state_emblem("tinted", tail=0.8)
+    out = state_emblem("tinted", tail=1.6)
     # another tint for the wreath, and a slightly fuller ribbon
     out = [s.replace(TINT, "#ffb4b4").replace(PALE, "#ffd8d8") for s in out]
     return out
