@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "gif/GifReduce.h"
 #include "gif/GifImage.h"
 #include "gif/LzwEncoder.h"
+#include "palette/ColorReduce.h"
 
 namespace {
 std::uint32_t Get32(const std::uint8_t* p) {

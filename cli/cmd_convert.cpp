@@ -1,0 +1,144 @@
+// sigilcraft-cli convert: a BMP or PNG picture to a one-frame GIF by the
+// designer's save road, with a choice of colour reduction.
+#include <QByteArray>
+#include <QImage>
+
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cli/Cli.h"
+#include "gif/GifImage.h"
+#include "palette/ColorReduce.h"
+#include "platform/Errors.h"
+#include "platform/Graphics.h"
+#include "platform/Stream.h"
+
+namespace {
+
+const char* const kHelp =
+    "Options:\n"
+    "  -o, --output FILE      GIF file to write (required)\n"
+    "  --method NAME          colour reduction for true-colour pictures:\n"
+    "                         frequent (default), median-cut, levels784, levels666,\n"
+    "                         mosaic or gray\n"
+    "  --opaque               no transparent colour (by default the colour of the\n"
+    "                         picture's bottom-left pixel is transparent)\n"
+    "Input: BMP (1, 4, 8, 16, 24 or 32 bits) or PNG. A BMP of 1, 4 or 8 bits keeps\n"
+    "its own palette and is not reduced. A PNG's transparent parts are laid on white.\n";
+
+const std::map<std::string, TReductionMethod>& Methods() {
+    static const std::map<std::string, TReductionMethod> methods{
+        {"frequent", rmFrequentColors}, {"median-cut", rmMedianCut}, {"levels784", rmLevels784},
+        {"levels666", rmLevels666},     {"mosaic", rmChannelMosaic}, {"gray", rmGrayRamp},
+    };
+    return methods;
+}
+
+bool StartsWith(const std::vector<std::uint8_t>& bytes, const char* magic, std::size_t n) {
+    return bytes.size() >= n && std::memcmp(bytes.data(), magic, n) == 0;
+}
+
+// A PNG as a 24-bit bitmap; transparency is laid on white.
+void LoadPng(const std::string& name, const std::vector<std::uint8_t>& bytes, TBitmap& bmp) {
+    QImage image;
+    if (!image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()), "PNG"))
+        throw EInvalidGraphic("'" + name + "' is not a readable PNG picture");
+    if (image.width() > TBitmap::MaxSide || image.height() > TBitmap::MaxSide ||
+        static_cast<std::int64_t>(image.width()) * image.height() > TBitmap::MaxPixels)
+        throw EInvalidGraphic("'" + name + "' is too large (" + std::to_string(image.width()) + " x " +
+                              std::to_string(image.height()) + ")");
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    bmp.SetSize(0, 0);
+    bmp.SetPixelFormat(TPixelFormat::pf24bit);
+    bmp.SetSize(image.width(), image.height());
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb* src = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        std::uint8_t* dst = bmp.ScanLine(y);
+        for (int x = 0; x < image.width(); ++x) {
+            QRgb p = src[x];
+            int a = qAlpha(p);
+            auto over = [a](int c) { return static_cast<std::uint8_t>((c * a + 255 * (255 - a) + 127) / 255); };
+            dst[3 * x] = over(qBlue(p));
+            dst[3 * x + 1] = over(qGreen(p));
+            dst[3 * x + 2] = over(qRed(p));
+        }
+    }
+}
+
+int RunConvert(const std::vector<std::string>& args) {
+    std::string input, output, methodName = "frequent";
+    bool opaque = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string a = args[i], value;
+        bool hasInline = false;
+        if (a.rfind("--", 0) == 0 && a.find('=') != std::string::npos) {
+            value = a.substr(a.find('=') + 1);
+            a.resize(a.find('='));
+            hasInline = true;
+        }
+        auto take = [&]() {
+            if (hasInline) return value;
+            if (i + 1 >= args.size()) throw cli::UsageError("option '" + a + "' needs a value");
+            return args[++i];
+        };
+        if (a == "-o" || a == "--output") {
+            output = take();
+        } else if (a == "--method") {
+            methodName = take();
+        } else if (a == "--opaque" && !hasInline) {
+            opaque = true;
+        } else if (!a.empty() && a[0] == '-' && a != "-") {
+            throw cli::UsageError("unknown option '" + args[i] + "'");
+        } else if (input.empty()) {
+            input = args[i];
+        } else {
+            throw cli::UsageError("more than one input picture ('" + input + "', '" + args[i] + "')");
+        }
+    }
+    if (input.empty()) throw cli::UsageError("no input picture given");
+    if (output.empty()) throw cli::UsageError("no output file given (-o FILE)");
+    auto method = Methods().find(methodName);
+    if (method == Methods().end())
+        throw cli::UsageError("unknown method '" + methodName +
+                              "' (frequent, median-cut, levels784, levels666, mosaic or gray)");
+
+    TMemoryStream file;
+    file.LoadFromFile(input);
+    TBitmap picture;
+    if (StartsWith(file.Bytes(), "BM", 2)) {
+        picture.LoadFromStream(file);
+    } else if (StartsWith(file.Bytes(), "\x89PNG\r\n\x1A\n", 8)) {
+        LoadPng(input, file.Bytes(), picture);
+    } else {
+        throw EInvalidGraphic("'" + input + "' is not a BMP or PNG picture");
+    }
+    if (picture.Empty()) throw EInvalidGraphic("'" + input + "' has no pixels");
+
+    // A true-colour picture is reduced here with the chosen method; the GIF
+    // then takes the 8-bit result as it stands, and the transparent colour is
+    // the bottom-left pixel's colour after reduction, which is sure to be in
+    // the table.
+    TBitmap reduced;
+    TBitmap* source = &picture;
+    if (picture.PixelFormat() == TPixelFormat::pf24bit) {
+        std::unique_ptr<TMemoryStream> dib = BitmapToDibStream(&picture, rf8Bit, method->second);
+        reduced.LoadFromStream(*dib);
+        source = &reduced;
+    }
+    source->SetTransparent(!opaque);
+
+    TGIFImage gif;
+    gif.Assign(source);
+    if (opaque) gif.Frames(0)->TransparentColor = clNone;
+    gif.SaveToFile(output);
+    return 0;
+}
+
+}  // namespace
+
+SIGIL_CLI_COMMAND("convert", "convert IN -o OUT.gif [--method NAME] [--opaque]",
+                  "Turn a BMP or PNG picture into a one-frame GIF as the designer saves seals.", kHelp,
+                  RunConvert);
