@@ -5,13 +5,14 @@ Reads China (CN) and Taiwan (TW) from the Digital Chart of the World as
 Debian's gmt-dcw ships it, through ncdump (netcdf-bin):
 
     apt-get install gmt-dcw netcdf-bin
-    scripts/emblem-map-from-dcw.py > /tmp/map.txt
+    scripts/emblem-map-from-dcw.py [OUT.svg]
 
-Prints the path data (first line) and one "DOT x y" line per islet south of
-Hainan that is too small to draw as a shape. Coordinates are in the emblem's
-92 x 92 square.
+Writes the emblem (default seal/emblems/07-map-of-china.svg): the outline as
+one filled path, and a dot for each islet south of Hainan that is too small
+to draw as a shape. Coordinates are in the emblem's 92 x 92 square.
 """
 import math
+import os
 import re
 import subprocess
 import sys
@@ -101,10 +102,24 @@ def main():
                 qx = sum(x for x, _ in q) / len(q)
                 qy = sum(y for _, y in q) / len(q)
                 dots.add((round(qx / 1.6) * 1.6, round(qy / 1.6) * 1.6))
-    print("".join("M" + " ".join(f"{x:.1f},{y:.1f}" for x, y in r) + "Z" for r in rings))
-    for x, y in sorted(dots):
-        print(f"DOT {x:.1f} {y:.1f}")
-
+    d = "".join("M" + " ".join(f"{x:.1f},{y:.1f}" for x, y in r) + "Z" for r in rings)
+    svg = f'''<?xml version="1.0" encoding="UTF-8"?>
+<svg xmlns="http://www.w3.org/2000/svg" version="1.2" baseProfile="tiny" width="92" height="92" viewBox="0 0 92 92">
+  <!-- Map of China with Taiwan, Hainan and the Xisha islets.
+       Outline: Digital Chart of the World (public domain), countries CN and TW
+       as shipped in Debian's gmt-dcw 2.1.1 (dcw-gmt.nc); Albers equal-area
+       projection (parallels 25 and 47 N, meridian 105 E), simplified to 0.35 px
+       by scripts/emblem-map-from-dcw.py. The islets below Hainan are too small
+       for the square and are shown as dots. -->
+  <path fill="#ff0000" fill-rule="nonzero" d="{d}"/>
+  <g fill="#ff0000">
+''' + "".join(f'    <circle cx="{x:.1f}" cy="{y:.1f}" r="0.7"/>\n' for x, y in sorted(dots)) + """  </g>
+</svg>
+"""
+    here = os.path.dirname(os.path.abspath(__file__))
+    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "seal", "emblems", "07-map-of-china.svg")
+    with open(out, "w", encoding="utf-8") as f:
+        f.write(svg)
 
 if __name__ == "__main__":
     main()
