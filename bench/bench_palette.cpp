@@ -1,6 +1,7 @@
 // Colour reduction to 8 bits: the most-frequent-colours method (run on every
 // save) on a photo-sized picture and on a seal-like picture, with median cut
-// and the fixed cube for comparison and giflib's quantizer as a peer.
+// and the fixed cube for comparison and giflib's quantizer as a peer. Where
+// the seal library is at hand, the real default seal is reduced too.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -11,6 +12,16 @@
 
 #ifdef SIGIL_HAVE_GIFLIB
 #include <gif_lib.h>
+#endif
+
+#if __has_include(<QGuiApplication>)
+#define SIGIL_BENCH_SEAL 1
+#include <QGuiApplication>
+
+#include <cstdlib>
+
+#include "seal/RenderPass.h"
+#include "seal/SealSettings.h"
 #endif
 
 namespace {
@@ -137,4 +148,52 @@ BENCHMARK(BM_MedianCut)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Levels666)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Capture24)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+#ifdef SIGIL_BENCH_SEAL
+namespace {
+// The default seal as the designer renders it, at 96 dpi (the preview) and
+// at 300 dpi (a print-size raster).
+void BM_FrequentColors_DefaultSeal(benchmark::State& state) {
+    SetScreenDpiY(static_cast<int>(state.range(0)));
+    SetDiameterMm(40);
+    TSealSettings s;
+    s.FontName = DefaultSealFace();
+    TBitmap preview;
+    RenderSeal(s, preview);
+    SetScreenDpiY(96);
+    for (auto _ : state) {
+        auto out = BitmapToDibStream(&preview, rf8Bit, rmFrequentColors);
+        benchmark::DoNotOptimize(out->Memory());
+    }
+    // How many colours the seal has and whether every pixel kept its own.
+    auto out = BitmapToDibStream(&preview, rf8Bit, rmFrequentColors);
+    const std::uint8_t* p = out->Memory();
+    std::vector<bool> seen(1 << 24);
+    int colours = 0, exact = 1;
+    const int w = preview.Width(), h = preview.Height();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const TColor c = preview.Pixel(x, y);
+            const std::uint32_t rgb = static_cast<std::uint32_t>(c) & 0xFFFFFF;
+            if (!seen[rgb]) seen[rgb] = true, ++colours;
+            const std::uint8_t* q = p + 54 + 4 * p[1078 + (h - 1 - y) * DibRowBytes(w, 8) + x];
+            exact &= RGBColor(q[2], q[1], q[0]) == c;
+        }
+    state.counters["side_px"] = w;
+    state.counters["colours"] = colours;
+    state.counters["exact"] = exact;
+    state.SetItemsProcessed(state.iterations() * w * h);
+}
+BENCHMARK(BM_FrequentColors_DefaultSeal)->Arg(96)->Arg(300)->Unit(benchmark::kMicrosecond);
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+#else
 BENCHMARK_MAIN();
+#endif
