@@ -305,7 +305,7 @@ def state_emblem(style_name, tail=0.0, hatch_step=2):
 
 
 def hammer_sickle(c, r, thick, tip_deg, base_deg, grip_end, grip_w, hammer_from, hammer_to,
-                  handle_w, head_len, head_w, gap=1.6):
+                  handle_w, head_len, head_w, gap=2.2):
     """Hammer and sickle.
 
     The blade sweeps clockwise round c from its tip (tip_deg) to its base
@@ -333,10 +333,16 @@ def hammer_sickle(c, r, thick, tip_deg, base_deg, grip_end, grip_w, hammer_from,
     ux, uy = dx / L, dy / L
     nx, ny = -uy, ux
     w = grip_w / 2
-    out.append(polygon([b1, b2, (mx - nx * w + ux * 3, my - ny * w + uy * 3), (gx - nx * w, gy - ny * w),
-                        (gx - nx * w * 0.6 + ux * w * 0.8, gy - ny * w * 0.6 + uy * w * 0.8),
-                        (gx + nx * w * 0.6 + ux * w * 0.8, gy + ny * w * 0.6 + uy * w * 0.8),
-                        (gx + nx * w, gy + ny * w), (mx + nx * w + ux * 3, my + ny * w + uy * 3)]))
+    end = [(gx - nx * w * 0.6 + ux * w * 0.8, gy - ny * w * 0.6 + uy * w * 0.8),
+           (gx + nx * w * 0.6 + ux * w * 0.8, gy + ny * w * 0.6 + uy * w * 0.8)]
+    # the grip tapers from the blade's base to its own width
+    plus, minus = (b1, b2) if (b1[0] - mx) * nx + (b1[1] - my) * ny > 0 else (b2, b1)
+    out.append(polygon([plus, minus, (gx - nx * w, gy - ny * w)] + end + [(gx + nx * w, gy + ny * w)]))
+    # ferrule where the grip meets the blade
+    fx, fy = mx + ux * 5, my + uy * 5
+    fw = w + 1.2
+    out.append(polygon([(fx + nx * fw, fy + ny * fw), (fx + nx * fw + ux * 3.5, fy + ny * fw + uy * 3.5),
+                        (fx - nx * fw + ux * 3.5, fy - ny * fw + uy * 3.5), (fx - nx * fw, fy - ny * fw)]))
     # hammer: a handle and a head across its upper end
     (hx0, hy0), (hx1, hy1) = hammer_from, hammer_to
     dx, dy = hx1 - hx0, hy1 - hy0
