@@ -354,6 +354,15 @@ TSealSettings TSigilFrm::CurrentSettings() const {
 
 void TSigilFrm::BtnOKClick() {
     ++renderCount_;
+    // A diameter far beyond the field's range is a slip of the keyboard on
+    // the way to a real value: drawing it would hold the window for seconds
+    // and take a gigabyte. The preview stays empty until the text is
+    // corrected or the field clamps it on losing the focus.
+    if (DiameterMm() > MaxPreviewDiameterMm) {
+        SignImg->Picture() = TBitmap();
+        SignImg->update();
+        return;
+    }
     // Whatever the pass leaves (the finished seal, or the 1x drawing of a
     // pass that stopped) is shown.
     struct Repaint {

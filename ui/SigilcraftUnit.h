@@ -45,6 +45,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 };
 
+// Largest diameter the window draws while it is typed (the field clamps
+// to 100 mm once it loses the focus); larger ones leave the preview empty.
+inline constexpr int MaxPreviewDiameterMm = 300;
+
 class TSigilFrm : public QWidget {
     Q_OBJECT
 public:

@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTimer>
 #include <set>
 
@@ -27,6 +28,9 @@ TEST_F(WindowTest, WindowFrameAndLayout) {
     EXPECT_TRUE(frm->windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(frm->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_EQ(frm->font().pixelSize(), 12);
+    // Centred on the screen when first shown.
+    const QPoint centre = frm->screen()->availableGeometry().center();
+    EXPECT_LE((frm->frameGeometry().center() - centre).manhattanLength(), 2);
     EXPECT_FALSE(frm->windowIcon().isNull());
     for (int side : {16, 24, 32, 48})
         EXPECT_EQ(frm->windowIcon().pixmap(side, side).size(), QSize(side, side)) << side;
@@ -163,6 +167,19 @@ TEST_F(WindowTest, DiameterAboveTheRangeIsUsedUntilFocusLeaves) {
     EXPECT_EQ(Preview(), QRect(-34, -34, 378, 378));
     EXPECT_EQ(Picture().Width(), 378);
     EXPECT_EQ(frm->RenderCount(), before + 1);
+}
+
+TEST_F(WindowTest, DiameterFarAboveTheRangeLeavesThePreviewEmptyUntilCorrected) {
+    Retype(frm->SpinEdit3, "300");
+    EXPECT_EQ(Picture().Width(), 1134);
+    QTest::keyClicks(frm->SpinEdit3, "0");  // 3000 mm
+    EXPECT_TRUE(Picture().Empty());
+    QTest::keyClicks(frm->EdtSignTitle, "x");  // other settings do not draw it either
+    EXPECT_TRUE(Picture().Empty());
+    EXPECT_TRUE(errors.empty());
+    QTest::keyClick(frm->SpinEdit3, Qt::Key_Tab);
+    EXPECT_EQ(frm->SpinEdit3->text(), "100");
+    EXPECT_EQ(Picture().Width(), 378);
 }
 
 TEST_F(WindowTest, EnterInASpinFieldOnlyBeeps) {
