@@ -552,9 +552,9 @@ def e11():
 
 def army_bayi(cx, cy, s, fill=WHITE):
     """八一 as drawn on the army star: two sweeping strokes and a bar."""
-    ba_left = [(-6.2, -5.6), (-3.6, -6.2), (-3.8, -1.5), (-5.2, 2.5), (-8.6, 6.2), (-10.2, 5.0), (-7.2, 1.0)]
-    ba_right = [(-2.6, -6.0), (-0.2, -6.4), (0.4, -1.8), (2.0, 2.0), (4.2, 4.6), (2.2, 6.4), (-0.6, 3.0)]
-    yi = [(3.2, -1.4), (10.4, -1.4), (10.4, 1.2), (3.2, 1.2)]
+    ba_left = [(-6.4, -5.8), (-3.2, -6.4), (-3.4, -1.6), (-4.9, 2.6), (-8.4, 6.6), (-10.6, 5.0), (-7.6, 1.0)]
+    ba_right = [(-2.4, -6.2), (0.6, -6.6), (1.0, -2.0), (2.6, 1.8), (4.8, 4.4), (2.4, 6.6), (-0.6, 3.2)]
+    yi = [(3.6, -1.6), (10.8, -1.6), (10.8, 1.5), (3.6, 1.5)]
     return [polygon([(cx + x * s, cy + y * s) for x, y in p], fill) for p in (ba_left, ba_right, yi)]
 
 
@@ -566,7 +566,7 @@ def e12():
     out = [polygon(star(46, cy, r))]
     out.append(polygon(star(46, cy, r - 3.4 / math.sin(math.radians(18))), TINT, WHITE, 1.4))
     out.append(polygon(star(46, cy, r - 6.4 / math.sin(math.radians(18))), RED, WHITE, 0.6))
-    out += army_bayi(46.5, cy + 0.5, 1.35)
+    out += army_bayi(46.3, cy + 0.5, 1.5)
     return out
 
 
@@ -575,7 +575,7 @@ def e13():
     r = 92 / (2 * math.sin(math.radians(72))) - 0.05
     h = r * (1 + math.cos(math.radians(36)))
     cy = (92 - h) / 2 + r
-    return [polygon(star(46, cy, r))] + army_bayi(46.5, cy + 0.5, 1.45)
+    return [polygon(star(46, cy, r))] + army_bayi(46.3, cy + 0.5, 1.6)
 
 
 def cppcc(bold):
