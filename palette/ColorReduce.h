@@ -82,9 +82,11 @@ struct TDibDescription {
 };
 // The bitmap's info header as stored at the target format, with its sizes.
 TDibDescription DescribeDib(TBitmap* bitmap, TRasterFormat target);
-// A BMP file image of the bitmap at rf1Bit, rf4Bit or rf24Bit: file header,
-// info header, colour table (1 and 4 bits), bottom-up rows. Other targets
-// get the header alone with zero rows.
+// A BMP file image of the bitmap at the target format: file header, info
+// header, colour table (up to 8 bits), bottom-up rows. Pixels go to 1, 4 or
+// 8 bits by the nearest colour of that depth's default palette unless the
+// bitmap already has the depth; a target without a layout of its own
+// (rfDevice, rf15Bit, ...) captures the bitmap at its own depth.
 std::vector<std::uint8_t> CaptureDib(TBitmap* bitmap, TRasterFormat target);
 
 // ---- The six 8-bit methods -------------------------------------------------
