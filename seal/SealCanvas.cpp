@@ -45,7 +45,9 @@ void TSealFont::SetBold(bool bold) {
 }
 
 void TSealFont::SetSize(int points) {
-    height_ = -static_cast<int>(std::lround(static_cast<double>(points) * resolution_ / 72.0));
+    // Halves away from zero; a size typed far out of range saturates.
+    const double em = std::round(static_cast<double>(points) * resolution_ / 72.0);
+    height_ = -static_cast<int>(std::clamp(em, -2147483647.0, 2147483647.0));
     width_ = escapement_ = 0;
     Refresh();
 }

@@ -69,9 +69,13 @@ TEST_F(SealGlobals, DefaultPass) {
     EXPECT_EQ(tr.EmblemLeft, HalfOf(151 - tr.EmblemSide));
     EXPECT_EQ(tr.EmblemTop, HalfOf(151 - tr.EmblemSide));
 
+    // The star is a full-width sign in the Song faces: one em, 59 pixels at 44 pt.
+    EXPECT_EQ(tr.EmblemSide, 59);
+    EXPECT_EQ(tr.EmblemLeft, 46);
+
     // First line empty: the second takes its place, 10 below B.
-    EXPECT_EQ(tr.Baseline, 75 + HalfOf(tr.EmblemSide) - 10);
-    EXPECT_EQ(tr.Rider2Top, 75 + HalfOf(tr.EmblemSide));
+    EXPECT_EQ(tr.Baseline, 94);
+    EXPECT_EQ(tr.Rider2Top, 104);
     EXPECT_EQ(tr.Rider2Left, CenterInPreview(tr.Rider2Width));
 
     ASSERT_EQ(tr.TitleChars.size(), 12u);

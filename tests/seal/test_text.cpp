@@ -33,7 +33,8 @@ protected:
 };
 
 TEST_F(SealTextSurface, PointSizeToEmHeight) {
-    struct { int pt, height; } cases[] = {{9, -12}, {22, -29}, {44, -59}, {66, -88}, {1, -1}};
+    struct { int pt, height; } cases[] = {{9, -12}, {22, -29}, {44, -59}, {66, -88}, {1, -1}, {-9, 12},
+                                          {2147483647, -2147483647}};
     for (auto c : cases) {
         font.SetSize(c.pt);
         EXPECT_EQ(font.Height(), c.height) << c.pt << " pt";
