@@ -208,7 +208,8 @@ TEST(ColorReduce, TwentyFourBitTargetOfAnIndexedBitmapIsItsCapture) {
 // Every method run in place over the capture must give what it gives with
 // separate input and output rows.
 TEST(ColorReduce, InPlaceMatchesSeparateBuffers) {
-    for (auto [w, h, levels] : {std::tuple{61, 47, 256}, std::tuple{13, 9, 4}, std::tuple{1, 5, 256}}) {
+    for (auto [w, h, levels] : {std::tuple{61, 47, 256}, std::tuple{13, 9, 4}, std::tuple{1, 5, 256},
+                                     std::tuple{2, 7, 256}, std::tuple{3, 3, 256}, std::tuple{4, 6, 2}}) {
         TBitmap b = NoisyBitmap(w, h, 11 + w, levels);
         std::vector<std::uint8_t> capture = CaptureDib(&b, rf24Bit);
         const TBitmapInfoHeader header = TBitmapInfoHeader::ReadFrom(capture.data() + 14);
