@@ -2,6 +2,7 @@
 // adapter carrying the "GIF Image" format over the system clipboard.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
@@ -41,7 +42,13 @@ TEST(SaveDialogPane, FollowsTheSelectionAndOpensALargerView) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
     ASSERT_TRUE(save.Pane()->isVisible());
 
-    d->selectFile(gifPath);
+    // The user clicks the file in the list.
+    auto* view = d->findChild<QAbstractItemView*>("treeView");
+    ASSERT_NE(view, nullptr);
+    QTRY_COMPARE(view->model()->rowCount(view->rootIndex()), 1);
+    const QModelIndex item = view->model()->index(0, 0, view->rootIndex());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(item).center());
+    EXPECT_EQ(d->selectedFiles(), QStringList{gifPath});
     QTRY_COMPARE(save.Pane()->Picture().size(), QSize(300, 200));
     EXPECT_EQ(save.Pane()->SizeLabel()->text(), "300 × 200");
     // Shown within the pane, whole.
