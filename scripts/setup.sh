@@ -8,7 +8,7 @@ SIGIL_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libgif-dev
   fonts-noto-cjk
-  tk8.6
+  tk8.6 perl-tk
   clang libclang-rt-14-dev
   xvfb xauth
 )
