@@ -110,3 +110,37 @@ TEST(Clipboard, GifImageTravelsUnderOurMimeType) {
 }
 
 }  // namespace
+
+#include <QMessageBox>
+
+#include "palette/ColorReduce.h"
+#include "ui/ErrorGuard.h"
+#include "ui/InformationBox.h"
+
+namespace {
+
+TEST(InformationBox, ColourReductionMessageIsShownInABox) {
+    QWidget owner;
+    InstallInformationBox(&owner);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    bool busy = true;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        title = box->windowTitle();
+        text = box->text();
+        icon = box->icon();
+        busy = QApplication::overrideCursor() != nullptr;
+        box->accept();
+    });
+    ShowInformationMessage(PaletteMsg::NotImplemented);
+    ShowInformationMessage = [](const std::string&) {};
+    EXPECT_EQ(title, AppTitle);
+    EXPECT_EQ(text, "Function not yet implemented");
+    EXPECT_EQ(icon, QMessageBox::Information);
+    EXPECT_FALSE(busy);
+}
+
+}  // namespace
