@@ -1,6 +1,8 @@
 #include "gif/LzwEncoder.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 #include "gif/GifConsts.h"
@@ -53,10 +55,134 @@ private:
     std::uint8_t buf_[260];
 };
 
-struct TCodeEntry {
-    std::uint16_t Prefix;
-    std::uint16_t Code;
-    std::uint8_t Pixel;
+// The string table: a slot holds (prefix code, pixel) as a 20-bit key and the
+// string's code, (key << 12) | code; 0 is empty, since no string gets code 0.
+// Slots are found from the key by a multiplicative hash spread over the whole
+// table, so long runs of one colour do not pile up in a few slots.
+class TStringTable {
+public:
+    TStringTable() : slots_(std::make_unique<std::uint32_t[]>(LzwHashSize)) {}
+
+    // Code of the string prefix + pixel, or 0 with slot set to where it goes.
+    unsigned Find(unsigned prefix, unsigned pixel, unsigned& slot) const {
+        const std::uint32_t key = (prefix << 8) | pixel;
+        unsigned s = Spread(key);
+        for (;;) {
+            std::uint32_t v = slots_[s];
+            if (v == 0) break;
+            if ((v >> 12) == key) return v & 0xFFF;
+            if (++s == LzwHashSize) s = 0;
+        }
+        slot = s;
+        return 0;
+    }
+    void Add(unsigned slot, unsigned prefix, unsigned pixel, unsigned code) {
+        slots_[slot] = (((prefix << 8) | pixel) << 12) | code;
+    }
+    void Clear() { std::memset(slots_.get(), 0, sizeof(std::uint32_t) * LzwHashSize); }
+
+private:
+    static unsigned Spread(std::uint32_t key) {
+        return static_cast<unsigned>((static_cast<std::uint64_t>(key * 0x9E3779B1u) * LzwHashSize) >> 32);
+    }
+    std::unique_ptr<std::uint32_t[]> slots_;
+};
+
+class TLzwState {
+public:
+    TLzwState(TStream& out, int initialWidth)
+        : codes_(out, initialWidth),
+          initialWidth_(initialWidth),
+          clear_(1u << (initialWidth - 1)),
+          end_(clear_ + 1),
+          next_(end_),
+          limit_(1u << initialWidth),
+          width_(initialWidth) {
+        std::fill(std::begin(lastPixel_), std::end(lastPixel_), static_cast<std::int16_t>(-1));
+        std::fill(std::begin(lastChild_), std::end(lastChild_), static_cast<std::uint16_t>(0));
+    }
+
+    void Start() { codes_.Put(clear_); }
+
+    template <int Bits>
+    void Row(const std::uint8_t* row, int width) {
+        for (int x = 0; x < width; ++x) {
+            unsigned p;
+            if constexpr (Bits == 8)
+                p = row[x];
+            else if constexpr (Bits == 4)
+                p = (x & 1) ? (row[x >> 1] & 0x0Fu) : (row[x >> 1] >> 4);
+            else
+                p = (row[x >> 3] >> (7 - (x & 7))) & 1u;
+            Pixel(p);
+        }
+    }
+
+    void Finish() {
+        if (pending_) codes_.Put(prefix_);
+        codes_.Put(end_);
+        codes_.Flush();
+    }
+
+private:
+    void Pixel(unsigned p) {
+        if (!pending_) {
+            prefix_ = p;
+            pending_ = true;
+            return;
+        }
+        // Most strings go on as they went last time (runs of one colour).
+        if (lastPixel_[prefix_] == static_cast<int>(p)) {
+            prefix_ = lastChild_[prefix_];
+            return;
+        }
+        unsigned slot = 0;
+        if (unsigned code = table_.Find(prefix_, p, slot)) {
+            Remember(prefix_, p, code);
+            prefix_ = code;
+            return;
+        }
+        codes_.Put(prefix_);
+        ++next_;
+        table_.Add(slot, prefix_, p, next_);
+        Remember(prefix_, p, next_);
+        lastPixel_[next_] = -1;
+        prefix_ = p;
+        if (next_ >= limit_) {
+            // The code just assigned needs one more bit; so does every later one.
+            limit_ <<= 1;
+            codes_.SetWidth(++width_);
+        } else if (next_ >= LzwLastCode) {
+            // Table full: the pixel goes out on its own, then a clear.
+            codes_.Put(prefix_);
+            codes_.Put(clear_);
+            pending_ = false;
+            next_ = end_;
+            width_ = initialWidth_;
+            codes_.SetWidth(width_);
+            limit_ = 1u << initialWidth_;
+            table_.Clear();
+            std::fill(lastPixel_, lastPixel_ + clear_, -1);
+        }
+    }
+
+    void Remember(unsigned prefix, unsigned pixel, unsigned code) {
+        lastPixel_[prefix] = static_cast<std::int16_t>(pixel);
+        lastChild_[prefix] = static_cast<std::uint16_t>(code);
+    }
+
+    TCodeBuffer codes_;
+    TStringTable table_;
+    const int initialWidth_;
+    const unsigned clear_, end_;
+    unsigned next_, limit_;
+    int width_;
+    unsigned prefix_ = 0;
+    bool pending_ = false;
+    // Per code: the pixel that last extended it (-1 for none) and the code of
+    // that longer string; a cache in front of the string table.
+    std::int16_t lastPixel_[LzwTableSize];
+    std::uint16_t lastChild_[LzwTableSize];
 };
 
 // Row order of an interlaced picture: passes from rows 0, 4, 2, 1 with
@@ -86,89 +212,31 @@ void EncodeImageData(TStream& out, const TLzwImageInfo& info, bool interlaced, c
     if (width < 0 || height < 0) throw EInvalidGraphicOperation(GifMsg::GIFEncodeError);
     const std::size_t rowBytes = static_cast<std::size_t>(DibRowBytes(width, bits));
 
-    auto table = std::make_unique<TCodeEntry[]>(LzwTableSize);  // zeroed
-    auto hash = std::make_unique<std::uint16_t[]>(LzwHashSize);  // 0 = empty (code 0 is never assigned)
-
     int initialWidth = bits + 1;
     if (initialWidth == 2) initialWidth = 3;
-    const int minCodeSize = initialWidth - 1;
-    std::uint8_t m = static_cast<std::uint8_t>(minCodeSize);
-    out.WriteBuffer(&m, 1);
+    const std::uint8_t minCodeSize = static_cast<std::uint8_t>(initialWidth - 1);
+    out.WriteBuffer(&minCodeSize, 1);
 
-    const unsigned clearCode = 1u << minCodeSize;
-    const unsigned endCode = clearCode + 1;
-    unsigned nextCode = endCode;
-    unsigned limit = 1u << initialWidth;
-    unsigned length = 0;
-    unsigned prefix = 0;
-    int h = 0;
-    TCodeBuffer codes(out, initialWidth);
-    int codeWidth = initialWidth;
-    codes.Put(clearCode);
-
+    TLzwState lzw(out, initialWidth);
+    lzw.Start();
     try {
         report(TProgressStage::psStarting, 0, NoMessage);
         int pass = 0;
         int rowsDone = 0;
         for (int y = 0; y < height; y = NextRow(y, height, interlaced, pass)) {
             const std::uint8_t* row = rows + static_cast<std::size_t>(height - 1 - y) * rowBytes;
-            for (int x = 0; x < width; ++x) {
-                unsigned p;
-                if (bits == 8)
-                    p = row[x];
-                else if (bits == 4)
-                    p = (x & 1) ? (row[x >> 1] & 0x0F) : (row[x >> 1] >> 4);
-                else
-                    p = (row[x >> 3] >> (7 - (x & 7))) & 1;
-
-                ++length;
-                if (length == 1) {
-                    prefix = p;
-                    h = HashFirstPixel(static_cast<int>(p));
-                    continue;
-                }
-                h = static_cast<int>((p + length + 4) * static_cast<unsigned>(h) % LzwHashSize);
-                int slot = h;
-                for (;;) {
-                    unsigned c = hash[slot];
-                    if (c == 0) break;
-                    const TCodeEntry& e = table[c];
-                    if (e.Prefix == prefix && e.Pixel == p) break;
-                    if (++slot == LzwHashSize) slot = 0;
-                }
-                if (unsigned c = hash[slot]; c != 0) {
-                    prefix = table[c].Code;
-                    continue;
-                }
-                codes.Put(prefix);
-                ++nextCode;
-                table[nextCode] = TCodeEntry{static_cast<std::uint16_t>(prefix), static_cast<std::uint16_t>(nextCode),
-                                             static_cast<std::uint8_t>(p)};
-                hash[slot] = static_cast<std::uint16_t>(nextCode);
-                prefix = p;
-                h = HashFirstPixel(static_cast<int>(p));
-                length = 1;
-                if (nextCode >= limit) {
-                    limit <<= 1;
-                    codes.SetWidth(++codeWidth);
-                } else if (nextCode >= LzwLastCode) {
-                    codes.Put(prefix);
-                    codes.Put(clearCode);
-                    length = 0;
-                    nextCode = endCode;
-                    codeWidth = initialWidth;
-                    codes.SetWidth(codeWidth);
-                    limit = 1u << initialWidth;
-                    std::memset(hash.get(), 0, sizeof(std::uint16_t) * LzwHashSize);
-                }
-            }
+            if (bits == 8)
+                lzw.Row<8>(row, width);
+            else if (bits == 4)
+                lzw.Row<4>(row, width);
+            else
+                lzw.Row<1>(row, width);
             ++rowsDone;
-            report(TProgressStage::psRunning, static_cast<int>(static_cast<std::int64_t>(rowsDone) * 100 / height),
-                   NoMessage);
+            if (progress)
+                report(TProgressStage::psRunning,
+                       static_cast<int>(static_cast<std::int64_t>(rowsDone) * 100 / height), NoMessage);
         }
-        if (length != 0) codes.Put(prefix);
-        codes.Put(endCode);
-        codes.Flush();
+        lzw.Finish();
     } catch (const std::exception& e) {
         report(TProgressStage::psEnding, 0, e.what());
         throw;

@@ -26,10 +26,8 @@ using TLzwProgress = std::function<void(TProgressStage stage, int percent, const
 void EncodeImageData(TStream& out, const TLzwImageInfo& info, bool interlaced, const TLzwProgress& progress,
                      const std::uint8_t* rows);
 
-// Hash of a one-pixel string.
-constexpr int HashFirstPixel(int pixel) { return (pixel + 3) * 301; }
-
-// Sizes the compressor works with.
+// Sizes the compressor works with: slots of the string table, codes, and
+// the last code assigned before the table starts over.
 inline constexpr int LzwHashSize = 17777;
 inline constexpr int LzwTableSize = 4096;
 inline constexpr int LzwLastCode = 4094;

@@ -1,0 +1,159 @@
+// GIF encoding of a 2048 x 2048 8-bit picture against giflib's encoder in
+// the same run: a flat drawing and a noisy photo-like picture. Counters give
+// the output size; giflib is the peer for speed and size.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "gif/GifImage.h"
+#include "gif/LzwEncoder.h"
+
+#ifdef SIGIL_HAVE_GIFLIB
+#include <gif_lib.h>
+#endif
+
+namespace {
+
+constexpr int Side = 2048;
+
+// Top-down index rows, one byte a pixel.
+struct Picture {
+    std::vector<std::uint8_t> Pixels;
+};
+
+Picture FlatDrawing() {
+    Picture p;
+    p.Pixels.assign(static_cast<std::size_t>(Side) * Side, 0);
+    for (int y = 0; y < Side; ++y)
+        for (int x = 0; x < Side; ++x) {
+            double dx = x - 1024.0, dy = y - 1024.0, d = std::sqrt(dx * dx + dy * dy);
+            std::uint8_t v = 1;                                    // paper
+            if (std::abs(d - 900) < 20) v = 2;                     // ring
+            else if (d < 300 && std::abs(dx) + std::abs(dy) < 300) v = 3;  // emblem
+            else if (y > 1300 && y < 1500 && std::abs(dx) < 600 && ((x / 40) % 3 != 0)) v = 4;  // text bars
+            else if (x < 200 && y < 200) v = 5;
+            p.Pixels[static_cast<std::size_t>(y) * Side + x] = v;
+        }
+    return p;
+}
+
+Picture NoisyPhoto() {
+    Picture p;
+    p.Pixels.resize(static_cast<std::size_t>(Side) * Side);
+    std::mt19937 rng(42);
+    std::normal_distribution<double> noise(0.0, 6.0);
+    for (int y = 0; y < Side; ++y)
+        for (int x = 0; x < Side; ++x) {
+            double base = 128 + 60 * std::sin(x / 190.0) * std::cos(y / 230.0) + (x + y) / 64.0 - 32;
+            int v = static_cast<int>(base + noise(rng));
+            p.Pixels[static_cast<std::size_t>(y) * Side + x] = static_cast<std::uint8_t>(std::clamp(v, 0, 255));
+        }
+    return p;
+}
+
+const Picture& Get(int which) {
+    static const Picture flat = FlatDrawing();
+    static const Picture noisy = NoisyPhoto();
+    return which == 0 ? flat : noisy;
+}
+
+// Stored rows (bottom-up, 2048 is already a multiple of 4).
+const std::vector<std::uint8_t>& StoredRows(int which) {
+    static std::vector<std::uint8_t> rows[2];
+    if (rows[which].empty()) {
+        const Picture& p = Get(which);
+        rows[which].resize(p.Pixels.size());
+        for (int y = 0; y < Side; ++y)
+            std::memcpy(rows[which].data() + static_cast<std::size_t>(Side - 1 - y) * Side,
+                        p.Pixels.data() + static_cast<std::size_t>(y) * Side, Side);
+    }
+    return rows[which];
+}
+
+const char* Name(int which) { return which == 0 ? "flat" : "noisy"; }
+
+void BM_LzwEncode(benchmark::State& state) {
+    int which = static_cast<int>(state.range(0));
+    const auto& rows = StoredRows(which);
+    std::int64_t size = 0;
+    for (auto _ : state) {
+        TMemoryStream out;
+        EncodeImageData(out, TLzwImageInfo{Side, Side, 8}, false, {}, rows.data());
+        size = out.Size();
+        benchmark::DoNotOptimize(out.Memory());
+    }
+    state.SetLabel(Name(which));
+    state.counters["bytes"] = static_cast<double>(size);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(Side) * Side);
+}
+BENCHMARK(BM_LzwEncode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The whole file from an 8-bit bitmap: BMP hand-over, encoding, file building.
+void BM_GifImageSave(benchmark::State& state) {
+    int which = static_cast<int>(state.range(0));
+    const Picture& p = Get(which);
+    TBitmap bmp(Side, Side, TPixelFormat::pf8bit);
+    for (int i = 0; i < 256; ++i)
+        bmp.Palette()[static_cast<std::size_t>(i)] =
+            TRGBQuad{static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i), 0};
+    for (int y = 0; y < Side; ++y) std::memcpy(bmp.ScanLine(y), p.Pixels.data() + static_cast<std::size_t>(y) * Side, Side);
+    std::int64_t size = 0;
+    for (auto _ : state) {
+        TGIFImage gif;
+        gif.Assign(&bmp);
+        gif.Frames(0)->TransparentColor = clNone;
+        TMemoryStream out;
+        gif.SaveToStream(out);
+        size = out.Size();
+        benchmark::DoNotOptimize(out.Memory());
+    }
+    state.SetLabel(Name(which));
+    state.counters["bytes"] = static_cast<double>(size);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(Side) * Side);
+}
+BENCHMARK(BM_GifImageSave)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+#ifdef SIGIL_HAVE_GIFLIB
+int ToVector(GifFileType* gif, const GifByteType* buf, int n) {
+    auto* out = static_cast<std::vector<std::uint8_t>*>(gif->UserData);
+    out->insert(out->end(), buf, buf + n);
+    return n;
+}
+
+void BM_GiflibEncode(benchmark::State& state) {
+    int which = static_cast<int>(state.range(0));
+    const Picture& p = Get(which);
+    GifColorType colors[256];
+    for (int i = 0; i < 256; ++i)
+        colors[i] = GifColorType{static_cast<GifByteType>(i), static_cast<GifByteType>(i), static_cast<GifByteType>(i)};
+    std::size_t size = 0;
+    std::vector<std::uint8_t> out;
+    for (auto _ : state) {
+        out.clear();
+        int err = 0;
+        GifFileType* gif = EGifOpen(&out, ToVector, &err);
+        ColorMapObject* map = GifMakeMapObject(256, colors);
+        EGifSetGifVersion(gif, false);
+        EGifPutScreenDesc(gif, Side, Side, 8, 0, map);
+        EGifPutImageDesc(gif, 0, 0, Side, Side, false, nullptr);
+        for (int y = 0; y < Side; ++y)
+            EGifPutLine(gif, const_cast<GifPixelType*>(p.Pixels.data() + static_cast<std::size_t>(y) * Side), Side);
+        EGifCloseFile(gif, &err);
+        GifFreeMapObject(map);
+        size = out.size();
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetLabel(Name(which));
+    state.counters["bytes"] = static_cast<double>(size);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(Side) * Side);
+}
+BENCHMARK(BM_GiflibEncode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+#endif
+
+}  // namespace
+
+BENCHMARK_MAIN();
