@@ -146,7 +146,7 @@ inline Bytes PackCodes(int minCodeSize, const std::vector<std::pair<unsigned, in
 
 // A minimal GIF around one image data block, with a grey global table of
 // 2^bits entries.
-inline Bytes WrapBlock(const Bytes& block, int width, int height, int bits) {
+inline Bytes WrapBlock(const Bytes& block, int width, int height, int bits, bool interlaced = false) {
     Bytes g = {'G', 'I', 'F', '8', '9', 'a'};
     auto w16 = [&](int v) {
         g.push_back(static_cast<std::uint8_t>(v & 0xFF));
@@ -164,7 +164,7 @@ inline Bytes WrapBlock(const Bytes& block, int width, int height, int bits) {
     w16(0);
     w16(width);
     w16(height);
-    g.push_back(0);
+    g.push_back(interlaced ? 0x40 : 0);
     g.insert(g.end(), block.begin(), block.end());
     g.push_back(0x3B);
     return g;

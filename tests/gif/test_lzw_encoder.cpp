@@ -227,6 +227,17 @@ TEST(LzwEncoder, GiflibDecodesEveryBlockToTheInputIndexes) {
         ASSERT_TRUE(d.Ok) << d.Error;
         EXPECT_EQ(d.Frames[0].Pixels, img.Pixels);
     }
+    // Rows in interlaced order, for every height that ends a pass differently.
+    for (int h : {1, 2, 3, 4, 5, 8, 9, 13, 30}) {
+        SCOPED_TRACE(testing::Message() << "interlaced, height " << h);
+        IndexImage img = gifw::RandomImage(7, h, 8, 5, static_cast<std::uint32_t>(h));
+        Bytes rows = gifw::StoredRows(img);
+        TMemoryStream out;
+        EncodeImageData(out, TLzwImageInfo{7, h, 8}, true, {}, rows.data());
+        gifw::Decoded d = gifw::DecodeWithGiflib(gifw::WrapBlock(out.Bytes(), 7, h, 8, true));
+        ASSERT_TRUE(d.Ok) << d.Error;
+        EXPECT_EQ(d.Frames[0].Pixels, img.Pixels);
+    }
     // A single colour: the longest strings, many clears.
     IndexImage flat{1500, 1500, 8, std::vector<std::uint8_t>(1500 * 1500, 200)};
     gifw::Decoded d = gifw::DecodeWithGiflib(gifw::WrapBlock(Encode(flat), 1500, 1500, 8));
