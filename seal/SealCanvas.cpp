@@ -113,7 +113,6 @@ TSealCanvas::TSealCanvas(TBitmap& bitmap) : bitmap_(bitmap), impl_(std::make_uni
         impl_->painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
                                           QPainter::SmoothPixmapTransform,
                                       false);
-        impl_->painter.setBrush(Qt::white);
     }
 }
 

@@ -67,8 +67,8 @@ private:
     QFont qfont_;
 };
 
-// Paints on a 24-bit bitmap in place. The bitmap must outlive the canvas and
-// keep its size while the canvas lives.
+// Paints on a bitmap's rows in place (a bitmap of fewer bits is converted to
+// 24 first). The bitmap must outlive the canvas and keep its size meanwhile.
 class TSealCanvas {
 public:
     explicit TSealCanvas(TBitmap& bitmap);
