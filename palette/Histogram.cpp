@@ -27,6 +27,16 @@ inline int Probe(const ColorHistogram& h, std::uint32_t key, int r, int g, int b
     }
 }
 
+// Direct-mapped memo of recent colours in front of the table: noisy
+// pictures seldom repeat the previous pixel but keep meeting the same colours.
+struct Memo {
+    std::uint32_t Key = 0xFFFFFFFF;
+    std::uint16_t Entry = 0;
+};
+constexpr int MemoBits = 12;
+constexpr int MemoSize = 1 << MemoBits;
+inline std::uint32_t MemoSlot(std::uint32_t key) { return (key * 0x9E3779B1u) >> (32 - MemoBits); }
+
 }  // namespace
 
 std::unique_ptr<ColorHistogram> NewColorHistogram(std::uint8_t redMask, std::uint8_t greenMask,
@@ -50,9 +60,10 @@ bool CountColors(ColorHistogram& h, const TBitmapInfoHeader& header, const std::
     const std::uint8_t rm = h.RedMask, gm = h.GreenMask, bm = h.BlueMask;
     int count = h.EntryCount;
     // Runs of one colour are common (a seal is mostly white): the previous
-    // pixel's entry answers them without a probe.
+    // pixel's entry answers them without a probe, the memo most of the rest.
     std::uint32_t lastKey = 0xFFFFFFFF;
     ColorHistogramEntry* last = nullptr;
+    std::vector<Memo> memo(MemoSize);
     for (int y = 0; y < height; ++y) {
         const std::uint8_t* p = rows24 + y * stride;
         for (int x = 0; x < w; ++x, p += 3) {
@@ -62,11 +73,20 @@ bool CountColors(ColorHistogram& h, const TBitmapInfoHeader& header, const std::
                 ++last->PixelCount;
                 continue;
             }
+            Memo& m = memo[MemoSlot(key)];
+            if (m.Key == key) {
+                last = &h.Entries[m.Entry];
+                ++last->PixelCount;
+                lastKey = key;
+                continue;
+            }
             const int slot = Probe(h, key, r, g, b);
             std::uint16_t idx = h.Slots[slot];
             if (idx != EmptySlot) {
                 last = &h.Entries[idx];
                 ++last->PixelCount;
+                m.Key = key;
+                m.Entry = idx;
             } else {
                 if (count == HistogramEntries) {
                     h.EntryCount = count;
@@ -78,6 +98,8 @@ bool CountColors(ColorHistogram& h, const TBitmapInfoHeader& header, const std::
                 last->Red = r;
                 last->PixelCount = 1;
                 h.Slots[slot] = static_cast<std::uint16_t>(count);
+                m.Key = key;
+                m.Entry = static_cast<std::uint16_t>(count);
                 ++count;
             }
             lastKey = key;
@@ -130,6 +152,7 @@ void MapToFrequentColors(const ColorHistogram& h, const TBitmapInfoHeader& heade
     const std::uint8_t rm = h.RedMask, gm = h.GreenMask, bm = h.BlueMask;
     std::uint32_t lastKey = 0xFFFFFFFF;
     std::uint8_t lastIndex = 0;
+    std::vector<Memo> memo(MemoSize);
     for (int y = 0; y < height; ++y) {
         const std::uint8_t* p = rows24 + y * in;
         std::uint8_t* q = rows8 + y * out;
@@ -137,8 +160,13 @@ void MapToFrequentColors(const ColorHistogram& h, const TBitmapInfoHeader& heade
             const std::uint8_t b = p[0] & bm, g = p[1] & gm, r = p[2] & rm;
             const std::uint32_t key = Key(r, g, b);
             if (key != lastKey) {
-                // Every colour was counted with these masks, so the probe ends on it.
-                lastIndex = h.Entries[h.Slots[Probe(h, key, r, g, b)]].PaletteIndex;
+                Memo& m = memo[MemoSlot(key)];
+                if (m.Key != key) {
+                    // Every colour was counted with these masks, so the probe ends on it.
+                    m.Key = key;
+                    m.Entry = h.Entries[h.Slots[Probe(h, key, r, g, b)]].PaletteIndex;
+                }
+                lastIndex = static_cast<std::uint8_t>(m.Entry);
                 lastKey = key;
             }
             q[x] = lastIndex;
