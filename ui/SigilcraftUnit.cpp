@@ -5,9 +5,7 @@
 #include <QDesktopServices>
 #include <QFontDatabase>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QLineEdit>
-#include <QListView>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
