@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "gif/GifImage.h"
-#include "gif/GifReduce.h"
+#include "palette/ColorReduce.h"
 #include "platform/Clipboard.h"
 #include "platform/Errors.h"
 #include "platform/Stream.h"
