@@ -124,14 +124,15 @@ TEST_F(WindowTest, DiameterSizesAndPlacesThePreview) {
         const char* mm;
         QRect r;
     } cases[] = {{"20", {116, 116, 76, 76}}, {"82", {0, 0, 310, 310}}, {"100", {-34, -34, 378, 378}},
-                 {"41", {77, 77, 155, 155}}};
+                 {"41", {77, 77, 155, 155}}, {"0", {154, 154, 0, 0}}, {"-5", {154, 154, 0, 0}}};
     for (const auto& c : cases) {
         Retype(frm->SpinEdit3, c.mm);
         EXPECT_EQ(Preview(), c.r) << c.mm;
         EXPECT_EQ(Picture().Width(), c.r.width()) << c.mm;
         EXPECT_EQ(DiameterMm(), atoi(c.mm));
     }
-    EXPECT_EQ(RadiusMm(), 20);
+    EXPECT_EQ(RadiusMm(), -2);
+    EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(WindowTest, TypingADiameterDrawsAtEveryKeystroke) {
