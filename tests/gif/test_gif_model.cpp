@@ -396,3 +396,33 @@ TEST(GifModel, RegisteredAsAPictureFormat) {
     EXPECT_NE(dynamic_cast<TGIFImage*>(graphic.get()), nullptr);
     EXPECT_EQ(ClipboardFormatName(GifClipboardFormat()), "GIF Image");
 }
+
+namespace {
+// A graphic the bitmap cannot copy: it can only draw itself.
+class TDrawOnly : public TGraphic {
+public:
+    std::string ClassName() const override { return "TDrawOnly"; }
+    int Width() override { return 3; }
+    int Height() override { return 2; }
+    void SetWidth(int) override {}
+    void SetHeight(int) override {}
+    void LoadFromStream(TStream&) override {}
+    void SaveToStream(TStream&) override {}
+    void Draw(TBitmap& dest, const TRect& r) override { dest.SetPixel(r.Left + 1, r.Top, clBlue); }
+};
+}  // namespace
+
+TEST(GifModel, AGraphicTheBitmapCannotTakeIsDrawnOnFuchsia) {
+    TDrawOnly dot;
+    dot.SetTransparent(true);
+    TGIFImage gif;
+    gif.AddFrame(&dot);
+    TGIFFrame* f = gif.Frames(0);
+    ASSERT_TRUE(f->Bitmap);
+    EXPECT_EQ(f->Bitmap->Width(), 3);
+    EXPECT_EQ(f->Bitmap->Height(), 2);
+    EXPECT_EQ(f->Bitmap->Pixel(0, 0), clFuchsia);
+    EXPECT_EQ(f->Bitmap->Pixel(1, 0), clBlue);
+    EXPECT_EQ(f->TransparentColor, clFuchsia);  // the brush: what the drawing left untouched
+    EXPECT_EQ(gif.ScreenWidth, 3);
+}

@@ -505,3 +505,24 @@ TEST(GifWriter, ClipboardCarriesTheLengthPrefixedFileOnceEncoded) {
     EXPECT_EQ(*data, prefixed.Bytes());
     EXPECT_EQ(ClipboardFormatName(GifClipboardFormat()), "GIF Image");
 }
+
+TEST(GifWriter, AFileReadBackWritesTheSameBytes) {
+    TBitmap a = Picture(21, 13, true), b = Picture(8, 30, false);
+    TGIFImage gif;
+    gif.Assign(&a);
+    gif.AddFrame(&b);
+    gif.Frames(1)->Origin = TPoint{5, 2};
+    gif.Frames(1)->DelayMs = 250;
+    gif.Frames(1)->Disposal = 2;
+    gif.Frames(0)->SetComment({"frame note"});
+    gif.Looping = true;
+    gif.RepeatCount = 4;
+    gif.Data->Comment = {"made by a test"};
+    Bytes first = Save(gif);
+
+    TGIFImage back;
+    TMemoryStream in(first);
+    back.LoadFromStream(in);
+    ASSERT_EQ(back.Count(), 2);
+    EXPECT_EQ(Save(back), first);
+}
