@@ -54,6 +54,7 @@ struct TBitmapInfoHeader {
 
 // 256 entries of blue, green, red, reserved.
 using TDibPalette = std::array<TRGBQuad, 256>;
+static_assert(sizeof(TDibPalette) == 1024, "a colour table is written as it lies in memory");
 
 // Offsets and sizes of the 8-bit result.
 inline constexpr int BmpFileHeaderSize = 14;
