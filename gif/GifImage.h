@@ -23,12 +23,11 @@ extern bool TolerateDamagedData;
 
 using TStringList = std::vector<std::string>;
 
-#pragma pack(push, 1)
+// Copied as one block between objects.
 struct TColorTable {
-    std::int32_t Count = 0;                 // valid entries, 0..256
-    std::uint8_t Entries[256][3] = {};      // red, green, blue
+    std::int32_t Count = 0;             // valid entries, 0..256
+    std::uint8_t Entries[256][3] = {};  // red, green, blue
 };
-#pragma pack(pop)
 static_assert(sizeof(TColorTable) == 4 + 768);
 
 class TGIFImage;
