@@ -253,6 +253,9 @@ TSigilFrm::TSigilFrm(QWidget* parent) : QWidget(parent, Qt::Window) {
 }
 
 TSigilFrm::~TSigilFrm() {
+    // Controls still raise events while they are torn down (a field that
+    // loses the focus clamps its text); none may reach this window then.
+    for (QObject* child : findChildren<QObject*>()) disconnect(child, nullptr, this, nullptr);
     if (SigilFrm == this) SigilFrm = nullptr;
 }
 

@@ -326,6 +326,13 @@ TEST_F(WindowTest, LinkOpensTheProjectPage) {
     EXPECT_TRUE(errors.empty());  // a failure to open is not reported
 }
 
+TEST_F(WindowTest, ClosingWithAnOutOfRangeDiameterRunsNoHandlerOnTheDyingWindow) {
+    Retype(frm->SpinEdit3, "150");
+    ASSERT_TRUE(frm->SpinEdit3->hasFocus());
+    frm.reset();  // the field clamps as it loses the focus; the window must not hear it
+    EXPECT_EQ(DiameterMm(), 150);
+}
+
 TEST_F(WindowTest, CloseButtonClosesTheWindow) {
     QTest::mouseClick(frm->Button1, Qt::LeftButton);
     EXPECT_FALSE(frm->isVisible());
