@@ -21,6 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (!bitmap->Empty()) (void)bitmap->Pixel(bitmap->Width() - 1, 0);
         } catch (const Exception&) {
         }
+        // Walk the frames as a viewer or the info command does: one bitmap at a time.
+        image.Frames(i)->Bitmap.reset();
     }
     return 0;
 }

@@ -8,14 +8,20 @@
 namespace {
 
 // Refuse frames whose bitmap would be absurdly large before any buffer is
-// made: a side or an area beyond what a bitmap may hold, or, past 2^24
-// pixels, more pixels than the encoded data could ever describe (an LZW code
-// of 12 bits yields at most 4,096 pixels, so a byte never gives more than
-// 4,096). Decompression bombs of a few dozen bytes fail here at once.
+// made: a side or an area beyond what a bitmap may hold, or more pixels than
+// the encoded data could ever describe. One LZW code of at least 9 bits
+// yields at most 4,096 pixels, so a byte of data never gives more than
+// 4,096; a floor of 65,536 pixels leaves small frames with little data (an
+// early end code, a cut file) alone. A decompression bomb of a few dozen
+// bytes fails here at once, and the work of decoding every frame of a file
+// stays proportional to its size.
+constexpr std::int64_t kFreePixels = 65536;
+constexpr std::int64_t kMaxPixelsPerByte = 4096;
+
 void CheckFrameSize(int width, int height, std::int64_t encodedBytes) {
     const std::int64_t pixels = std::int64_t(width) * height;
     bool tooLarge = width > TBitmap::MaxSide || height > TBitmap::MaxSide || pixels > TBitmap::MaxPixels ||
-                    (pixels > (std::int64_t(1) << 24) && pixels > 4096 * encodedBytes);
+                    pixels > kFreePixels + kMaxPixelsPerByte * encodedBytes;
     if (tooLarge)
         throw EInvalidGraphicOperation("GIF frame too large to decode (" + std::to_string(width) + " x " +
                                        std::to_string(height) + " pixels)");

@@ -2,7 +2,7 @@
 // files for the odd cases, the writer for round trips.
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <tuple>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -336,21 +336,32 @@ TEST(GifRead, ForgivingAndFailingInput) {
 }
 
 TEST(GifRead, OversizedFramesAreRefusedBeforeDecoding) {
-    // 65535 x 65535 frame and a handful of data bytes: the classic bomb, 44 bytes or so.
+    // 65535 x 65535 frame and a handful of data bytes: the classic bomb, 35 bytes.
     Bytes bomb = Header(65535, 65535, 1) << Image(65535, 65535, DataBlock(2, {{4, 3}, {0, 3}, {5, 3}})) << Bytes{0x3B};
-    auto t0 = std::chrono::steady_clock::now();
-    std::string err = LoadError(bomb);
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
-    EXPECT_EQ(err, "GIF frame too large to decode (65535 x 65535 pixels)");
-    EXPECT_LT(ms, 1000);
-    // Within the bitmap's limits but far beyond what 10 bytes of LZW data can fill.
-    Bytes sparse = Header(8000, 8000, 1) << Image(8000, 8000, DataBlock(2, {{4, 3}, {0, 3}, {5, 3}})) << Bytes{0x3B};
-    EXPECT_EQ(LoadError(sparse), "GIF frame too large to decode (8000 x 8000 pixels)");
-    // A large flat frame whose data does cover it is decoded.
-    Bytes small = Header(3000, 3000, 1) << Image(3000, 3000, DataBlock(2, {{4, 3}, {0, 3}, {5, 3}})) << Bytes{0x3B};
-    TGIFImage img;
-    Load(img, small);
-    EXPECT_EQ(img.Frames(0)->Bitmap->Width(), 3000);
+    EXPECT_EQ(LoadError(bomb), "GIF frame too large to decode (65535 x 65535 pixels)");
+    // Within the bitmap's limits but far beyond what 5 bytes of LZW data can fill
+    // (65,536 pixels free, then 4,096 a byte of data).
+    Bytes fiveBytes = DataBlock(2, {{4, 3}, {0, 3}, {5, 3}});
+    ASSERT_EQ(fiveBytes.size(), 5u);
+    for (auto [w, h, refused] : {std::tuple{8000, 8000, true}, {300, 300, true}, {256, 256, false}, {292, 294, false}}) {
+        Bytes file = Header(w, h, 1) << Image(w, h, fiveBytes) << Bytes{0x3B};
+        std::string expected =
+            refused ? "GIF frame too large to decode (" + std::to_string(w) + " x " + std::to_string(h) + " pixels)" : "";
+        EXPECT_EQ(LoadError(file), expected) << w << " x " << h;
+    }
+    // A large frame whose data does cover it is decoded.
+    TBitmap flat(3000, 2000, TPixelFormat::pf24bit);
+    flat.Fill(clRed);
+    TGIFImage out;
+    out.Assign(&flat);
+    TMemoryStream file;
+    out.SaveToStream(file);
+    file.SetPosition(0);
+    TGIFImage in;
+    in.LoadFromStream(file);
+    EXPECT_LT(file.Size(), 6000000 / 4096 * 4) << "a flat picture compresses far";
+    EXPECT_EQ(in.Frames(0)->Bitmap->Width(), 3000);
+    EXPECT_EQ(in.Frames(0)->Bitmap->Pixel(2999, 1999), clRed);
 }
 
 TEST(GifRead, LengthPrefixedFormAndFiles) {
