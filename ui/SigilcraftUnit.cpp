@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <algorithm>
 
 #include "gif/GifImage.h"
@@ -185,7 +187,17 @@ TSigilFrm::TSigilFrm(QWidget* parent) : QWidget(parent, Qt::Window) {
     Button1 = Place(new QPushButton(QStringLiteral("关闭"), this), 598, 297, 75, 25);
 
     ComboBoxEx1 = Place(new QComboBox(this), 379, 64, 113, 98);
-    ComboBoxEx1->setIconSize(QSize(EmblemSide, EmblemSide));
+    {
+        // The pictures are scaled to the box's own field so the closed box
+        // shows the whole emblem, not a clipped one.
+        QStyleOptionComboBox opt;
+        opt.initFrom(ComboBoxEx1);
+        opt.rect = ComboBoxEx1->rect();
+        const QRect field =
+            ComboBoxEx1->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, ComboBoxEx1);
+        const int side = std::clamp(std::min(field.width(), field.height()), 16, static_cast<int>(EmblemSide));
+        ComboBoxEx1->setIconSize(QSize(side, side));
+    }
     ComboBoxEx1->setMaxVisibleItems(8);
     for (int i = 0; i < EmblemCount; ++i) {
         // Each item shows its emblem in its own red; one that cannot be
