@@ -41,7 +41,20 @@ struct BitReader {
     std::uint8_t buf[264] = {};
 
     // False when the sub-blocks are used up before the code is whole.
-    bool Fetch(int width, std::uint32_t mask, std::uint32_t& code) {
+    inline bool Fetch(int width, std::uint32_t mask, std::uint32_t& code) {
+        if (bitPos + static_cast<std::uint32_t>(width) > static_cast<std::uint32_t>(bitsHeld)) [[unlikely]] {
+            if (!Refill(width)) return false;
+        }
+        std::uint32_t k = bitPos >> 3;
+        std::uint32_t v = buf[k] | (std::uint32_t(buf[k + 1]) << 8) | (std::uint32_t(buf[k + 2]) << 16);
+        code = (v >> (bitPos & 7)) & mask;
+        bitPos += static_cast<std::uint32_t>(width);
+        return true;
+    }
+
+    // Moves the unread tail to the front and appends sub-blocks until the
+    // next code is whole or the data ends.
+    bool Refill(int width) {
         while (bitPos + static_cast<std::uint32_t>(width) > static_cast<std::uint32_t>(bitsHeld)) {
             if (p >= end) return false;
             std::uint32_t k = bitPos >> 3;
@@ -54,10 +67,6 @@ struct BitReader {
             p += n;
             bitsHeld += static_cast<std::int32_t>(8 * n);
         }
-        std::uint32_t k = bitPos >> 3;
-        std::uint32_t v = buf[k] | (std::uint32_t(buf[k + 1]) << 8) | (std::uint32_t(buf[k + 2]) << 16);
-        code = (v >> (bitPos & 7)) & mask;
-        bitPos += static_cast<std::uint32_t>(width);
         return true;
     }
 };
