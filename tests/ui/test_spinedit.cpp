@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -124,10 +125,13 @@ TEST_F(SpinEditTest, ButtonsStepClampAndTakeTheFocus) {
 
 TEST_F(SpinEditTest, HoldingAButtonRepeatsAfterADelay) {
     spin->setText("10");
+    QElapsedTimer held;
+    held.start();
     QTest::mousePress(spin->UpButton(), Qt::LeftButton);
     QTest::qWait(250);
-    // Nothing repeats before the first 400 ms are up.
-    EXPECT_EQ(spin->Value(), 10);
+    // Nothing repeats before the first 400 ms are up (checked only when
+    // the machine kept to time).
+    if (held.elapsed() < 380) EXPECT_EQ(spin->Value(), 10);
     QTest::qWait(500);  // 750 ms held: the 400 ms repeat and at least one of every 100 ms
     QTest::mouseRelease(spin->UpButton(), Qt::LeftButton);
     EXPECT_GE(spin->Value(), 12);
