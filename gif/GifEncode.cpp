@@ -13,19 +13,80 @@ std::uint32_t Get32(const std::uint8_t* p) {
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 std::uint16_t Get16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+
+
+// The rows of a 1, 4 or 8-bit picture with its colour table: the frame's
+// encoded data, table and size, and the image's global table when it has none.
+void EncodeIndexedRows(TGIFFrame& frame, const TColorTable& table, const TLzwImageInfo& info,
+                       const std::uint8_t* rows) {
+    TGIFImage* owner = frame.Owner;
+    TGIFItem& item = *frame.Item;
+    frame.Interlaced = false;
+    item.ColorTable = table;
+
+    // Room for the largest block the codes can make (12 bits a pixel at most,
+    // plus the length bytes): reserved, not touched, so the stream never moves.
+    auto encoded = std::make_unique<TMemoryStream>();
+    const std::size_t pixels = static_cast<std::size_t>(info.Width) * static_cast<std::size_t>(info.Height);
+    const std::size_t maxCodes = pixels * 12 / 8 + 16;
+    encoded->Bytes().reserve(maxCodes + maxCodes / 255 + 16);
+    TLzwProgress progress;
+    if (owner)
+        progress = [owner](TProgressStage s, int pct, const std::string& msg) { owner->NotifyProgress(s, pct, msg); };
+    if (item.EncodedData) item.EncodedData->SetSize(0);
+    try {
+        EncodeImageData(*encoded, info, false, progress, rows);
+    } catch (const EAbort&) {
+        frame.ResetFrame();
+        throw;
+    }
+    encoded->SetPosition(0);
+    item.EncodedData = std::move(encoded);
+
+    item.BitsPerPixel = BitsForColorCount(table.Count);
+    if (owner && owner->Data->ColorTable.Count == 0) {
+        owner->Data->ColorTable = table;
+        owner->Data->BitsPerPixel = item.BitsPerPixel;
+        frame.LocalColors = false;
+    } else {
+        frame.LocalColors = true;
+    }
+    item.FrameWidth = info.Width;
+    item.FrameHeight = info.Height;
+    if (owner) {
+        owner->ScreenWidth = static_cast<std::uint16_t>(std::max<int>(owner->ScreenWidth, info.Width + frame.Origin.X));
+        owner->ScreenHeight =
+            static_cast<std::uint16_t>(std::max<int>(owner->ScreenHeight, info.Height + frame.Origin.Y));
+    }
+}
+
 }  // namespace
 
 void TGIFFrame::EncodeBitmap() {
     if (!Bitmap || Bitmap->Empty()) throw EInvalidGraphicOperation(GifMsg::NoGIFData);
-    std::unique_ptr<TMemoryStream> stream;
     TRasterFormat format = QueryRasterFormat(Bitmap.get());
     if (format == rf1Bit || format == rf4Bit || format == rf8Bit) {
-        stream = std::make_unique<TMemoryStream>();
-    } else {
-        TReductionMethod method = Grayscale ? rmGrayRamp : DefaultReductionMethod;
-        stream = BitmapToDibStream(Bitmap.get(), rf8Bit, method);
-        if (method == rmGrayRamp) Grayscale = true;
+        // Already palettised: encoded with its own palette, straight from its
+        // rows (the same bytes as going through its BMP image).
+        if (Bitmap->Width() > 0xFFFF || Bitmap->Height() > 0xFFFF)
+            throw EInvalidGraphicOperation(GifMsg::GIFEncodeError);
+        const int bits = Bitmap->BitsPerPixel();
+        TColorTable table;
+        table.Count = 1 << bits;
+        const auto& palette = Bitmap->Palette();
+        for (int i = 0; i < table.Count && i < static_cast<int>(palette.size()); ++i) {
+            table.Entries[i][0] = palette[static_cast<std::size_t>(i)].rgbRed;
+            table.Entries[i][1] = palette[static_cast<std::size_t>(i)].rgbGreen;
+            table.Entries[i][2] = palette[static_cast<std::size_t>(i)].rgbBlue;
+        }
+        TLzwImageInfo info{Bitmap->Width(), Bitmap->Height(), bits};
+        info.TopDown = true;
+        EncodeIndexedRows(*this, table, info, Bitmap->Bits());
+        return;
     }
+    TReductionMethod method = Grayscale ? rmGrayRamp : DefaultReductionMethod;
+    std::unique_ptr<TMemoryStream> stream = BitmapToDibStream(Bitmap.get(), rf8Bit, method);
+    if (method == rmGrayRamp) Grayscale = true;
     if (stream->Size() == 0) Bitmap->SaveToStream(*stream);
     EncodeBmpStream(*stream);
 }
@@ -59,9 +120,7 @@ void TGIFFrame::EncodeBmpStream(TMemoryStream& stream) {
     if (colorsUsed > 0 && colorsUsed < static_cast<std::uint32_t>(colorCount)) entries = static_cast<int>(colorsUsed);
     entries = std::min<int>(entries, static_cast<int>((pixelOffset - 54) / 4));
 
-    Interlaced = false;
-    TColorTable& table = Item->ColorTable;
-    table = TColorTable{};
+    TColorTable table;
     table.Count = std::min(256, colorCount);
     for (int i = 0; i < entries; ++i) {
         const std::uint8_t* q = bmp + 54 + 4 * i;
@@ -69,36 +128,5 @@ void TGIFFrame::EncodeBmpStream(TMemoryStream& stream) {
         table.Entries[i][1] = q[1];
         table.Entries[i][2] = q[0];
     }
-
-    auto encoded = std::make_unique<TMemoryStream>();
-    encoded->Bytes().reserve(static_cast<std::size_t>(size / 2) + 64);
-    TLzwImageInfo info{width, height, bitCount};
-    TLzwProgress progress;
-    if (Owner) progress = [owner = Owner](TProgressStage s, int pct, const std::string& msg) {
-        owner->NotifyProgress(s, pct, msg);
-    };
-    if (Item->EncodedData) Item->EncodedData->SetSize(0);
-    try {
-        EncodeImageData(*encoded, info, false, progress, bmp + pixelOffset);
-    } catch (const EAbort&) {
-        ResetFrame();
-        throw;
-    }
-    encoded->SetPosition(0);
-    Item->EncodedData = std::move(encoded);
-
-    Item->BitsPerPixel = BitsForColorCount(table.Count);
-    if (Owner && Owner->Data->ColorTable.Count == 0) {
-        Owner->Data->ColorTable = table;
-        Owner->Data->BitsPerPixel = Item->BitsPerPixel;
-        LocalColors = false;
-    } else {
-        LocalColors = true;
-    }
-    Item->FrameWidth = width;
-    Item->FrameHeight = height;
-    if (Owner) {
-        Owner->ScreenWidth = static_cast<std::uint16_t>(std::max<int>(Owner->ScreenWidth, width + Origin.X));
-        Owner->ScreenHeight = static_cast<std::uint16_t>(std::max<int>(Owner->ScreenHeight, height + Origin.Y));
-    }
+    EncodeIndexedRows(*this, table, TLzwImageInfo{width, height, bitCount}, bmp + pixelOffset);
 }

@@ -107,6 +107,9 @@ void TGIFImage::WriteGIFStream(TStream& stream, bool withLengthPrefix) {
     EncodeFrames();
 
     TMemoryStream out;
+    std::size_t expected = 13 + 768 + 20 + 64 * Data->Comment.size();
+    for (auto& frame : FrameList) expected += 32 + 768 + static_cast<std::size_t>(frame->Item->EncodedData->Size());
+    out.Bytes().reserve(expected);
     const TGIFData& data = *Data;
     if (!data.Comment.empty() || Count() > 1) Version = fv89a;
     if (Version == fvUnknown) Version = fv87a;

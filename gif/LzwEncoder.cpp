@@ -224,7 +224,7 @@ void EncodeImageData(TStream& out, const TLzwImageInfo& info, bool interlaced, c
         int pass = 0;
         int rowsDone = 0;
         for (int y = 0; y < height; y = NextRow(y, height, interlaced, pass)) {
-            const std::uint8_t* row = rows + static_cast<std::size_t>(height - 1 - y) * rowBytes;
+            const std::uint8_t* row = rows + static_cast<std::size_t>(info.TopDown ? y : height - 1 - y) * rowBytes;
             if (bits == 8)
                 lzw.Row<8>(row, width);
             else if (bits == 4)

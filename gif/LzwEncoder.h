@@ -14,12 +14,14 @@ struct TLzwImageInfo {
     int Width = 0;
     int Height = 0;    // rows are stored bottom-up
     int BitCount = 8;  // 1, 4 or 8
+    bool TopDown = false;  // rows from the top instead of stored bottom-up
 };
 
 using TLzwProgress = std::function<void(TProgressStage stage, int percent, const std::string& msg)>;
 
 // Writes the image data block of the pixel rows to out. rows points at the
-// first stored row (the bottom row of the picture); every row takes
+// first stored row (the bottom row of the picture, or the top one with
+// TopDown); every row takes
 // DibRowBytes(Width, BitCount) bytes. When interlaced, the rows go out in
 // GIF's interlaced order. Progress, when given, hears stage 0, one stage-1
 // report per row and stage 2 (0 percent and the message when an error passes).
