@@ -5,6 +5,7 @@
 #pragma once
 #include <QDialog>
 #include <QImage>
+#include <QPointer>
 #include <QString>
 #include <functional>
 
@@ -59,6 +60,6 @@ public:
 
 private:
     QWidget* owner_;
-    QFileDialog* dialog_ = nullptr;
+    QPointer<QFileDialog> dialog_;  // a child of the owner as well
     TPicturePane* pane_ = nullptr;
 };
