@@ -117,7 +117,7 @@ struct Tables {
     std::uint16_t prefix[kMaxCodes];
     std::uint16_t suffix[kMaxCodes];
     std::uint16_t length[kMaxCodes];
-    std::uint16_t stack[kMaxCodes + 1];
+    std::uint16_t stack[kMaxCodes + 2];  // a string and the pixel a new code adds
 };
 
 class ProgressGuard {
@@ -229,7 +229,7 @@ bool DecodeCodes(BitReader& in, PixelWriter& out, Tables& t, int codeSize, bool 
                 unsigned sp = 0;
                 if (kwk) t.stack[sp++] = static_cast<std::uint16_t>(tail);
                 while (cur >= clear) {
-                    if (sp > kMaxCodes) return true;
+                    if (sp >= kMaxCodes) return true;  // never for a sound table; a guard all the same
                     t.stack[sp++] = t.suffix[cur];
                     cur = t.prefix[cur];
                 }
