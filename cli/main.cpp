@@ -2,10 +2,14 @@
 #include <QGuiApplication>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "cli/Cli.h"
 
@@ -32,6 +36,15 @@ void PrintUsage(std::ostream& out) {
 int main(int argc, char** argv) {
     // Headless tool: draw offscreen unless told otherwise.
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // Qt warns on every start when there is no runtime folder (cron, CI, ssh);
+    // give it the private one it would fall back to anyway.
+    if (!std::getenv("XDG_RUNTIME_DIR")) {
+        std::string dir = "/tmp/runtime-" + std::to_string(getuid());
+        struct stat st;
+        if ((mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST) && stat(dir.c_str(), &st) == 0 &&
+            st.st_uid == getuid() && (st.st_mode & 0777) == 0700)
+            setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+    }
     QGuiApplication app(argc, argv);
 
     std::vector<std::string> args(argv + 1, argv + argc);

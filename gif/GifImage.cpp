@@ -203,10 +203,10 @@ void TGIFFrame::AssignTo(TPersistent* dest) {
         dest->Assign(this);
     } else if (auto* graphic = dynamic_cast<TGraphic*>(dest)) {
         graphic->Assign(GetBitmap());
-        // Our bitmap keys transparency on its bottom-left pixel, so marking it
-        // transparent is all that carries over.
-        if (auto* bmp = dynamic_cast<TBitmap*>(graphic); bmp && TransparentColor != clNone)
+        if (auto* bmp = dynamic_cast<TBitmap*>(graphic); bmp && TransparentColor != clNone) {
+            bmp->SetTransparentColor(NearestBitmapColor(*bmp, TransparentColor));
             bmp->SetTransparent(true);
+        }
     } else {
         TPersistent::AssignTo(dest);
     }

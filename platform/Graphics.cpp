@@ -87,7 +87,8 @@ TBitmap::TBitmap(int width, int height, TPixelFormat format) { Allocate(width, h
 
 TBitmap::TBitmap(const TBitmap& o)
     : TGraphic(), width_(o.width_), height_(o.height_), stride_(o.stride_), format_(o.format_),
-      monochrome_(o.monochrome_), palette_(o.palette_), data_(o.data_) {
+      monochrome_(o.monochrome_), fixedTransparent_(o.fixedTransparent_), transparentColor_(o.transparentColor_),
+      palette_(o.palette_), data_(o.data_) {
     transparent_ = o.transparent_;
 }
 
@@ -95,6 +96,7 @@ TBitmap& TBitmap::operator=(const TBitmap& o) {
     if (this != &o) {
         width_ = o.width_; height_ = o.height_; stride_ = o.stride_; format_ = o.format_;
         monochrome_ = o.monochrome_; palette_ = o.palette_; data_ = o.data_;
+        fixedTransparent_ = o.fixedTransparent_; transparentColor_ = o.transparentColor_;
         transparent_ = o.transparent_;
     }
     return *this;
@@ -217,8 +219,15 @@ void TBitmap::SetPixelFormat(TPixelFormat format) {
 }
 
 TColor TBitmap::TransparentColor() const {
+    if (fixedTransparent_) return transparentColor_;
     if (width_ == 0 || height_ == 0) return static_cast<TColor>(clWhite | TransparentColorFlag);
     return static_cast<TColor>(Pixel(0, height_ - 1) | TransparentColorFlag);
+}
+
+void TBitmap::SetTransparentColor(TColor color) {
+    fixedTransparent_ = true;
+    transparentColor_ = static_cast<TColor>(ColorToRGB(color) | TransparentColorFlag);
+    Changed();
 }
 
 namespace {

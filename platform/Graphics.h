@@ -115,8 +115,11 @@ public:
     void SetPixel(int x, int y, TColor color);  // 24 bits: exact; indexed: nearest entry
     void Fill(TColor color);
 
-    // Transparent colour: the bottom-left pixel, flagged with TransparentColorFlag.
+    // Transparent colour: in automatic mode the bottom-left pixel, flagged
+    // with TransparentColorFlag; once set, the fixed colour given.
     TColor TransparentColor() const;
+    void SetTransparentColor(TColor color);
+    void SetTransparentAuto() { fixedTransparent_ = false; }
 
     void LoadFromStream(TStream& stream) override;  // a BMP file image
     void SaveToStream(TStream& stream) override;    // a BMP file image
@@ -135,6 +138,8 @@ private:
     int width_ = 0, height_ = 0, stride_ = 0;
     TPixelFormat format_ = TPixelFormat::pf24bit;
     bool monochrome_ = false;
+    bool fixedTransparent_ = false;
+    TColor transparentColor_ = clWhite;
     std::vector<TRGBQuad> palette_;
     std::vector<std::uint8_t> data_;
 };

@@ -497,4 +497,6 @@ TEST(GifRead, DrawAndAssignDecodedFrame) {
     EXPECT_EQ(copy.Width(), 2);
     EXPECT_EQ(copy.Pixel(1, 0), Entry(1));
     EXPECT_TRUE(copy.Transparent());
+    EXPECT_TRUE(SameRGB(copy.TransparentColor(), Entry(3))) << "the frame's transparent colour, not the bottom-left pixel";
+    EXPECT_TRUE(SameRGB(copy.Pixel(0, 1), Entry(2)));
 }
