@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "TestData.h"
+#include "TestPixels.h"
 #include "gif/GifImage.h"
 
 namespace {
@@ -123,17 +124,6 @@ bool LoadExpected(const Conf& conf, const std::string& frame, int w, int h, Rgba
         return true;
     }
     return false;
-}
-
-// Palette index of pixel (x, y) of an indexed bitmap.
-int IndexAt(const TBitmap& b, int x, int y) {
-    const std::uint8_t* row = b.ScanLine(y);
-    switch (b.BitsPerPixel()) {
-        case 8: return row[x];
-        case 4: return (x & 1) ? row[x / 2] & 0x0F : row[x / 2] >> 4;
-        case 1: return (row[x / 8] >> (7 - x % 8)) & 1;
-    }
-    return -1;
 }
 
 int TransparentIndex(TGIFFrame& f) {

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "CliRunner.h"
 #include "TestData.h"
 #include "gif/GifImage.h"
 
@@ -19,35 +20,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class CliGifRead : public testing::Test {
+class CliGifRead : public CliTest {
 protected:
-    void SetUp() override {
-        cli_ = BinDir() + "/sigilcraft-cli";
-        if (!fs::exists(cli_)) GTEST_SKIP() << "sigilcraft-cli is not built";
-        dir_ = fs::temp_directory_path() / ("sigil_cligifread_" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override {
-        if (!dir_.empty()) fs::remove_all(dir_);
-    }
-    // Exit status; stdout in out_, stderr in err_.
-    int Run(const std::string& args) {
-        std::string o = (dir_ / "out.txt").string(), e = (dir_ / "err.txt").string();
-        std::string cmd = "QT_QPA_PLATFORM=offscreen '" + cli_ + "' " + args + " >'" + o + "' 2>'" + e + "'";
-        int status = std::system(cmd.c_str());
-        out_ = ReadText(o);
-        err_ = ReadText(e);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    static std::string ReadText(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
     static std::string Suite(const std::string& name) { return "'" + GifSuiteDir() + "/" + name + "'"; }
-
-    std::string cli_, out_, err_;
-    fs::path dir_;
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "TestPixels.h"
 #include "gif/GifImage.h"
 
 #ifdef SIGIL_HAVE_GIFLIB
@@ -30,16 +31,6 @@ std::vector<fs::path> OutsideGifs() {
     }
     std::sort(files.begin(), files.end());
     return files;
-}
-
-int IndexAt(const TBitmap& b, int x, int y) {
-    const std::uint8_t* row = b.ScanLine(y);
-    switch (b.BitsPerPixel()) {
-        case 8: return row[x];
-        case 4: return (x & 1) ? row[x / 2] & 0x0F : row[x / 2] >> 4;
-        case 1: return (row[x / 8] >> (7 - x % 8)) & 1;
-    }
-    return -1;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "CliRunner.h"
 #include "TestData.h"
 #include "gif/GifImage.h"
 #include "test_gif_write_util.h"
@@ -18,36 +19,9 @@ using gifw::Bytes;
 
 namespace {
 
-class CliGif : public testing::Test {
+class CliGif : public CliTest {
 protected:
-    void SetUp() override {
-        cli_ = BinDir() + "/sigilcraft-cli";
-        if (!fs::exists(cli_)) GTEST_SKIP() << "sigilcraft-cli is not built";
-        dir_ = fs::temp_directory_path() / ("sigil_cligif_" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override {
-        if (!dir_.empty()) fs::remove_all(dir_);
-    }
-
-    // Exit status; stderr is kept in err_.
-    int Run(const std::string& args) {
-        std::string errFile = (dir_ / "stderr.txt").string();
-        std::string cmd = "QT_QPA_PLATFORM=offscreen '" + cli_ + "' " + args + " 2>'" + errFile + "' >/dev/null";
-        int status = std::system(cmd.c_str());
-        std::ifstream in(errFile);
-        err_.assign(std::istreambuf_iterator<char>(in), {});
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-    static Bytes Read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(in), {});
-    }
-
-    std::string cli_;
-    fs::path dir_;
-    std::string err_;
+    static Bytes Read(const std::string& path) { return ReadBytes(path); }
 };
 
 std::uint32_t Rgb(TColor c) {
