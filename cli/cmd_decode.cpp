@@ -54,7 +54,7 @@ int RunDecode(const std::vector<std::string>& args) {
 }  // namespace
 
 SIGIL_CLI_COMMAND("decode", "decode FILE.gif -o OUT.bmp [--frame N]",
-                  "write one frame of a GIF file, decoded on its own, as a BMP file",
+                  "Write one frame of a GIF file, decoded on its own, as a BMP file.",
                   "Options:\n  -o, --output OUT.bmp   the BMP file to write\n"
                   "  --frame N              frame number, from 0 (default 0)\n",
                   RunDecode);

@@ -177,5 +177,5 @@ int RunInfo(const std::vector<std::string>& args) {
 
 }  // namespace
 
-SIGIL_CLI_COMMAND("info", "info FILE.gif [--json]", "show what a GIF file holds: screen, loop, comment, frames",
+SIGIL_CLI_COMMAND("info", "info FILE.gif [--json]", "Show what a GIF file holds: screen, loop, comment, frames.",
                   "Options:\n  --json   print the same as JSON\n", RunInfo);
