@@ -256,8 +256,9 @@ TEST_F(SealGlobals, EmptySealIsRingAndEmblemOnly) {
     EXPECT_GT(tr.EmblemSide, 0);
     for (int y = 0; y < 151; ++y)
         for (int x = 0; x < 151; ++x)
-            if ((x - 75) * (x - 75) + (y - 75) * (y - 75) < 64 * 64)
+            if ((x - 75) * (x - 75) + (y - 75) * (y - 75) < 64 * 64) {
                 ASSERT_EQ(Rgb(p, x, y), 0xFFFFFFu) << x << "," << y;
+            }
 }
 
 TEST_F(SealGlobals, EmblemSquareCoversTheRingOpaquely) {

@@ -131,7 +131,9 @@ TEST_F(SpinEditTest, HoldingAButtonRepeatsAfterADelay) {
     QTest::qWait(250);
     // Nothing repeats before the first 400 ms are up (checked only when
     // the machine kept to time).
-    if (held.elapsed() < 380) EXPECT_EQ(spin->Value(), 10);
+    if (held.elapsed() < 380) {
+        EXPECT_EQ(spin->Value(), 10);
+    }
     QTest::qWait(500);  // 750 ms held: the 400 ms repeat and at least one of every 100 ms
     QTest::mouseRelease(spin->UpButton(), Qt::LeftButton);
     EXPECT_GE(spin->Value(), 12);
