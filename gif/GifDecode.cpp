@@ -4,6 +4,7 @@
 
 #include "gif/GifImage.h"
 #include "gif/LzwDecoder.h"
+#include "platform/BmpFormat.h"
 
 namespace {
 
@@ -25,15 +26,6 @@ void CheckFrameSize(int width, int height, std::int64_t encodedBytes) {
     if (tooLarge)
         throw EInvalidGraphicOperation("GIF frame too large to decode (" + std::to_string(width) + " x " +
                                        std::to_string(height) + " pixels)");
-}
-
-void Put16(std::uint8_t* p, std::uint32_t v) {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-void Put32(std::uint8_t* p, std::uint32_t v) {
-    Put16(p, v);
-    Put16(p + 2, v >> 16);
 }
 
 }  // namespace
@@ -72,11 +64,7 @@ void TGIFFrame::DecodeToBmpStream(TMemoryStream& stream) {
     stream.Clear();
     stream.SetSize(offset + static_cast<std::int64_t>(imageSize));
     std::uint8_t* p = stream.Memory();
-    p[0] = 'B';
-    p[1] = 'M';
-    Put32(p + 2, offset + imageSize);
-    Put32(p + 6, 0);
-    Put32(p + 10, offset);
+    WriteBmpFileHeader(p, offset + imageSize, offset);
     std::uint8_t* info = p + 14;
     Put32(info, 40);
     Put32(info + 4, static_cast<std::uint32_t>(width));

@@ -6,14 +6,9 @@
 #include "gif/GifImage.h"
 #include "gif/LzwEncoder.h"
 #include "palette/ColorReduce.h"
+#include "platform/BmpFormat.h"
 
 namespace {
-std::uint32_t Get32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-std::uint16_t Get16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-
 
 // The rows of a 1, 4 or 8-bit picture with its colour table: the frame's
 // encoded data, table and size, and the image's global table when it has none.

@@ -120,24 +120,6 @@ void TGIFFrame::ResetFrame() {
 
 void TGIFFrame::NewBitmap() { Bitmap = std::make_unique<TBitmap>(); }
 
-namespace {
-// Nearest entry of an indexed bitmap's palette; the colour itself at 24 bits.
-TColor NearestBitmapColor(const TBitmap& bmp, TColor color) {
-    color = ColorToRGB(color);
-    if (bmp.Palette().empty()) return color;
-    long best = -1;
-    TColor found = color;
-    for (const TRGBQuad& q : bmp.Palette()) {
-        long dr = q.rgbRed - GetRValue(color), dg = q.rgbGreen - GetGValue(color), db = q.rgbBlue - GetBValue(color);
-        long d = dr * dr + dg * dg + db * db;
-        if (best < 0 || d < best) {
-            best = d;
-            found = RGBColor(q.rgbRed, q.rgbGreen, q.rgbBlue);
-        }
-    }
-    return found;
-}
-}  // namespace
 
 void TGIFFrame::Assign(TPersistent* source) {
     if (!source) {
@@ -189,7 +171,7 @@ void TGIFFrame::Assign(TPersistent* source) {
             if (auto* bmp = dynamic_cast<TBitmap*>(graphic))
                 TransparentColor = bmp->TransparentColor();
             else
-                TransparentColor = NearestBitmapColor(*Bitmap, brush);
+                TransparentColor = Bitmap->NearestColor(brush);
         }
     } else {
         TPersistent::Assign(source);
@@ -204,7 +186,7 @@ void TGIFFrame::AssignTo(TPersistent* dest) {
     } else if (auto* graphic = dynamic_cast<TGraphic*>(dest)) {
         graphic->Assign(GetBitmap());
         if (auto* bmp = dynamic_cast<TBitmap*>(graphic); bmp && TransparentColor != clNone) {
-            bmp->SetTransparentColor(NearestBitmapColor(*bmp, TransparentColor));
+            bmp->SetTransparentColor(bmp->NearestColor(TransparentColor));
             bmp->SetTransparent(true);
         }
     } else {

@@ -5,23 +5,13 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/BmpFormat.h"
 #include "platform/Errors.h"
 
 TReductionMethod DefaultReductionMethod = rmFrequentColors;
 std::function<void(const std::string&)> ShowInformationMessage;
 
 namespace {
-
-void Put16(std::uint8_t* p, std::uint32_t v) {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-void Put32(std::uint8_t* p, std::uint32_t v) {
-    Put16(p, v & 0xFFFF);
-    Put16(p + 2, v >> 16);
-}
-std::uint32_t Get16(const std::uint8_t* p) { return p[0] | (std::uint32_t(p[1]) << 8); }
-std::uint32_t Get32(const std::uint8_t* p) { return Get16(p) | (Get16(p + 2) << 16); }
 
 bool HasImage(TBitmap* bitmap) { return bitmap != nullptr && bitmap->Width() > 0 && bitmap->Height() > 0; }
 
@@ -41,14 +31,6 @@ int BitsOfFormat(TRasterFormat f) {
         case rf24Bit: return 24;
         default: return 0;
     }
-}
-
-void WriteFileHeader(std::uint8_t* p, std::uint32_t fileSize, std::uint32_t pixelOffset) {
-    p[0] = 'B';
-    p[1] = 'M';
-    Put32(p + 2, fileSize);
-    Put32(p + 6, 0);
-    Put32(p + 10, pixelOffset);
 }
 
 // Rows at 1, 4 or 8 bits with their colour table. A bitmap at another depth
@@ -176,7 +158,7 @@ std::vector<std::uint8_t> CaptureDib(TBitmap* bitmap, TRasterFormat target) {
         // first, instead of clearing a picture-sized block first.
         dib.reserve(length);
         dib.resize(offset, 0);
-        WriteFileHeader(dib.data(), static_cast<std::uint32_t>(length), offset);
+        WriteBmpFileHeader(dib.data(), static_cast<std::uint32_t>(length), offset);
         d.Header.WriteTo(dib.data() + BmpFileHeaderSize);
         const std::size_t stride = static_cast<std::size_t>(bitmap->RowBytes());
         for (int y = bitmap->Height() - 1; y >= 0; --y)
@@ -184,7 +166,7 @@ std::vector<std::uint8_t> CaptureDib(TBitmap* bitmap, TRasterFormat target) {
         return dib;
     }
     dib.assign(length, 0);
-    WriteFileHeader(dib.data(), static_cast<std::uint32_t>(length), offset);
+    WriteBmpFileHeader(dib.data(), static_cast<std::uint32_t>(length), offset);
     d.Header.WriteTo(dib.data() + BmpFileHeaderSize);
     std::uint8_t* rows = dib.data() + offset;
     switch (d.Header.biBitCount) {
@@ -270,7 +252,7 @@ std::unique_ptr<TMemoryStream> BitmapToDibStream(TBitmap* bitmap, TRasterFormat 
         for (int y = 0; y < h; ++y) std::memset(rows + std::size_t(y) * stride8 + w, 0, std::size_t(stride8 - w));
 
     std::array<std::uint8_t, Dib8HeadSize> head{};
-    WriteFileHeader(head.data(), Dib8HeadSize + d8.ImageSize, Dib8HeadSize);
+    WriteBmpFileHeader(head.data(), Dib8HeadSize + d8.ImageSize, Dib8HeadSize);
     d8.Header.WriteTo(head.data() + BmpFileHeaderSize);
     std::memcpy(head.data() + BmpFileHeaderSize + BmpInfoHeaderSize, palette.data(), sizeof(palette));
 

@@ -1,5 +1,7 @@
 #include "platform/Graphics.h"
 
+#include "platform/BmpFormat.h"
+
 #include <algorithm>
 #include <cstring>
 #include <mutex>
@@ -162,6 +164,12 @@ int TBitmap::NearestIndex(TColor c) const {
     return best;
 }
 
+TColor TBitmap::NearestColor(TColor color) const {
+    color = ColorToRGB(color);
+    if (palette_.empty()) return color;
+    return QuadColor(palette_[NearestIndex(color)]);
+}
+
 TColor TBitmap::Pixel(int x, int y) const {
     const std::uint8_t* row = ScanLine(y);
     switch (format_) {
@@ -269,17 +277,14 @@ void TBitmap::SaveToStream(TStream& stream) {
     std::uint32_t offset = 14 + 40 + 4 * colors;
     std::uint32_t image = static_cast<std::uint32_t>(stride_) * static_cast<std::uint32_t>(height_);
     std::vector<std::uint8_t> head(offset, 0);
-    auto put16 = [&](std::size_t at, std::uint32_t v) { head[at] = v & 0xFF; head[at + 1] = (v >> 8) & 0xFF; };
-    auto put32 = [&](std::size_t at, std::uint32_t v) { put16(at, v & 0xFFFF); put16(at + 2, v >> 16); };
-    head[0] = 'B'; head[1] = 'M';
-    put32(2, offset + image);
-    put32(10, offset);
-    put32(14, 40);
-    put32(18, static_cast<std::uint32_t>(width_));
-    put32(22, static_cast<std::uint32_t>(height_));
-    put16(26, 1);
-    put16(28, static_cast<std::uint32_t>(bits));
-    put32(34, image);
+    std::uint8_t* h = head.data();
+    WriteBmpFileHeader(h, offset + image, offset);
+    Put32(h + 14, 40);
+    Put32(h + 18, static_cast<std::uint32_t>(width_));
+    Put32(h + 22, static_cast<std::uint32_t>(height_));
+    Put16(h + 26, 1);
+    Put16(h + 28, static_cast<std::uint32_t>(bits));
+    Put32(h + 34, image);
     for (int i = 0; i < colors; ++i) {
         const TRGBQuad& q = i < static_cast<int>(palette_.size()) ? palette_[i] : TRGBQuad{};
         head[54 + 4 * i] = q.rgbBlue;
@@ -303,14 +308,14 @@ void TBitmap::LoadFromStream(TStream& stream) {
     if (avail < 14 + 40) bad();
     stream.ReadBuffer(fh, 14);
     if (fh[0] != 'B' || fh[1] != 'M') bad();
-    std::uint32_t pixelOffset = fh[10] | (fh[11] << 8) | (fh[12] << 16) | (std::uint32_t(fh[13]) << 24);
+    std::uint32_t pixelOffset = Get32(fh + 10);
     std::uint32_t infoSize = stream.ReadDWord();
     if (infoSize < 40 || infoSize > 1024) bad();
     std::vector<std::uint8_t> info(infoSize);
     std::memcpy(info.data(), &infoSize, 4);
     stream.ReadBuffer(info.data() + 4, infoSize - 4);
-    auto get16 = [&](std::size_t at) { return static_cast<std::uint32_t>(info[at] | (info[at + 1] << 8)); };
-    auto get32 = [&](std::size_t at) { return get16(at) | (get16(at + 2) << 16); };
+    auto get16 = [&](std::size_t at) { return Get16(info.data() + at); };
+    auto get32 = [&](std::size_t at) { return Get32(info.data() + at); };
     std::int32_t width = static_cast<std::int32_t>(get32(4));
     std::int32_t rawHeight = static_cast<std::int32_t>(get32(8));
     std::uint32_t bits = get16(14), compression = get32(16), used = get32(32);
@@ -367,10 +372,7 @@ void TBitmap::LoadFromStream(TStream& stream) {
         }
         stream.ReadBuffer(row.data(), srcStride);
         for (int x = 0; x < width; ++x) {
-            std::uint32_t v = bits == 16 ? static_cast<std::uint32_t>(row[2 * x] | (row[2 * x + 1] << 8))
-                                         : static_cast<std::uint32_t>(row[4 * x] | (row[4 * x + 1] << 8) |
-                                                                      (row[4 * x + 2] << 16) |
-                                                                      (std::uint32_t(row[4 * x + 3]) << 24));
+            std::uint32_t v = bits == 16 ? Get16(row.data() + 2 * x) : Get32(row.data() + 4 * x);
             dst[3 * x] = channel(v, bMask);
             dst[3 * x + 1] = channel(v, gMask);
             dst[3 * x + 2] = channel(v, rMask);

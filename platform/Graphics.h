@@ -111,6 +111,9 @@ public:
     int RowBytes() const { return stride_; }
     std::uint8_t* Bits() { return data_.data(); }
 
+    // The palette entry closest to the colour (lower index on a tie); the
+    // colour itself, resolved to RGB, at 24 bits.
+    TColor NearestColor(TColor color) const;
     TColor Pixel(int x, int y) const;          // resolved through the palette
     void SetPixel(int x, int y, TColor color);  // 24 bits: exact; indexed: nearest entry
     void Fill(TColor color);

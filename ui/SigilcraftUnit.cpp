@@ -98,26 +98,23 @@ W* Place(W* w, int left, int top, int width, int height) {
 
 QLabel* MakeLabel(QWidget* parent, const QString& text, int left, int top, int width, int height,
                   bool autoSize) {
-    auto* l = new QLabel(text, parent);
-    l->setGeometry(left, top, width, height);
+    auto* l = Place(new QLabel(text, parent), left, top, width, height);
     if (autoSize) l->resize(l->sizeHint());
     return l;
 }
 
 TSpinEdit* MakeSpin(QWidget* parent, const TSpinRange& range, int value, int left, int top, int width,
                     int height) {
-    auto* s = new TSpinEdit(parent);
+    auto* s = Place(new TSpinEdit(parent), left, top, width, height);
     s->SetMinValue(range.MinValue);
     s->SetMaxValue(range.MaxValue);
     s->setText(QString::number(value));
-    s->setGeometry(left, top, width, height);
     return s;
 }
 
 QRadioButton* MakeRadio(QWidget* parent, const QString& text, TColor ink, int left, int top, int width,
                         int height) {
-    auto* r = new QRadioButton(text, parent);
-    r->setGeometry(left, top, width, height);
+    auto* r = Place(new QRadioButton(text, parent), left, top, width, height);
     QPalette pal = r->palette();
     pal.setColor(QPalette::WindowText, ToQColor(ink));
     pal.setColor(QPalette::ButtonText, ToQColor(ink));
