@@ -11,6 +11,11 @@ SIGIL_PACKAGES=(
   tk8.6 perl-tk
   clang libclang-rt-14-dev
   xvfb xauth
+  libcli11-dev libcsv-dev
+  libqpdf-dev qpdf poppler-utils
+  qt6-pdf-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
+  appstream desktop-file-utils dpkg-dev file
+  ccache
 )
 
 sigil_install_deps() {
@@ -31,6 +36,11 @@ sigil_install_deps() {
 sigil_build() {
   local jobs
   jobs=$(nproc 2>/dev/null || echo 2)
-  cmake -S . -B build -DCMAKE_BUILD_TYPE=Release "$@"
+  local launcher=()
+  # A compiler cache makes rebuilds in fresh clones and scratch trees cheap.
+  if command -v ccache >/dev/null 2>&1; then
+    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+  fi
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" "$@"
   cmake --build build -j"$jobs"
 }
