@@ -1,6 +1,9 @@
 // sigilcraft-cli: each subcommand lives in its own file and registers itself
-// here with SIGIL_CLI_COMMAND.
+// here with SIGIL_CLI_COMMAND. It declares its options on its own CLI11
+// parser and hands back what to run once they are parsed.
 #pragma once
+#include <CLI/CLI.hpp>
+
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -13,14 +16,22 @@ struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// Runs after parsing. Returns the exit status; errors are thrown
+// (UsageError for a wrong call, anything else for a failure: status 1).
+using Action = std::function<int()>;
+
 struct Command {
     std::string name;
     std::string synopsis;  // shown in the usage, e.g. "render [options] -o FILE"
     std::string summary;   // one line
     std::string help;      // the command's own --help text (options)
-    // Arguments after the command name. Returns the exit status; errors are
-    // thrown (UsageError for a wrong call, anything else for a failure).
-    std::function<int(const std::vector<std::string>&)> run;
+    // Declares the options and positionals on `parser`, bound to state the
+    // returned action owns. Options take their last value when repeated,
+    // and flags take no "=value".
+    std::function<Action(CLI::App& parser)> define;
+    // How the parse errors are worded; "{}" is the argument as typed.
+    std::string unknownOption = "unknown option '{}'";
+    std::string needsValue = "option '{}' needs a value";
 };
 
 std::vector<Command>& Commands();
@@ -28,6 +39,11 @@ std::vector<Command>& Commands();
 struct Registrar {
     explicit Registrar(Command c) { Commands().push_back(std::move(c)); }
 };
+
+// The usual "-o, --output FILE": required, or a usage error with `hint`.
+inline void RequireOutput(const std::string& output, const std::string& hint = "-o FILE") {
+    if (output.empty()) throw UsageError("no output file given (" + hint + ")");
+}
 
 }  // namespace cli
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -68,38 +69,21 @@ void LoadPng(const std::string& name, const std::vector<std::uint8_t>& bytes, TB
     }
 }
 
-int RunConvert(const std::vector<std::string>& args) {
-    std::string input, output, methodName = "frequent";
+struct ConvertCall {
+    std::vector<std::string> inputs;
+    std::string output, methodName = "frequent";
     bool opaque = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string a = args[i], value;
-        bool hasInline = false;
-        if (a.rfind("--", 0) == 0 && a.find('=') != std::string::npos) {
-            value = a.substr(a.find('=') + 1);
-            a.resize(a.find('='));
-            hasInline = true;
-        }
-        auto take = [&]() {
-            if (hasInline) return value;
-            if (i + 1 >= args.size()) throw cli::UsageError("option '" + a + "' needs a value");
-            return args[++i];
-        };
-        if (a == "-o" || a == "--output") {
-            output = take();
-        } else if (a == "--method") {
-            methodName = take();
-        } else if (a == "--opaque" && !hasInline) {
-            opaque = true;
-        } else if (!a.empty() && a[0] == '-' && a != "-") {
-            throw cli::UsageError("unknown option '" + args[i] + "'");
-        } else if (input.empty()) {
-            input = args[i];
-        } else {
-            throw cli::UsageError("more than one input picture ('" + input + "', '" + args[i] + "')");
-        }
-    }
-    if (input.empty()) throw cli::UsageError("no input picture given");
-    if (output.empty()) throw cli::UsageError("no output file given (-o FILE)");
+};
+
+int Convert(const ConvertCall& c) {
+    if (c.inputs.size() > 1)
+        throw cli::UsageError("more than one input picture ('" + c.inputs[0] + "', '" + c.inputs[1] + "')");
+    if (c.inputs.empty()) throw cli::UsageError("no input picture given");
+    cli::RequireOutput(c.output);
+    const std::string& input = c.inputs[0];
+    const std::string& output = c.output;
+    const std::string& methodName = c.methodName;
+    const bool opaque = c.opaque;
     auto method = Methods().find(methodName);
     if (method == Methods().end())
         throw cli::UsageError("unknown method '" + methodName +
@@ -137,8 +121,17 @@ int RunConvert(const std::vector<std::string>& args) {
     return 0;
 }
 
+cli::Action DefineConvert(CLI::App& parser) {
+    auto call = std::make_shared<ConvertCall>();
+    parser.add_option("-o,--output", call->output);
+    parser.add_option("--method", call->methodName);
+    parser.add_flag("--opaque", call->opaque);
+    parser.add_option("input", call->inputs);
+    return [call] { return Convert(*call); };
+}
+
 }  // namespace
 
 SIGIL_CLI_COMMAND("convert", "convert IN -o OUT.gif [--method NAME] [--opaque]",
                   "Turn a BMP or PNG picture into a one-frame GIF as the designer saves seals.", kHelp,
-                  RunConvert);
+                  DefineConvert);

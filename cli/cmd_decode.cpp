@@ -1,6 +1,7 @@
 // sigilcraft-cli decode: one frame of a GIF file, decoded on its own (its own
 // rectangle, nothing composited), written as a BMP file.
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,29 +12,22 @@
 
 namespace {
 
-int RunDecode(const std::vector<std::string>& args) {
-    std::string file, out;
+struct DecodeCall {
+    std::vector<std::string> files;
+    std::string out, frameText;
+    bool frameGiven = false;
+};
+
+int Decode(const DecodeCall& c) {
+    for (const auto& f : c.files)
+        if (f == "-") throw cli::UsageError("unknown option -");
     int frame = 0;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "-o" || a == "--output" || a == "--frame") {
-            if (i + 1 >= args.size()) throw cli::UsageError(a + " needs a value");
-            const std::string& v = args[++i];
-            if (a == "--frame") {
-                if (!TryStrToInt(v, frame) || frame < 0)
-                    throw cli::UsageError("--frame wants a frame number from 0 on, not '" + v + "'");
-            } else {
-                out = v;
-            }
-        } else if (!a.empty() && a[0] == '-') {
-            throw cli::UsageError("unknown option " + a);
-        } else if (file.empty()) {
-            file = a;
-        } else {
-            throw cli::UsageError("only one file, please");
-        }
-    }
-    if (file.empty()) throw cli::UsageError("no GIF file given");
+    if (c.frameGiven && (!TryStrToInt(c.frameText, frame) || frame < 0))
+        throw cli::UsageError("--frame wants a frame number from 0 on, not '" + c.frameText + "'");
+    if (c.files.size() > 1) throw cli::UsageError("only one file, please");
+    if (c.files.empty()) throw cli::UsageError("no GIF file given");
+    const std::string& file = c.files[0];
+    const std::string& out = c.out;
     if (out.empty()) throw cli::UsageError("no output file given (-o OUT.bmp)");
 
     TGIFImage image;
@@ -51,10 +45,21 @@ int RunDecode(const std::vector<std::string>& args) {
     return 0;
 }
 
+cli::Action DefineDecode(CLI::App& parser) {
+    auto call = std::make_shared<DecodeCall>();
+    parser.add_option("-o,--output", call->out);
+    parser.add_option_function<std::string>("--frame", [c = call.get()](const std::string& v) {
+        c->frameText = v;
+        c->frameGiven = true;
+    });
+    parser.add_option("file", call->files);
+    return [call] { return Decode(*call); };
+}
+
 }  // namespace
 
 SIGIL_CLI_COMMAND("decode", "decode FILE.gif -o OUT.bmp [--frame N]",
                   "Write one frame of a GIF file, decoded on its own, as a BMP file.",
                   "Options:\n  -o, --output OUT.bmp   the BMP file to write\n"
                   "  --frame N              frame number, from 0 (default 0)\n",
-                  RunDecode);
+                  DefineDecode, "unknown option {}", "{} needs a value");

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -77,29 +78,17 @@ QImage ContactSheet(int scale) {
     return sheet;
 }
 
-int RunEmblems(const std::vector<std::string>& args) {
-    std::string output;
+struct EmblemsCall {
+    std::string output, scaleText;
+    bool scaleGiven = false, counts = false;
+};
+
+int Emblems(const EmblemsCall& c) {
     int scale = 2;
-    bool counts = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&]() -> const std::string& {
-            if (i + 1 >= args.size()) throw cli::UsageError("option '" + a + "' needs a value");
-            return args[++i];
-        };
-        if (a == "-o" || a == "--output") {
-            output = value();
-        } else if (a == "--scale") {
-            const std::string& v = value();
-            int n = 0;
-            if (!TryStrToInt(v, n) || n < 1 || n > 8) throw cli::UsageError("--scale must be 1..8, not '" + v + "'");
-            scale = n;
-        } else if (a == "--counts") {
-            counts = true;
-        } else {
-            throw cli::UsageError("unknown option '" + a + "'");
-        }
-    }
+    if (c.scaleGiven && (!TryStrToInt(c.scaleText, scale) || scale < 1 || scale > 8))
+        throw cli::UsageError("--scale must be 1..8, not '" + c.scaleText + "'");
+    const std::string& output = c.output;
+    const bool counts = c.counts;
     if (output.empty() && !counts) throw cli::UsageError("nothing to do: give -o FILE or --counts");
 
     if (counts) {
@@ -121,8 +110,19 @@ int RunEmblems(const std::vector<std::string>& args) {
     return 0;
 }
 
+cli::Action DefineEmblems(CLI::App& parser) {
+    auto call = std::make_shared<EmblemsCall>();
+    parser.add_option("-o,--output", call->output);
+    parser.add_option_function<std::string>("--scale", [c = call.get()](const std::string& v) {
+        c->scaleText = v;
+        c->scaleGiven = true;
+    });
+    parser.add_flag("--counts", call->counts);
+    return [call] { return Emblems(*call); };
+}
+
 }  // namespace
 
 SIGIL_CLI_COMMAND("emblems", "emblems [--scale N] [--counts] -o FILE",
                   "Write a contact sheet of the 25 centre emblems (PNG), or list their ink counts.", kHelp,
-                  RunEmblems);
+                  DefineEmblems);

@@ -1,6 +1,7 @@
 // sigilcraft-cli info: what the GIF reader finds in a file, as text or JSON.
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -92,20 +93,18 @@ struct FrameInfo {
     std::vector<std::string> Comment;
 };
 
-int RunInfo(const std::vector<std::string>& args) {
-    std::string file;
+struct InfoCall {
+    std::vector<std::string> files;
     bool json = false;
-    for (const auto& a : args) {
-        if (a == "--json")
-            json = true;
-        else if (!a.empty() && a[0] == '-')
-            throw cli::UsageError("unknown option " + a);
-        else if (file.empty())
-            file = a;
-        else
-            throw cli::UsageError("only one file, please");
-    }
-    if (file.empty()) throw cli::UsageError("no GIF file given");
+};
+
+int Info(const InfoCall& c) {
+    for (const auto& f : c.files)
+        if (f == "-") throw cli::UsageError("unknown option -");
+    if (c.files.size() > 1) throw cli::UsageError("only one file, please");
+    if (c.files.empty()) throw cli::UsageError("no GIF file given");
+    const std::string& file = c.files[0];
+    const bool json = c.json;
 
     TGIFImage image;
     image.LoadFromFile(file);
@@ -175,7 +174,14 @@ int RunInfo(const std::vector<std::string>& args) {
     return 0;
 }
 
+cli::Action DefineInfo(CLI::App& parser) {
+    auto call = std::make_shared<InfoCall>();
+    parser.add_flag("--json", call->json);
+    parser.add_option("file", call->files);
+    return [call] { return Info(*call); };
+}
+
 }  // namespace
 
 SIGIL_CLI_COMMAND("info", "info FILE.gif [--json]", "Show what a GIF file holds: screen, loop, comment, frames.",
-                  "Options:\n  --json   print the same as JSON\n", RunInfo);
+                  "Options:\n  --json   print the same as JSON\n", DefineInfo, "unknown option {}");

@@ -9,7 +9,8 @@
 #include <cctype>
 #include <cstdint>
 #include <functional>
-#include <map>
+#include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -121,25 +122,67 @@ std::string IntegerText(const std::string& value) {
     return value;
 }
 
-int RunRender(const std::vector<std::string>& args) {
+// Everything the options set; the action renders it.
+struct RenderCall {
     TSealSettings s;
     std::string output, font, diameter = "40";
     bool fontGiven = false;
     int dpi = 96;
+};
 
-    std::map<std::string, std::function<void(const std::string&)>> options{
-        {"-o", [&](const std::string& v) { output = v; }},
-        {"--output", [&](const std::string& v) { output = v; }},
-        {"--font", [&](const std::string& v) { font = v; fontGiven = true; }},
+int Render(RenderCall& c) {
+    TSealSettings& s = c.s;
+    std::string& font = c.font;
+    cli::RequireOutput(c.output);
+    if (c.dpi < 1) throw cli::UsageError("--dpi must be at least 1");
+
+    const OutputFormat& format = FormatFor(c.output);
+
+    if (!c.fontGiven) {
+        font = DefaultSealFace();
+    } else if (!font.empty()) {
+        const QString wanted = QString::fromStdString(font);
+        const QStringList families = QFontDatabase::families();
+        auto found = std::find_if(families.begin(), families.end(), [&](const QString& f) {
+            return f.compare(wanted, Qt::CaseInsensitive) == 0;
+        });
+        if (found == families.end()) throw EInvalidGraphic("The font '" + font + "' is not installed");
+        font = found->toStdString();
+    }
+    s.FontName = font;
+    s.DiameterMm = c.diameter;
+
+    SetScreenDpiY(c.dpi);
+    SetDiameterMm(StrToInt(c.diameter));
+
+    TBitmap preview;
+    RenderSeal(s, preview);
+    if (preview.Empty())
+        throw EInvalidGraphic("Nothing to write: a seal of " + c.diameter + " mm at " + std::to_string(c.dpi) +
+                              " DPI has no pixels");
+
+    std::vector<std::uint8_t> bytes = format.Encode(preview);
+    WriteFileAtomically(c.output, bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    return 0;
+}
+
+cli::Action DefineRender(CLI::App& parser) {
+    auto call = std::make_shared<RenderCall>();
+    RenderCall& c = *call;
+    TSealSettings& s = c.s;
+    // Each value is taken as it is met, so the first bad one is the one reported.
+    const std::vector<std::pair<std::string, std::function<void(const std::string&)>>> options{
+        {"-o,--output", [&](const std::string& v) { c.output = v; }},
+        {"--font", [&](const std::string& v) { c.font = v; c.fontGiven = true; }},
         {"--color",
          [&](const std::string& v) {
-             TColor c = InkByName(v);
-             if (c == clNone) throw cli::UsageError("unknown colour '" + v + "' (red, green, blue or purple)");
-             s.SealColor = c;
+             TColor ink = InkByName(v);
+             if (ink == clNone) throw cli::UsageError("unknown colour '" + v + "' (red, green, blue or purple)");
+             s.SealColor = ink;
          }},
         {"--emblem", [&](const std::string& v) { s.EmblemIndex = StrToInt(v); }},
         {"--emblem-size", [&](const std::string& v) { s.EmblemSize = IntegerText(v); }},
-        {"--diameter", [&](const std::string& v) { diameter = IntegerText(v); }},
+        {"--diameter", [&](const std::string& v) { c.diameter = IntegerText(v); }},
         {"--title", [&](const std::string& v) { s.SignTitle = v; }},
         {"--title-size", [&](const std::string& v) { s.TitleSize = IntegerText(v); }},
         {"--word-width", [&](const std::string& v) { s.WordWidth = IntegerText(v); }},
@@ -153,62 +196,13 @@ int RunRender(const std::vector<std::string>& args) {
         {"--rider2-size", [&](const std::string& v) { s.Rider2Size = IntegerText(v); }},
         {"--rider2-width", [&](const std::string& v) { s.Rider2Width = IntegerText(v); }},
         {"--rider2-shift", [&](const std::string& v) { s.Rider2Shift = IntegerText(v); }},
-        {"--dpi", [&](const std::string& v) { dpi = StrToInt(v); }},
+        {"--dpi", [&](const std::string& v) { c.dpi = StrToInt(v); }},
     };
-
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string name = args[i], value;
-        bool inlineValue = false;
-        if (name.rfind("--", 0) == 0) {
-            std::size_t eq = name.find('=');
-            if (eq != std::string::npos) {
-                value = name.substr(eq + 1);
-                name.resize(eq);
-                inlineValue = true;
-            }
-        }
-        auto it = options.find(name);
-        if (it == options.end()) throw cli::UsageError("unknown option '" + args[i] + "'");
-        if (!inlineValue) {
-            if (i + 1 >= args.size()) throw cli::UsageError("option '" + name + "' needs a value");
-            value = args[++i];
-        }
-        it->second(value);
-    }
-    if (output.empty()) throw cli::UsageError("no output file given (-o FILE)");
-    if (dpi < 1) throw cli::UsageError("--dpi must be at least 1");
-
-    const OutputFormat& format = FormatFor(output);
-
-    if (!fontGiven) {
-        font = DefaultSealFace();
-    } else if (!font.empty()) {
-        const QString wanted = QString::fromStdString(font);
-        const QStringList families = QFontDatabase::families();
-        auto found = std::find_if(families.begin(), families.end(), [&](const QString& f) {
-            return f.compare(wanted, Qt::CaseInsensitive) == 0;
-        });
-        if (found == families.end()) throw EInvalidGraphic("The font '" + font + "' is not installed");
-        font = found->toStdString();
-    }
-    s.FontName = font;
-    s.DiameterMm = diameter;
-
-    SetScreenDpiY(dpi);
-    SetDiameterMm(StrToInt(diameter));
-
-    TBitmap preview;
-    RenderSeal(s, preview);
-    if (preview.Empty())
-        throw EInvalidGraphic("Nothing to write: a seal of " + diameter + " mm at " + std::to_string(dpi) +
-                              " DPI has no pixels");
-
-    std::vector<std::uint8_t> bytes = format.Encode(preview);
-    WriteFileAtomically(output, bytes.data(), static_cast<std::int64_t>(bytes.size()));
-    return 0;
+    for (const auto& [names, apply] : options) parser.add_option_function<std::string>(names, apply)->trigger_on_parse();
+    return [call] { return Render(*call); };
 }
 
 }  // namespace
 
 SIGIL_CLI_COMMAND("render", "render [options] -o FILE",
-                  "Draw the seal through the designer's render pass and write it to FILE.", kHelp, RunRender);
+                  "Draw the seal through the designer's render pass and write it to FILE.", kHelp, DefineRender);

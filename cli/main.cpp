@@ -31,6 +31,58 @@ void PrintUsage(std::ostream& out) {
            "  sigilcraft-cli --version\n";
 }
 
+std::string Fill(const std::string& pattern, const std::string& arg) {
+    std::string s = pattern;
+    if (auto at = s.find("{}"); at != std::string::npos) s.replace(at, 2, arg);
+    return s;
+}
+
+// CLI11's parse errors in the command's own words.
+std::string Describe(const cli::Command& cmd, const CLI::App& parser, const CLI::ParseError& e,
+                     const std::vector<std::string>& args) {
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&e)) {
+        // Arguments ran out after an option that takes a value...
+        if (!args.empty())
+            if (const CLI::Option* o = parser.get_option_no_throw(args.back()); o && o->get_items_expected_min() > 0)
+                return Fill(cmd.needsValue, args.back());
+        // ...or a flag was given "=value".
+        for (const auto& a : args)
+            if (auto eq = a.find('='); a.rfind("--", 0) == 0 && eq != std::string::npos)
+                if (const CLI::Option* o = parser.get_option_no_throw(a.substr(0, eq));
+                    o && o->get_items_expected_max() == 0)
+                    return Fill(cmd.unknownOption, a);
+    }
+    return e.what();
+}
+
+int Run(const cli::Command& cmd, int argc, char** argv) {
+    CLI::App parser(cmd.summary, "sigilcraft-cli " + cmd.name);
+    parser.set_help_flag();  // --help is answered before parsing
+    parser.allow_extras();   // unknown arguments get our own message
+    parser.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)->disable_flag_override();
+    cli::Action action = cmd.define(parser);
+    const std::vector<std::string> args(argv + 2, argv + argc);
+    // "--name=" is an empty value; CLI11 would take the next argument instead.
+    std::vector<std::string> tokens;
+    for (const auto& a : args) {
+        if (a.size() > 3 && a.rfind("--", 0) == 0 && a.find('=') == a.size() - 1) {
+            tokens.push_back(a.substr(0, a.size() - 1));
+            tokens.emplace_back();
+        } else {
+            tokens.push_back(a);
+        }
+    }
+    std::reverse(tokens.begin(), tokens.end());  // CLI11 takes them from the back
+    try {
+        parser.parse(tokens);
+        if (const auto extra = parser.remaining(); !extra.empty())
+            throw cli::UsageError(Fill(cmd.unknownOption, extra.front()));
+        return action();
+    } catch (const CLI::ParseError& e) {
+        throw cli::UsageError(Describe(cmd, parser, e, args));
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -73,7 +125,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     try {
-        return it->run(rest);
+        return Run(*it, argc, argv);
     } catch (const cli::UsageError& e) {
         std::cerr << "sigilcraft-cli: " << e.what() << "\n\nUsage: sigilcraft-cli " << it->synopsis << "\n"
                   << it->help;

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -21,8 +22,9 @@ protected:
         cli_ = BinDir() + "/sigilcraft-cli";
         if (!std::filesystem::exists(cli_)) GTEST_SKIP() << "sigilcraft-cli is not built";
         const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = std::filesystem::temp_directory_path() /
-               ("sigil_cli_" + std::string(info->test_suite_name()) + "_" + std::to_string(::getpid()));
+        std::string suite = info->test_suite_name();  // "Rows/Suite" for parameterised tests
+        std::replace(suite.begin(), suite.end(), '/', '_');
+        dir_ = std::filesystem::temp_directory_path() / ("sigil_cli_" + suite + "_" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir_);
     }
     void TearDown() override {
