@@ -1,0 +1,388 @@
+#include "seal/DesignJson.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QJsonValue>
+#include <QString>
+#include <QStringList>
+
+#include <cmath>
+#include <functional>
+#include <map>
+#include <string_view>
+
+#include "seal/DesignLimits.h"
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+const char* TypeName(const QJsonValue& v) {
+    switch (v.type()) {
+    case QJsonValue::Null: return "null";
+    case QJsonValue::Bool: return "true or false";
+    case QJsonValue::Double: return "a number";
+    case QJsonValue::String: return "a text";
+    case QJsonValue::Array: return "a list";
+    case QJsonValue::Object: return "an object";
+    default: return "nothing";
+    }
+}
+
+// Reads one JSON object, field by field. Every field read is ticked off;
+// Finish() reports the first one nobody asked for.
+class Reader {
+public:
+    Reader(const QJsonObject& o, std::string path) : o_(o), path_(std::move(path)) {}
+
+    std::string Path(const char* key) const { return path_.empty() ? key : path_ + "." + key; }
+    bool Has(const char* key) {
+        bool listed = false;
+        for (const char* k : known_) listed = listed || std::string_view(k) == key;
+        if (!listed) known_.push_back(key);
+        return o_.contains(QLatin1String(key));
+    }
+    QJsonValue Value(const char* key) { return o_.value(QLatin1String(key)); }
+
+    void Text(const char* key, std::string& out) {
+        if (!Has(key)) return;
+        const QJsonValue v = Value(key);
+        if (!v.isString()) throw EDesignError(Path(key), std::string("expected a text, got ") + TypeName(v));
+        out = v.toString().toStdString();
+    }
+    void Number(const char* key, double& out) {
+        if (!Has(key)) return;
+        const QJsonValue v = Value(key);
+        if (!v.isDouble()) throw EDesignError(Path(key), std::string("expected a number, got ") + TypeName(v));
+        out = v.toDouble();
+    }
+    void Integer(const char* key, int& out) {
+        if (!Has(key)) return;
+        const QJsonValue v = Value(key);
+        const double d = v.toDouble();
+        if (!v.isDouble() || d != std::floor(d) || std::abs(d) > 1e9)
+            throw EDesignError(Path(key), std::string("expected a whole number, got ") +
+                                              (v.isDouble() ? "a fraction" : TypeName(v)));
+        out = static_cast<int>(d);
+    }
+    QJsonObject Object(const char* key) {
+        const QJsonValue v = Value(key);
+        if (!v.isObject()) throw EDesignError(Path(key), std::string("expected an object, got ") + TypeName(v));
+        return v.toObject();
+    }
+    void Finish() const {
+        for (auto it = o_.begin(); it != o_.end(); ++it) {
+            const std::string key = it.key().toStdString();
+            bool found = false;
+            for (const char* k : known_) found = found || key == k;
+            if (found) continue;
+            std::string allowed;
+            for (const char* k : known_) allowed += (allowed.empty() ? "" : ", ") + std::string(k);
+            throw EDesignError(Path(key.c_str()), "unknown field; allowed " + allowed);
+        }
+    }
+
+private:
+    QJsonObject o_;
+    std::string path_;
+    std::vector<const char*> known_;
+};
+
+void ReadShape(Reader& r, TDesignShape& s) {
+    std::string kind = "round";
+    r.Text("kind", kind);
+    if (kind == "round") {
+        s.Kind = TSealShape::Round;
+        double d = s.WidthMm;
+        r.Number("diameter", d);
+        s.WidthMm = s.HeightMm = d;
+        s.CornerMm = 0;
+    } else if (kind == "oval" || kind == "rect") {
+        s.Kind = kind == "oval" ? TSealShape::Oval : TSealShape::Rect;
+        r.Number("width", s.WidthMm);
+        r.Number("height", s.HeightMm);
+        if (s.Kind == TSealShape::Rect) r.Number("cornerRadius", s.CornerMm);
+        else s.CornerMm = 0;
+    } else {
+        throw EDesignError(r.Path("kind"), "'" + kind + "' is not a shape; allowed round, oval, rect");
+    }
+}
+
+void ReadTitle(Reader& r, TDesignTitle& t) {
+    r.Text("text", t.Text);
+    r.Text("face", t.Face);
+    r.Number("height", t.HeightMm);
+    r.Number("widthRatio", t.WidthRatio);
+    r.Number("inset", t.InsetMm);
+    if (!r.Has("arc")) return;
+    const QJsonValue arc = r.Value("arc");
+    if (arc.isString() && arc.toString() == QLatin1String("auto")) {
+        t.AutoArc = true;
+        return;
+    }
+    if (!arc.isObject())
+        throw EDesignError(r.Path("arc"), std::string("expected \"auto\" or {\"start\", \"end\"}, got ") +
+                                              (arc.isString() ? "'" + arc.toString().toStdString() + "'"
+                                                              : std::string(TypeName(arc))));
+    Reader a(arc.toObject(), r.Path("arc"));
+    t.AutoArc = false;
+    if (!a.Has("start") || !a.Has("end"))
+        throw EDesignError(r.Path("arc"), "an explicit arc needs both start and end, in degrees");
+    a.Number("start", t.StartDeg);
+    a.Number("end", t.EndDeg);
+    a.Finish();
+}
+
+void ReadCode(Reader& r, TDesignCode& c) {
+    r.Text("text", c.Text);
+    r.Text("face", c.Face);
+    r.Number("height", c.HeightMm);
+    r.Number("widthRatio", c.WidthRatio);
+    r.Number("span", c.SpanDeg);
+    r.Number("inset", c.InsetMm);
+}
+
+void ReadLine(Reader& r, TDesignLine& l) {
+    r.Text("text", l.Text);
+    r.Text("face", l.Face);
+    r.Number("height", l.HeightMm);
+    r.Number("widthRatio", l.WidthRatio);
+    r.Number("offset", l.OffsetMm);
+}
+
+void ReadEmblem(Reader& r, TDesignEmblem& e) {
+    const bool builtin = r.Has("builtin"), file = r.Has("file");
+    if (builtin && file) throw EDesignError(r.Path("file"), "an emblem is builtin or a file, not both");
+    if (builtin) {
+        e.Kind = TEmblemKind::Builtin;
+        r.Integer("builtin", e.Index);
+    } else if (file) {
+        e.Kind = TEmblemKind::File;
+        r.Text("file", e.File);
+    } else {
+        throw EDesignError(r.Path("builtin"), "missing; an emblem object names \"builtin\" (0 to 24) or \"file\"");
+    }
+    r.Number("size", e.SizeMm);
+    r.Number("offset", e.OffsetMm);
+}
+
+void ReadName(Reader& r, TDesignName& n) {
+    r.Text("text", n.Text);
+    r.Text("face", n.Face);
+    std::string suffix = "auto";
+    r.Text("suffix", suffix);
+    n.AutoSuffix = suffix == "auto";
+    n.Suffix = n.AutoSuffix ? std::string() : suffix;
+    r.Number("margin", n.MarginMm);
+}
+
+template <typename T, typename F>
+void Section(Reader& top, const char* key, T& out, F read) {
+    if (!top.Has(key)) return;
+    Reader r(top.Object(key), key);
+    read(r, out);
+    r.Finish();
+}
+
+}  // namespace
+
+TSealDesign DesignFromJson(const QJsonObject& o) {
+    Reader top(o, "");
+    std::string format;
+    if (!top.Has("format")) throw EDesignError("format", std::string("missing; expected \"") + DesignFormatName + "\"");
+    top.Text("format", format);
+    if (format != DesignFormatName)
+        throw EDesignError("format", "'" + format + "' is not a seal design; expected \"" + DesignFormatName + "\"");
+    int version = 0;
+    if (!top.Has("version")) throw EDesignError("version", "missing; expected 1");
+    top.Integer("version", version);
+    if (version != DesignFormatVersion)
+        throw EDesignError("version", std::to_string(version) + " is not supported; allowed 1");
+
+    TSealDesign d;
+    top.Text("convention", d.Convention);
+    Section(top, "shape", d.Shape, ReadShape);
+    Section(top, "border", d.Border, [](Reader& r, TDesignBorder& b) {
+        r.Number("width", b.WidthMm);
+        r.Number("innerGap", b.InnerGapMm);
+        r.Number("innerWidth", b.InnerWidthMm);
+    });
+    Section(top, "title", d.Title, ReadTitle);
+    Section(top, "code", d.Code, ReadCode);
+    if (top.Has("lines")) {
+        const QJsonValue v = top.Value("lines");
+        if (!v.isArray()) throw EDesignError("lines", std::string("expected a list, got ") + TypeName(v));
+        const QJsonArray a = v.toArray();
+        for (qsizetype i = 0; i < a.size(); ++i) {
+            const std::string path = "lines[" + std::to_string(i) + "]";
+            if (!a[i].isObject()) throw EDesignError(path, std::string("expected an object, got ") + TypeName(a[i]));
+            Reader r(a[i].toObject(), path);
+            TDesignLine line;
+            ReadLine(r, line);
+            r.Finish();
+            d.Lines.push_back(line);
+        }
+    }
+    if (top.Has("emblem")) {
+        const QJsonValue v = top.Value("emblem");
+        if (v.isString() && v.toString() == QLatin1String("none")) {
+            d.Emblem.Kind = TEmblemKind::None;
+        } else if (v.isObject()) {
+            Reader r(v.toObject(), "emblem");
+            ReadEmblem(r, d.Emblem);
+            r.Finish();
+        } else {
+            throw EDesignError("emblem", std::string("expected \"none\" or an object, got ") + TypeName(v));
+        }
+    }
+    top.Text("ink", d.Ink);
+    Section(top, "name", d.Name, ReadName);
+    top.Finish();
+    ValidateDesign(d);
+    return d;
+}
+
+QJsonObject DesignToJson(const TSealDesign& d) {
+    QJsonObject o;
+    o["format"] = DesignFormatName;
+    o["version"] = DesignFormatVersion;
+    if (!d.Convention.empty()) o["convention"] = Q(d.Convention);
+
+    QJsonObject shape;
+    switch (d.Shape.Kind) {
+    case TSealShape::Round:
+        shape["kind"] = "round";
+        shape["diameter"] = d.Shape.WidthMm;
+        break;
+    case TSealShape::Oval:
+    case TSealShape::Rect:
+        shape["kind"] = d.Shape.Kind == TSealShape::Oval ? "oval" : "rect";
+        shape["width"] = d.Shape.WidthMm;
+        shape["height"] = d.Shape.HeightMm;
+        if (d.Shape.Kind == TSealShape::Rect) shape["cornerRadius"] = d.Shape.CornerMm;
+        break;
+    }
+    o["shape"] = shape;
+    o["border"] = QJsonObject{{"width", d.Border.WidthMm},
+                              {"innerGap", d.Border.InnerGapMm},
+                              {"innerWidth", d.Border.InnerWidthMm}};
+
+    QJsonObject title{{"text", Q(d.Title.Text)},         {"face", Q(d.Title.Face)},
+                      {"height", d.Title.HeightMm},       {"widthRatio", d.Title.WidthRatio},
+                      {"inset", d.Title.InsetMm}};
+    if (d.Title.AutoArc) title["arc"] = "auto";
+    else title["arc"] = QJsonObject{{"start", d.Title.StartDeg}, {"end", d.Title.EndDeg}};
+    o["title"] = title;
+
+    o["code"] = QJsonObject{{"text", Q(d.Code.Text)},       {"face", Q(d.Code.Face)},
+                            {"height", d.Code.HeightMm},     {"widthRatio", d.Code.WidthRatio},
+                            {"span", d.Code.SpanDeg},        {"inset", d.Code.InsetMm}};
+
+    QJsonArray lines;
+    for (const TDesignLine& l : d.Lines)
+        lines.append(QJsonObject{{"text", Q(l.Text)},
+                                 {"face", Q(l.Face)},
+                                 {"height", l.HeightMm},
+                                 {"widthRatio", l.WidthRatio},
+                                 {"offset", l.OffsetMm}});
+    o["lines"] = lines;
+
+    if (d.Emblem.Kind == TEmblemKind::None) {
+        o["emblem"] = "none";
+    } else {
+        QJsonObject e{{"size", d.Emblem.SizeMm}, {"offset", d.Emblem.OffsetMm}};
+        if (d.Emblem.Kind == TEmblemKind::Builtin) e["builtin"] = d.Emblem.Index;
+        else e["file"] = Q(d.Emblem.File);
+        o["emblem"] = e;
+    }
+    o["ink"] = Q(d.Ink);
+    o["name"] = QJsonObject{{"text", Q(d.Name.Text)},
+                            {"face", Q(d.Name.Face)},
+                            {"suffix", d.Name.AutoSuffix ? QStringLiteral("auto") : Q(d.Name.Suffix)},
+                            {"margin", d.Name.MarginMm}};
+    return o;
+}
+
+std::string DesignToJsonText(const TSealDesign& design) {
+    return QJsonDocument(DesignToJson(design)).toJson(QJsonDocument::Indented).toStdString();
+}
+
+TSealDesign DesignFromJsonText(const std::string& utf8) {
+    QJsonParseError err;
+    const QJsonDocument doc =
+        QJsonDocument::fromJson(QByteArray(utf8.data(), static_cast<qsizetype>(utf8.size())), &err);
+    if (err.error != QJsonParseError::NoError)
+        throw EDesignError("(file)", "not JSON: " + err.errorString().toStdString() + " at byte " +
+                                         std::to_string(err.offset));
+    if (!doc.isObject()) throw EDesignError("(file)", "expected a JSON object at the top");
+    return DesignFromJson(doc.object());
+}
+
+void SetDesignField(TSealDesign& design, const std::string& path, const std::string& value) {
+    // Through the JSON form, so that a field set here is checked exactly as
+    // one read from a file, with the same names and messages.
+    QJsonObject root = DesignToJson(design);
+    QStringList parts = Q(path).split(QLatin1Char('.'));
+    if (path.empty() || parts.contains(QString())) throw EDesignError(path, "is not a field path");
+
+    // "lines[2]" in a path: the line is made when the list is shorter.
+    std::function<QJsonValue(const QJsonValue&, int)> set = [&](const QJsonValue& node, int i) -> QJsonValue {
+        if (i == parts.size()) {
+            bool isNumber = false;
+            const double n = Q(value).toDouble(&isNumber);
+            const std::string key = parts.last().toStdString();
+            const bool textField = key == "text" || key == "face" || key == "file" || key == "suffix" ||
+                                   key == "ink" || key == "kind" || key == "convention" || key == "emblem" ||
+                                   key == "arc";
+            if (isNumber && !textField) return QJsonValue(n);
+            return QJsonValue(Q(value));
+        }
+        QString part = parts[i];
+        int index = -1;
+        const int bracket = part.indexOf(QLatin1Char('['));
+        if (bracket > 0 && part.endsWith(QLatin1Char(']'))) {
+            bool ok = false;
+            index = part.mid(bracket + 1, part.size() - bracket - 2).toInt(&ok);
+            if (!ok || index < 0 || index >= static_cast<int>(Limits::MaxLines))
+                throw EDesignError(path, "is not a field path");
+            part = part.left(bracket);
+        }
+        QJsonObject obj = node.isObject() ? node.toObject() : QJsonObject();
+        if (part == QLatin1String("emblem") && i + 1 < parts.size() && !obj.value(part).isObject())
+            obj[part] = QJsonObject{{"builtin", 0}};
+        if (index < 0) {
+            obj[part] = set(obj.value(part), i + 1);
+        } else {
+            QJsonArray a = obj.value(part).toArray();
+            while (a.size() <= index) a.append(QJsonObject{});
+            a[index] = set(a[index], i + 1);
+            obj[part] = a;
+        }
+        return obj;
+    };
+    root = set(root, 0).toObject();
+    if (path == "shape.kind") {
+        // Each kind names its own size fields; carry the size across.
+        QJsonObject s = root["shape"].toObject();
+        const QJsonObject old = DesignToJson(design)["shape"].toObject();
+        const double w = old.contains("diameter") ? old["diameter"].toDouble() : old["width"].toDouble();
+        const double h = old.contains("diameter") ? old["diameter"].toDouble() : old["height"].toDouble();
+        s = QJsonObject{{"kind", s["kind"]}};
+        if (value == "round") s["diameter"] = w;
+        else s["width"] = w, s["height"] = h;
+        if (value == "rect") s["cornerRadius"] = 0;
+        root["shape"] = s;
+    }
+    // A file-level "file" and "builtin" would clash; the one just set wins.
+    if (path == "emblem.file") {
+        QJsonObject e = root["emblem"].toObject();
+        e.remove("builtin");
+        root["emblem"] = e;
+    } else if (path == "emblem.builtin") {
+        QJsonObject e = root["emblem"].toObject();
+        e.remove("file");
+        root["emblem"] = e;
+    }
+    design = DesignFromJson(root);
+}

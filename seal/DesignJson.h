@@ -1,0 +1,41 @@
+// The design file: JSON with "format": "sigilcraft-seal-design" and
+// "version": 1. Every field but those two may be left out and takes its
+// default; an unknown field, a value of the wrong type and a value out of
+// range raise EDesignError naming the field ("title.height: ...").
+//
+//   {"format": "sigilcraft-seal-design", "version": 1,
+//    "convention": "one line",
+//    "shape": {"kind": "round", "diameter": 42}          (or "oval"/"rect"
+//             with "width", "height"; "rect" also "cornerRadius"),
+//    "border": {"width": 1.2, "innerGap": 0, "innerWidth": 0},
+//    "title": {"text", "face", "height", "widthRatio", "inset",
+//              "arc": "auto" or {"start": -125, "end": 125}},
+//    "code": {"text", "face", "height", "widthRatio", "span", "inset"},
+//    "lines": [{"text", "face", "height", "widthRatio", "offset"}],
+//    "emblem": "none" or {"builtin": 0 | "file": "x.svg", "size", "offset"},
+//    "ink": "red" | "green" | "blue" | "purple" | "#RRGGBB",
+//    "name": {"text", "face", "suffix": "auto" or a text, "margin"}}
+#pragma once
+#include <QJsonObject>
+
+#include <string>
+
+#include "seal/SealDesign.h"
+
+inline constexpr const char* DesignFormatName = "sigilcraft-seal-design";
+inline constexpr int DesignFormatVersion = 1;
+
+QJsonObject DesignToJson(const TSealDesign& design);
+TSealDesign DesignFromJson(const QJsonObject& object);
+
+// UTF-8 JSON text, indented, ending in a newline.
+std::string DesignToJsonText(const TSealDesign& design);
+// Text that is not JSON raises EDesignError for the field "(file)" with
+// the parser's message and the byte offset.
+TSealDesign DesignFromJsonText(const std::string& utf8);
+
+// Sets one field by its path, the value given as text the way a command
+// line or a table cell gives it: "title.text", "lines[1].offset",
+// "shape.diameter", "emblem.builtin", "ink". Numbers are read as numbers;
+// "emblem" takes "none". The design is checked afterwards as a whole.
+void SetDesignField(TSealDesign& design, const std::string& path, const std::string& value);

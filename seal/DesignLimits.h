@@ -1,0 +1,32 @@
+// The allowed range of every numeric design field, in one place: the
+// checks, the file reader's messages and the studio's controls use them.
+#pragma once
+#include <cstddef>
+#include <string>
+
+struct TDesignRange {
+    double Min, Max;
+    double Step;       // 0: any value
+    const char* Unit;  // "mm", "degrees" or ""
+};
+
+// "1 to 30 mm in 0.05 mm steps"
+std::string DescribeRange(const TDesignRange& r);
+
+namespace Limits {
+inline constexpr TDesignRange ShapeSide{5, 150, 0.05, "mm"};
+inline constexpr TDesignRange Corner{0, 75, 0.05, "mm"};  // at most half the shorter side
+inline constexpr TDesignRange BorderWidth{0, 5, 0.05, "mm"};
+inline constexpr TDesignRange InnerGap{0, 10, 0.05, "mm"};
+inline constexpr TDesignRange InnerWidth{0, 3, 0.05, "mm"};
+inline constexpr TDesignRange TextHeight{0.5, 40, 0.05, "mm"};
+inline constexpr TDesignRange CodeHeight{0.5, 10, 0.05, "mm"};
+inline constexpr TDesignRange WidthRatio{0.1, 3, 0, ""};
+inline constexpr TDesignRange Inset{0, 20, 0.05, "mm"};
+inline constexpr TDesignRange ArcAngle{-180, 180, 0, "degrees"};
+inline constexpr TDesignRange CodeSpan{0, 180, 0, "degrees"};
+inline constexpr TDesignRange Offset{-75, 75, 0.05, "mm"};
+inline constexpr TDesignRange EmblemSize{0, 150, 0.05, "mm"};
+inline constexpr std::size_t MaxLines = 8;
+inline constexpr int LastEmblem = 24;
+}  // namespace Limits

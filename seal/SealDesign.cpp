@@ -1,0 +1,127 @@
+#include "seal/SealDesign.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "seal/DesignLimits.h"
+#include "seal/TextPrimitives.h"
+
+TColor DesignInkColor(const std::string& ink) {
+    if (ink == "red") return RGBColor(255, 0, 0);
+    if (ink == "green") return RGBColor(0, 128, 0);
+    if (ink == "blue") return RGBColor(0, 0, 255);
+    if (ink == "purple") return RGBColor(128, 0, 128);
+    auto hex = [](char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    bool ok = ink.size() == 7 && ink[0] == '#';
+    for (std::size_t i = 1; ok && i < 7; ++i) ok = hex(ink[i]) >= 0;
+    if (!ok)
+        throw EDesignError("ink", "'" + ink + "' is not an ink; allowed red, green, blue, purple or #RRGGBB");
+    auto byte = [&](std::size_t i) { return hex(ink[i]) * 16 + hex(ink[i + 1]); };
+    return RGBColor(byte(1), byte(3), byte(5));
+}
+
+std::string NameSealText(const TDesignName& name) {
+    if (!name.AutoSuffix) return name.Text + name.Suffix;
+    const std::size_t n = SplitDisplayChars(name.Text).size();
+    if (n == 2) return name.Text + "之印";
+    if (n == 3) return name.Text + "印";
+    return name.Text;
+}
+
+namespace {
+
+std::string Num(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", v);
+    return buf;
+}
+
+void Check(const std::string& field, double v, const TDesignRange& r) {
+    if (!std::isfinite(v) || v < r.Min - 1e-9 || v > r.Max + 1e-9)
+        throw EDesignError(field, Num(v) + " is out of range; allowed " + DescribeRange(r));
+    if (r.Step > 0) {
+        const double steps = v / r.Step;
+        if (std::abs(steps - std::round(steps)) > 1e-6)
+            throw EDesignError(field, Num(v) + " is not a multiple of " + Num(r.Step) + " " + r.Unit +
+                                          "; allowed " + DescribeRange(r));
+    }
+}
+
+}  // namespace
+
+std::string DescribeRange(const TDesignRange& r) {
+    std::string s = Num(r.Min) + " to " + Num(r.Max);
+    if (*r.Unit) s += std::string(" ") + r.Unit;
+    if (r.Step > 0) s += " in " + Num(r.Step) + " " + r.Unit + " steps";
+    return s;
+}
+
+void ValidateDesign(const TSealDesign& d) {
+    const TDesignShape& s = d.Shape;
+    Check("shape.width", s.WidthMm, Limits::ShapeSide);
+    Check("shape.height", s.HeightMm, Limits::ShapeSide);
+    if (s.Kind == TSealShape::Round && s.WidthMm != s.HeightMm)
+        throw EDesignError("shape.height", "a round seal has one diameter; width " + Num(s.WidthMm) +
+                                               " mm and height " + Num(s.HeightMm) + " mm differ");
+    if (s.Kind == TSealShape::Rect) {
+        TDesignRange corner = Limits::Corner;
+        corner.Max = std::floor(std::min(s.WidthMm, s.HeightMm) / 2 / corner.Step + 1e-9) * corner.Step;
+        Check("shape.cornerRadius", s.CornerMm, corner);
+    } else if (s.CornerMm != 0) {
+        throw EDesignError("shape.cornerRadius", "only a rectangle has corners; allowed 0 for this shape");
+    }
+
+    Check("border.width", d.Border.WidthMm, Limits::BorderWidth);
+    Check("border.innerGap", d.Border.InnerGapMm, Limits::InnerGap);
+    Check("border.innerWidth", d.Border.InnerWidthMm, Limits::InnerWidth);
+    const double inner = d.Border.WidthMm + d.Border.InnerGapMm + d.Border.InnerWidthMm;
+    if (2 * inner >= std::min(s.WidthMm, s.HeightMm))
+        throw EDesignError("border.width", "the rings are " + Num(inner) + " mm deep and leave no room inside a " +
+                                               Num(std::min(s.WidthMm, s.HeightMm)) + " mm seal");
+
+    Check("title.height", d.Title.HeightMm, Limits::TextHeight);
+    Check("title.widthRatio", d.Title.WidthRatio, Limits::WidthRatio);
+    Check("title.inset", d.Title.InsetMm, Limits::Inset);
+    if (!d.Title.AutoArc) {
+        Check("title.arc.start", d.Title.StartDeg, Limits::ArcAngle);
+        Check("title.arc.end", d.Title.EndDeg, Limits::ArcAngle);
+        if (d.Title.EndDeg < d.Title.StartDeg)
+            throw EDesignError("title.arc.end", Num(d.Title.EndDeg) + " is before the start " +
+                                                    Num(d.Title.StartDeg) + "; allowed " +
+                                                    Num(d.Title.StartDeg) + " to 180 degrees");
+    }
+
+    Check("code.height", d.Code.HeightMm, Limits::CodeHeight);
+    Check("code.widthRatio", d.Code.WidthRatio, Limits::WidthRatio);
+    Check("code.span", d.Code.SpanDeg, Limits::CodeSpan);
+    Check("code.inset", d.Code.InsetMm, Limits::Inset);
+
+    if (d.Lines.size() > Limits::MaxLines)
+        throw EDesignError("lines", std::to_string(d.Lines.size()) + " lines; allowed at most " +
+                                        std::to_string(Limits::MaxLines));
+    for (std::size_t i = 0; i < d.Lines.size(); ++i) {
+        const std::string p = "lines[" + std::to_string(i) + "].";
+        Check(p + "height", d.Lines[i].HeightMm, Limits::TextHeight);
+        Check(p + "widthRatio", d.Lines[i].WidthRatio, Limits::WidthRatio);
+        Check(p + "offset", d.Lines[i].OffsetMm, Limits::Offset);
+    }
+
+    if (d.Emblem.Kind == TEmblemKind::Builtin && (d.Emblem.Index < 0 || d.Emblem.Index > Limits::LastEmblem))
+        throw EDesignError("emblem.builtin", std::to_string(d.Emblem.Index) + " is out of range; allowed 0 to " +
+                                                 std::to_string(Limits::LastEmblem));
+    if (d.Emblem.Kind == TEmblemKind::File && d.Emblem.File.empty())
+        throw EDesignError("emblem.file", "is empty; allowed the path of an SVG or PNG picture");
+    Check("emblem.size", d.Emblem.SizeMm, Limits::EmblemSize);
+    Check("emblem.offset", d.Emblem.OffsetMm, Limits::Offset);
+
+    DesignInkColor(d.Ink);
+
+    if (!d.Name.Text.empty() && s.Kind != TSealShape::Rect)
+        throw EDesignError("name.text", "a name seal is a rectangle; allowed only with shape kind rect");
+    Check("name.margin", d.Name.MarginMm, Limits::Inset);
+}

@@ -1,0 +1,314 @@
+// Layout of a design in millimetres: arcs, ovals, lines, the name grid.
+// Every layout here uses one-em advances, so the tables do not depend on
+// the installed faces.
+#include <gtest/gtest.h>
+
+#include <QPolygonF>
+#include <QTransform>
+
+#include <cmath>
+#include <numbers>
+
+#include "seal/SealLayout.h"
+
+namespace {
+
+constexpr double kDeg = std::numbers::pi / 180;
+
+// Clockwise angle from the top of the point (x, y) seen from the centre.
+double AngleOf(const TPlacedGlyph& g) { return std::atan2(g.X, -g.Y) / kDeg; }
+
+QPolygonF Outline(const TPlacedGlyph& g) {
+    QTransform t;
+    t.translate(g.X, g.Y);
+    t.rotate(g.Rotation);
+    return t.map(QPolygonF(QRectF(-g.Width / 2, -g.Height / 2, g.Width, g.Height)));
+}
+
+// Any two glyph boxes that share a point, by polygon intersection.
+void ExpectNoOverlap(const TSealLayout& l) {
+    for (std::size_t i = 0; i < l.Glyphs.size(); ++i)
+        for (std::size_t j = i + 1; j < l.Glyphs.size(); ++j)
+            EXPECT_FALSE(Outline(l.Glyphs[i]).intersects(Outline(l.Glyphs[j])))
+                << "glyphs " << i << " and " << j << " overlap";
+}
+
+std::vector<TPlacedGlyph> Role(const TSealLayout& l, TGlyphRole r) {
+    std::vector<TPlacedGlyph> out;
+    for (const auto& g : l.Glyphs)
+        if (g.Role == r) out.push_back(g);
+    return out;
+}
+
+std::string Chars(int n) {
+    static const char* const pool[] = {"北", "京", "星", "河", "科", "技", "有", "限", "公", "司"};
+    std::string s;
+    for (int i = 0; i < n; ++i) s += pool[i % 10];
+    return s;
+}
+
+TSealDesign Round42(const std::string& title) {
+    TSealDesign d;  // 42 mm, ring 1.2, inset 0.8, height 6.5: centre radius 15.75
+    d.Title.Text = title;
+    return d;
+}
+
+}  // namespace
+
+struct AutoSpanRow {
+    int count;
+    double span;
+    bool compressed;
+};
+
+class TitleAutoArc : public ::testing::TestWithParam<AutoSpanRow> {};
+
+TEST_P(TitleAutoArc, EvenSpreadOnTheCircleCentredOnTop) {
+    const AutoSpanRow row = GetParam();
+    EXPECT_DOUBLE_EQ(AutoTitleSpan(row.count), row.span);
+    const TSealLayout l = LayoutSeal(Round42(Chars(row.count)));
+    const auto g = Role(l, TGlyphRole::Title);
+    ASSERT_EQ(static_cast<int>(g.size()), row.count);
+    const double step = row.span / (row.count - 1);
+    for (int i = 0; i < row.count; ++i) {
+        const auto& gi = g[static_cast<std::size_t>(i)];
+        EXPECT_NEAR(std::hypot(gi.X, gi.Y), 15.75, 0.01) << "glyph " << i;
+        EXPECT_NEAR(AngleOf(gi), -row.span / 2 + i * step, 0.01) << "glyph " << i;
+        EXPECT_NEAR(gi.Rotation, AngleOf(gi), 1e-6) << "glyph " << i << " faces the centre";
+        EXPECT_DOUBLE_EQ(gi.Height, 6.5);
+    }
+    ExpectNoOverlap(l);
+    EXPECT_EQ(!l.Warnings.empty(), row.compressed);
+    if (row.compressed) {
+        EXPECT_NE(l.Warnings[0].find("title: 20 characters do not fit over 270 degrees"), std::string::npos)
+            << l.Warnings[0];
+        EXPECT_LT(g[0].Width, 6.5 * 0.75);
+    } else {
+        EXPECT_DOUBLE_EQ(g[0].Width, 6.5 * 0.75);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, TitleAutoArc,
+                         ::testing::Values(AutoSpanRow{2, 50, false}, AutoSpanRow{4, 100, false},
+                                           AutoSpanRow{10, 250, false}, AutoSpanRow{20, 270, true}));
+
+TEST(SealLayout, ExplicitArcPutsFirstAndLastCentresOnItsEnds) {
+    TSealDesign d = Round42(Chars(5));
+    d.Title.AutoArc = false;
+    d.Title.StartDeg = -100;
+    d.Title.EndDeg = 20;
+    const auto g = Role(LayoutSeal(d), TGlyphRole::Title);
+    ASSERT_EQ(g.size(), 5u);
+    for (int i = 0; i < 5; ++i) EXPECT_NEAR(AngleOf(g[static_cast<std::size_t>(i)]), -100 + 30 * i, 0.01);
+}
+
+TEST(SealLayout, RingsAndInnerRingMoveTheTitleInward) {
+    TSealDesign d = Round42("星");
+    d.Border.InnerGapMm = 0.5;
+    d.Border.InnerWidthMm = 0.4;
+    const TSealLayout l = LayoutSeal(d);
+    ASSERT_EQ(l.Rings.size(), 2u);
+    EXPECT_DOUBLE_EQ(l.Rings[0].Width, 40.8);   // centre line of the 1.2 mm ring
+    EXPECT_DOUBLE_EQ(l.Rings[1].Width, 42 - 2 * (1.2 + 0.5 + 0.2));
+    EXPECT_DOUBLE_EQ(l.Rings[1].StrokeWidth, 0.4);
+    ASSERT_EQ(l.Glyphs.size(), 1u);
+    EXPECT_NEAR(l.Glyphs[0].X, 0, 1e-9);
+    EXPECT_NEAR(l.Glyphs[0].Y, -(15.75 - 0.9), 1e-9);
+}
+
+// Arc length along x = A sin t, y = -B cos t by a fine polyline.
+static double EllipseArc(double A, double B, double t0, double t1) {
+    const int n = 200000;
+    double len = 0, px = A * std::sin(t0), py = -B * std::cos(t0);
+    for (int k = 1; k <= n; ++k) {
+        const double t = t0 + (t1 - t0) * k / n, x = A * std::sin(t), y = -B * std::cos(t);
+        len += std::hypot(x - px, y - py);
+        px = x;
+        py = y;
+    }
+    return len;
+}
+
+TEST(SealLayout, OvalTitleAtEqualArcLengthAlongItsNormal) {
+    TSealDesign d;
+    d.Shape = {TSealShape::Oval, 40, 30, 0};
+    d.Border.WidthMm = 1;
+    d.Title.Text = Chars(9);
+    d.Title.HeightMm = 4.5;
+    d.Title.InsetMm = 0.5;
+    const TSealLayout l = LayoutSeal(d);
+    const auto g = Role(l, TGlyphRole::Title);
+    ASSERT_EQ(g.size(), 9u);
+    const double A = 20 - 1 - 0.5 - 2.25, B = 15 - 1 - 0.5 - 2.25;
+    std::vector<double> t;
+    for (const auto& gi : g) {
+        EXPECT_NEAR(std::hypot(gi.X / A, gi.Y / B), 1, 1e-4) << "on the inset ellipse";
+        t.push_back(std::atan2(gi.X / A, -gi.Y / B));
+        // Up turned by the rotation is the outward normal (x/A^2, y/B^2).
+        const double ux = std::sin(gi.Rotation * kDeg), uy = -std::cos(gi.Rotation * kDeg);
+        const double nx = gi.X / (A * A), ny = gi.Y / (B * B), nl = std::hypot(nx, ny);
+        EXPECT_NEAR(ux * nx / nl + uy * ny / nl, 1, 1e-6);
+    }
+    const double first = EllipseArc(A, B, t[0], t[1]);
+    for (std::size_t i = 1; i + 1 < t.size(); ++i)
+        EXPECT_NEAR(EllipseArc(A, B, t[i], t[i + 1]), first, 0.01) << "gap " << i;
+    EXPECT_NEAR(AngleOf(g[0]), -AutoTitleSpan(9) / 2, 0.01) << "the span is in polar angle";
+    EXPECT_NEAR(g[4].X, 0, 1e-6);
+    ExpectNoOverlap(l);
+}
+
+TEST(SealLayout, CodeReadsLeftToRightUprightAlongTheLowerArc) {
+    TSealDesign d = Round42(Chars(10));
+    d.Code.Text = "1101080012345";
+    const TSealLayout l = LayoutSeal(d);
+    const auto c = Role(l, TGlyphRole::Code);
+    ASSERT_EQ(c.size(), 13u);
+    EXPECT_EQ(c[0].Char, "1");
+    EXPECT_EQ(c[12].Char, "5");
+    const double r = 21 - 1.2 - 0.6 - 1.2;
+    for (std::size_t i = 0; i < c.size(); ++i) {
+        EXPECT_NEAR(std::hypot(c[i].X, c[i].Y), r, 0.01);
+        EXPECT_GT(c[i].Y, 0);
+        if (i > 0) {
+            EXPECT_GT(c[i].X, c[i - 1].X) << "left to right";
+        }
+        // Upright: the glyph's top points at the centre.
+        EXPECT_NEAR(c[i].Rotation, AngleOf(c[i]) - 180 + (AngleOf(c[i]) < 0 ? 360 : 0), 1e-6);
+    }
+    EXPECT_NEAR(c[6].Rotation, 0, 1e-6);
+    EXPECT_NEAR(c[0].Rotation, 35, 0.01);
+    EXPECT_NEAR(c[12].Rotation, -35, 0.01);
+    EXPECT_TRUE(l.Warnings.empty()) << l.Warnings[0];
+    ExpectNoOverlap(l);
+}
+
+TEST(SealLayout, LineWiderThanTheRingAllowsIsCompressedToTheChord) {
+    TSealDesign d = Round42("");
+    d.Lines.push_back({"合同专用章合同专用章", "", 5, 0.8, 9});
+    const TSealLayout l = LayoutSeal(d);
+    ASSERT_EQ(l.Warnings.size(), 1u);
+    EXPECT_NE(l.Warnings[0].find("lines[0]: '合同专用章合同专用章' is 40.00 mm wide"), std::string::npos)
+        << l.Warnings[0];
+    const auto g = Role(l, TGlyphRole::Line);
+    ASSERT_EQ(g.size(), 10u);
+    // The chord at the line's lower edge (y = 11.5) inside 19.8 - 0.5.
+    const double half = 19.3 * std::sqrt(1 - (11.5 / 19.3) * (11.5 / 19.3));
+    EXPECT_NEAR(g.back().X + g.back().Width / 2, half, 1e-9);
+    EXPECT_NEAR(g.front().X - g.front().Width / 2, -half, 1e-9);
+    for (const auto& gi : g) EXPECT_DOUBLE_EQ(gi.Y, 9);
+}
+
+TEST(SealLayout, ShortLineKeepsItsWidthAndIsCentred) {
+    TSealDesign d = Round42("");
+    d.Lines.push_back({"专用章", "", 5, 0.8, -3});
+    const TSealLayout l = LayoutSeal(d);
+    EXPECT_TRUE(l.Warnings.empty());
+    const auto g = Role(l, TGlyphRole::Line);
+    ASSERT_EQ(g.size(), 3u);
+    EXPECT_DOUBLE_EQ(g[0].X, -4);
+    EXPECT_DOUBLE_EQ(g[1].X, 0);
+    EXPECT_DOUBLE_EQ(g[2].X, 4);
+    EXPECT_DOUBLE_EQ(g[2].Width, 4);
+}
+
+struct NameRow {
+    const char* name;
+    bool autoSuffix;
+    const char* suffix;
+    std::vector<const char*> readingOrder;
+    int columns;
+};
+
+class NameGrid : public ::testing::TestWithParam<NameRow> {};
+
+TEST_P(NameGrid, RightColumnFirstTopToBottomWithSuffix) {
+    const NameRow row = GetParam();
+    TSealDesign d;
+    d.Shape = {TSealShape::Rect, 20, 20, 0};
+    d.Border.WidthMm = 1;
+    d.Title.Text.clear();
+    d.Name = {row.name, "", row.autoSuffix, row.suffix, 0.8};
+    const TSealLayout l = LayoutSeal(d);
+    const auto g = Role(l, TGlyphRole::Name);
+    ASSERT_EQ(g.size(), row.readingOrder.size());
+    std::vector<double> xs;
+    for (std::size_t i = 0; i < g.size(); ++i) {
+        EXPECT_EQ(g[i].Char, row.readingOrder[i]) << "position " << i;
+        if (xs.empty() || std::abs(xs.back() - g[i].X) > 1e-9) xs.push_back(g[i].X);
+        if (i > 0 && g[i].X == g[i - 1].X) {
+            EXPECT_GT(g[i].Y, g[i - 1].Y) << "top to bottom";
+        }
+        // Inside the frame's inner edge less the margin.
+        EXPECT_LE(std::abs(g[i].X) + g[i].Width / 2, 9 - 0.8 + 1e-9);
+        EXPECT_LE(std::abs(g[i].Y) + g[i].Height / 2, 9 - 0.8 + 1e-9);
+    }
+    EXPECT_EQ(static_cast<int>(xs.size()), row.columns);
+    for (std::size_t k = 1; k < xs.size(); ++k) EXPECT_LT(xs[k], xs[k - 1]) << "right column first";
+    ExpectNoOverlap(l);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, NameGrid,
+    ::testing::Values(NameRow{"王明", true, "", {"王", "明", "之", "印"}, 2},
+                      NameRow{"张三丰", true, "", {"张", "三", "丰", "印"}, 2},
+                      NameRow{"欧阳娜娜", true, "", {"欧", "阳", "娜", "娜"}, 2},
+                      NameRow{"王明", false, "", {"王", "明"}, 1},
+                      NameRow{"王明", false, "私印", {"王", "明", "私", "印"}, 2},
+                      NameRow{"司马相如", false, "之印", {"司", "马", "相", "如", "之", "印"}, 2}));
+
+TEST(SealLayout, NameGridCellsFillTheFrame) {
+    TSealDesign d;
+    d.Shape = {TSealShape::Rect, 20, 20, 0};
+    d.Border.WidthMm = 1;
+    d.Title.Text.clear();
+    d.Name.Text = "王明";
+    const auto g = LayoutSeal(d).Glyphs;
+    ASSERT_EQ(g.size(), 4u);
+    // Inner 18 mm, margins 0.8 on each side and between: cells of 7.8 mm.
+    EXPECT_NEAR(g[0].Width, 7.8, 1e-9);
+    EXPECT_NEAR(g[0].Height, 7.8, 1e-9);
+    EXPECT_NEAR(g[0].X, 4.3, 1e-9);
+    EXPECT_NEAR(g[0].Y, -4.3, 1e-9);
+    EXPECT_NEAR(g[3].X, -4.3, 1e-9);
+    EXPECT_NEAR(g[3].Y, 4.3, 1e-9);
+}
+
+TEST(SealLayout, AdvancesSetLatinWidthsAndATitleNeverOverlapsItself) {
+    TSealDesign d = Round42("SIGILCRAFT WORKSHOP LTD");
+    d.Title.HeightMm = 5;
+    auto latin = [](const std::string&, const std::string& ch) { return ch == "I" ? 0.3 : ch == " " ? 0.25 : 0.7; };
+    const TSealLayout l = LayoutSeal(d, latin);
+    const auto g = Role(l, TGlyphRole::Title);
+    ASSERT_EQ(g.size(), 23u);
+    EXPECT_LT(g[1].Width, g[0].Width) << "an I is narrower than an S";
+    ExpectNoOverlap(l);
+}
+
+TEST(SealLayout, EmblemBoxAndTextThatCannotBePlaced) {
+    TSealDesign d = Round42("");
+    d.Emblem = {TEmblemKind::Builtin, 3, "", 14, -1.5};
+    const TSealLayout l = LayoutSeal(d);
+    EXPECT_EQ(l.Emblem.Kind, TEmblemKind::Builtin);
+    EXPECT_EQ(l.Emblem.Index, 3);
+    EXPECT_DOUBLE_EQ(l.Emblem.Size, 14);
+    EXPECT_DOUBLE_EQ(l.Emblem.Y, -1.5);
+
+    d.Lines.push_back({"章", "", 5, 0.8, 19});
+    try {
+        LayoutSeal(d);
+        FAIL() << "a line below the ring was placed";
+    } catch (const EDesignError& e) {
+        EXPECT_EQ(e.Field(), "lines[0].offset");
+        EXPECT_STREQ(e.what(), "lines[0].offset: 19 mm puts the line outside the border");
+    }
+}
+
+TEST(SealLayout, TitleAndCodeThatMeetAreReported) {
+    TSealDesign d = Round42(Chars(12));
+    d.Code.Text = "1101080012345";
+    d.Code.SpanDeg = 140;
+    const TSealLayout l = LayoutSeal(d);
+    bool reported = false;
+    for (const auto& w : l.Warnings) reported = reported || w == "title and code overlap";
+    EXPECT_TRUE(reported);
+}
