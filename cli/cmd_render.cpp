@@ -1,14 +1,13 @@
 // sigilcraft-cli render: the seal through the window's render pass, to a file.
 #include <QBuffer>
 #include <QByteArray>
-#include <QFontDatabase>
 #include <QImage>
-#include <QStringList>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <utility>
 #include <string>
@@ -19,6 +18,7 @@
 #include "platform/Errors.h"
 #include "platform/Graphics.h"
 #include "platform/Stream.h"
+#include "seal/FontResolve.h"
 #include "seal/RenderPass.h"
 #include "seal/SealSettings.h"
 
@@ -94,7 +94,9 @@ const char* const kHelp =
     "Options (defaults are the window's):\n"
     "  -o, --output FILE      file to write: .bmp (the 24-bit preview raster), .png,\n"
     "                         or .gif (as the designer saves it)\n"
-    "  --font NAME            type face (default: the first installed Song face)\n"
+    "  --font NAME            type face (default: the first installed Song face;\n"
+    "                         a face that is not installed is replaced by it,\n"
+    "                         with a warning)\n"
     "  --color red|green|blue|purple   ink (red)\n"
     "  --emblem N             centre emblem 0..24, -1 for none (0)\n"
     "  --emblem-size PT       size of the star that sizes the emblem (44)\n"
@@ -138,17 +140,15 @@ int Render(RenderCall& c) {
 
     const OutputFormat& format = FormatFor(c.output);
 
-    if (!c.fontGiven) {
-        font = DefaultSealFace();
-    } else if (!font.empty()) {
-        const QString wanted = QString::fromStdString(font);
-        const QStringList families = QFontDatabase::families();
-        auto found = std::find_if(families.begin(), families.end(), [&](const QString& f) {
-            return f.compare(wanted, Qt::CaseInsensitive) == 0;
-        });
-        if (found == families.end()) throw EInvalidGraphic("The font '" + font + "' is not installed");
-        font = found->toStdString();
+    // A face that is not installed is replaced, with a warning; characters
+    // no face has would come out as blanks or boxes, so they stop the run.
+    if (!c.fontGiven || !font.empty()) {
+        const TFaceChoice face = ResolveFace(c.fontGiven ? font : std::string());
+        if (face.Substituted) std::cerr << "sigilcraft-cli: warning: " << SubstitutionWarning(face) << "\n";
+        font = face.Family;
     }
+    const std::vector<std::string> missing = MissingCharacters(s.SignTitle + s.Rider1Text + s.Rider2Text, font);
+    if (!missing.empty()) throw EInvalidGraphic(MissingCharactersMessage(missing));
     s.FontName = font;
     s.DiameterMm = c.diameter;
 

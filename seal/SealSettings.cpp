@@ -6,8 +6,10 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "platform/Errors.h"
+#include "seal/FontResolve.h"
 
 TColor InkByName(std::string_view name) {
     for (const auto& ink : SealInks)
@@ -81,13 +83,7 @@ TSpacingCopies& SpacingCopies() {
 }
 
 std::string DefaultSealFace() {
-    static const char* const preferred[] = {"方正小标宋简体", "宋体", "SimSun", "Noto Serif CJK SC",
-                                            "AR PL UMing CN"};
-    const QStringList families = QFontDatabase::families();
-    for (const char* face : preferred) {
-        QString name = QString::fromUtf8(face);
-        for (const QString& f : families)
-            if (f.compare(name, Qt::CaseInsensitive) == 0) return f.toStdString();
-    }
-    return {};
+    std::vector<std::string> installed;
+    for (const QString& f : QFontDatabase::families()) installed.push_back(f.toStdString());
+    return ChooseFace("", installed, ClassicFaceOrder(), "").Family;
 }

@@ -18,6 +18,7 @@
 
 #include "gif/GifImage.h"
 #include "seal/EmblemSource.h"
+#include "seal/FontResolve.h"
 #include "seal/RenderPass.h"
 #include "ui/AppIcon.h"
 #include "ui/ErrorGuard.h"
@@ -298,11 +299,10 @@ void TSigilFrm::FormCreate() {
             if (entries[i].compare(name, Qt::CaseInsensitive) == 0) return i;
         return -1;
     };
-    // The first installed of the preferred Song faces; none leaves the list
-    // without a selection and the seal in the default face.
-    const QString face = QString::fromStdString(DefaultSealFace());
-    const int chosen = face.isEmpty() ? -1 : find(face);
-    CombFont->setCurrentIndex(chosen);
+    // The first installed of the preferred Song faces; when none is, the
+    // face the seal is then drawn in, so the list never shows a blank.
+    const QString face = QString::fromStdString(ResolveFace("").Family);
+    CombFont->setCurrentIndex(face.isEmpty() ? -1 : find(face));
 
     ComboBoxEx1->setCurrentIndex(0);
     PlacePreview();
@@ -379,7 +379,24 @@ void TSigilFrm::BtnOKClick() {
         QWidget* w;
         ~Repaint() { w->update(); }
     } repaint{SignImg};
-    RenderSeal(CurrentSettings(), SignImg->Picture());
+    const TSealSettings settings = CurrentSettings();
+    RenderSeal(settings, SignImg->Picture());
+    ReportMissingCharacters(settings);
+}
+
+void TSigilFrm::ReportMissingCharacters(const TSealSettings& s) {
+    // Told when a character joins the missing ones, not again on every
+    // keystroke; the seal is already drawn (with blanks for them) when the
+    // box opens.
+    const std::vector<std::string> missing =
+        MissingCharacters(s.SignTitle + s.Rider1Text + s.Rider2Text, s.FontName);
+    const bool anyNew = std::any_of(missing.begin(), missing.end(), [&](const std::string& c) {
+        return std::find(missingReported_.begin(), missingReported_.end(), c) == missingReported_.end();
+    });
+    missingReported_ = missing;
+    if (!anyNew) return;
+    SignImg->update();
+    ErrorDisplay(this, QString::fromStdString(MissingCharactersMessage(missing)));
 }
 
 void TSigilFrm::SpinEdit3Change() {

@@ -5,6 +5,8 @@
 #include <QUrl>
 #include <QWidget>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/Graphics.h"
 #include "seal/SealSettings.h"
@@ -115,9 +117,11 @@ protected:
 private:
     void PlacePreview();
     void Connect();
+    void ReportMissingCharacters(const TSealSettings& settings);
 
     bool shown_ = false;
     int renderCount_ = 0;
+    std::vector<std::string> missingReported_;
 };
 
 // The font list as the window fills it: "Default" and every family,

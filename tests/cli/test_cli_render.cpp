@@ -102,7 +102,8 @@ TEST_F(CliRender, ErrorsLeaveNoFileAndKeepAnOldOne) {
         {{"--diameter", "40mm"}, 1, "'40mm' is not a valid integer value"},
         {{"--diameter", "0"}, 1, "Nothing to write"},
         {{"--diameter", "2000"}, 1, "too large"},
-        {{"--font", "No Such Face 123"}, 1, "not installed"},
+        {{"--title", "印\U0010FFFD章\u0378"}, 1, "No installed face has the characters U+10FFFD"},
+        {{"--rider1", "\u0378"}, 1, "No installed face has the character U+0378"},
         {{"--color", "pink"}, 2, "unknown colour 'pink'"},
         {{"--bogus", "1"}, 2, "unknown option '--bogus'"},
         {{"--dpi", "0"}, 2, "--dpi"},
@@ -124,6 +125,21 @@ TEST_F(CliRender, ErrorsLeaveNoFileAndKeepAnOldOne) {
                 EXPECT_FALSE(QFile::exists(Path(name))) << what;
         }
     }
+}
+
+TEST_F(CliRender, AFaceNotInstalledIsReplacedWithAWarning) {
+    ASSERT_EQ(Cli({"render", "-o", Path("default.bmp")}).status, 0);
+    CliRun r = Cli({"render", "--font", "No Such Face 123", "-o", Path("other.bmp")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("warning: The face 'No Such Face 123' is not installed; using '" + DefaultSealFace() + "'"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(ReadAll(Path("other.bmp")), ReadAll(Path("default.bmp")));
+    // An installed face, in any case, is used without a word.
+    r = Cli({"render", "--font", "dejavu sans", "-o", Path("dejavu.bmp")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(ReadAll(Path("dejavu.bmp")), ReadAll(Path("default.bmp")));
 }
 
 TEST_F(CliRender, OutputNameAndUsage) {

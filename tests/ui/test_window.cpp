@@ -1,6 +1,7 @@
 // The designer window driven through its real controls.
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -10,6 +11,7 @@
 #include <set>
 
 #include "WindowFixture.h"
+#include "seal/FontResolve.h"
 
 namespace {
 
@@ -309,12 +311,37 @@ TEST_F(WindowTest, FontListHoldsTheInstalledFamiliesAndTheDefaultFace) {
     for (int i = 0; i < frm->CombFont->count(); ++i) items << frm->CombFont->itemText(i);
     EXPECT_EQ(items, FontListEntries(QFontDatabase::families()));
     EXPECT_FALSE(frm->CombFont->isEditable());
-    const QString face = QString::fromStdString(DefaultSealFace());
-    if (face.isEmpty())
-        EXPECT_EQ(frm->CombFont->currentIndex(), -1);
-    else
-        EXPECT_EQ(frm->CombFont->currentText(), face);
+    // The face the seal is drawn in, never a blank.
+    const QString face = QString::fromStdString(ResolveFace("").Family);
+    ASSERT_FALSE(face.isEmpty());
+    EXPECT_EQ(frm->CombFont->currentText(), face);
     EXPECT_EQ(frm->CurrentSettings().FontName, face.toStdString());
+}
+
+TEST_F(WindowTest, CharactersNoFaceHasAreToldOnceAndTheSealStillDraws) {
+    const QImage before = frm->SignImg->PictureImage();
+    frm->EdtSignTitle->clear();
+    // Typed as an input method would: one insertion per character.
+    for (const char32_t* c : {U"印", U"\U0010FFFD", U"章"}) frm->EdtSignTitle->insert(QString::fromUcs4(c));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].toStdString(), "No installed face has the character U+10FFFD \"\U0010FFFD\"");
+    // The box came after the pass: the preview shows the new title.
+    const QImage after = frm->SignImg->PictureImage();
+    EXPECT_EQ(after.size(), before.size());
+    EXPECT_NE(after, before);
+    EXPECT_TRUE(Picture().Transparent());
+    // Edits that bring no new missing character say nothing more; a second
+    // one is told, and so is the first again after it was gone.
+    frm->EdtRider1->insert(QStringLiteral("财务"));
+    EXPECT_EQ(errors.size(), 1u);
+    frm->EdtRider1->insert(QString::fromUcs4(U"\u0378"));
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_NE(errors[1].indexOf("U+10FFFD \"\U0010FFFD\", U+0378"), -1) << errors[1].toStdString();
+    frm->EdtRider1->clear();
+    frm->EdtSignTitle->setText(QStringLiteral("印章"));
+    EXPECT_EQ(errors.size(), 2u);
+    frm->EdtSignTitle->insert(QString::fromUcs4(U"\U0010FFFD"));
+    EXPECT_EQ(errors.size(), 3u);
 }
 
 TEST_F(WindowTest, LinkOpensTheProjectPage) {
