@@ -16,6 +16,7 @@
 #include <tuple>
 
 #include "platform/Errors.h"
+#include "seal/CellMetrics.h"
 #include "seal/SealSettings.h"
 
 namespace {
@@ -214,10 +215,9 @@ void TSealCanvas::SetFont(const TSealFont& font) { font_ = font; }
 TSize TSealCanvas::TextExtent(const std::string& text) {
     if (font_.PixelHeight() == 0 || text.empty()) return {};
     const QFont& f = font_.QtFont();
-    QFontMetrics fm(f);
     QFontMetricsF fmf(f);
     double w = fmf.horizontalAdvance(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-    return {RoundHalfUp(w * font_.HorizontalScale()), fm.ascent() + fm.descent()};
+    return {RoundHalfUp(w * font_.HorizontalScale()), CellMetrics(f).Height};
 }
 
 void TSealCanvas::TextOut(int x, int y, const std::string& text) {
@@ -235,7 +235,7 @@ void TSealCanvas::TextOut(int x, int y, const std::string& text) {
     // Glyphs are filled as outlines: the glyph cache anti-aliases large and
     // turned glyphs whatever the font asks, an aliased fill never does.
     QPainterPath path;
-    path.addText(QPointF(0, QFontMetrics(f).ascent()), f,
+    path.addText(QPointF(0, CellMetrics(f).Ascent), f,
                  QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
     p.fillPath(path, ToQColor(font_.Color()));
     p.restore();

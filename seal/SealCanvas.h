@@ -91,7 +91,7 @@ public:
     // The font slot: text is measured and drawn in this font and its colour.
     void SetFont(const TSealFont& font);
     const TSealFont& Font() const { return font_; }
-    // Width and cell height (ascent + descent) of the text in the slot font.
+    // Width and cell height of the text in the slot font (see CellMetrics).
     TSize TextExtent(const std::string& text);
     // (x, y) is the top-left corner of the first character's cell; under an
     // escapement the string turns about that point.
