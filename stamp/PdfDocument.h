@@ -1,0 +1,24 @@
+// Opening and writing PDFs through qpdf, with the checks every stamping
+// job needs first: a PDF at all, not encrypted, not damaged.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+
+#include "stamp/PageGeometry.h"
+#include "stamp/PdfStamp.h"
+
+// Reads the document and every page's geometry, or raises EPdfError (kind
+// NotPdf, Encrypted or Damaged). The bytes must outlive the QPDF.
+std::shared_ptr<QPDF> OpenPdf(const std::vector<std::uint8_t>& bytes, const std::string& name);
+
+// The page as displayed: crop box (falling back to the media box, clipped
+// to it), /Rotate and /UserUnit, inherited ones included.
+TPageView PageViewOf(QPDFPageObjectHelper& page, const std::string& name, int number);
+
+// The whole document, its objects' streams left as they were read.
+std::vector<std::uint8_t> WritePdf(QPDF& pdf, const std::string& name);

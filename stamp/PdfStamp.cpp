@@ -1,0 +1,239 @@
+#include "stamp/PdfStamp.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+
+#include <qpdf/Pl_Buffer.hh>
+#include <qpdf/Pl_Flate.hh>
+
+#include "platform/Stream.h"
+#include "stamp/PdfDocument.h"
+
+namespace {
+
+using K = EPdfError::TKind;
+
+std::string Mm(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f", v);
+    return buf;
+}
+
+// 1-based page from a signed one; 0 when it names no page.
+int ResolvePage(int page, int count) {
+    if (page > 0 && page <= count) return page;
+    if (page < 0 && -page <= count) return count + 1 + page;
+    return 0;
+}
+
+[[noreturn]] void NoSuchPage(const std::string& name, int page, int count) {
+    throw EPdfError(K::NoSuchPage, name + " has no page " + std::to_string(page) + "; it has " +
+                                       std::to_string(count) + (count == 1 ? " page" : " pages"));
+}
+
+// The seal's first page as a form XObject in the target document.
+struct TSealForm {
+    QPDFObjectHandle form;
+    TPdfBox bbox;  // in the form's own space, points
+};
+
+// qpdf coalesces the page's content into one unfiltered stream; the seal's
+// outlines are long, so it goes into the document compressed.
+void Deflate(QPDFObjectHandle stream) {
+    if (!stream.getDict().getKey("/Filter").isNull()) return;
+    auto data = stream.getStreamData(qpdf_dl_all);
+    Pl_Buffer out("seal form");
+    Pl_Flate flate("seal form deflate", &out, Pl_Flate::a_deflate);
+    flate.write(data->getBuffer(), data->getSize());
+    flate.finish();
+    stream.replaceStreamData(out.getBufferSharedPointer(), QPDFObjectHandle::newName("/FlateDecode"),
+                             QPDFObjectHandle::newNull());
+}
+
+TSealForm ImportSeal(QPDF& target, const std::vector<std::uint8_t>& sealPdf) {
+    std::shared_ptr<QPDF> seal;
+    try {
+        seal = OpenPdf(sealPdf, "the seal");
+    } catch (const EPdfError& e) {
+        throw EPdfError(K::BadSeal, e.Message());
+    }
+    QPDFPageObjectHelper page(seal->getAllPages().front());
+    TPageView view = PageViewOf(page, "the seal", 1);
+    // The source goes away when we return; its streams are copied now.
+    seal->setImmediateCopyFrom(true);
+    QPDFObjectHandle form = page.getFormXObjectForPage(true);
+    Deflate(form);
+    TSealForm out;
+    out.form = target.copyForeignObject(form);
+    // The form's box in its own space; its /Matrix (rotation, user unit)
+    // is applied by the reader, so place by the displayed size instead.
+    out.bbox = {0, 0, view.WidthPt(), view.HeightPt()};
+    return out;
+}
+
+// The page's resources, made its own so that adding to them touches no
+// other page; the same for the sub-dictionary key within them.
+QPDFObjectHandle OwnDict(QPDFObjectHandle parent, const std::string& key) {
+    QPDFObjectHandle d = parent.getKey(key);
+    if (!d.isDictionary()) {
+        d = QPDFObjectHandle::newDictionary();
+    } else if (d.isIndirect()) {
+        d = d.shallowCopy();
+    } else {
+        return d;
+    }
+    parent.replaceKey(key, d);
+    return d;
+}
+
+QPDFObjectHandle OwnResources(QPDFPageObjectHelper& page) {
+    QPDFObjectHandle res = page.getAttribute("/Resources", true);
+    QPDFObjectHandle dict = page.getObjectHandle();
+    if (!res.isDictionary()) {
+        res = QPDFObjectHandle::newDictionary();
+        dict.replaceKey("/Resources", res);
+    } else if (res.isIndirect()) {
+        res = res.shallowCopy();
+        dict.replaceKey("/Resources", res);
+    }
+    return res;
+}
+
+// What one page gets: the seal drawn at each of these matrices, each
+// optionally clipped to a rectangle in displayed points.
+struct TDraw {
+    TAffine place;  // form space to displayed points
+    bool clip = false;
+    double cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
+};
+
+// Form space (points, y up, seal centre at the box's centre) to displayed
+// points (y down), centred at (x, y) points and turned clockwise.
+TAffine PlaceSeal(const TPdfBox& bbox, double xPt, double yPt, double rotateDeg) {
+    double cx = (bbox.llx + bbox.urx) / 2, cy = (bbox.lly + bbox.ury) / 2;
+    return TAffine::Translate(-cx, -cy)
+        .Then(TAffine::Scale(1, -1))
+        .Then(TAffine::Rotate(rotateDeg))
+        .Then(TAffine::Translate(xPt, yPt));
+}
+
+std::string Num(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.4f", std::fabs(v) < 5e-5 ? 0.0 : v);
+    return buf;
+}
+
+void DrawOnPage(QPDF& pdf, QPDFPageObjectHelper& page, const TPageView& view, const TSealForm& seal,
+                QPDFObjectHandle multiply, const std::vector<TDraw>& draws) {
+    QPDFObjectHandle res = OwnResources(page);
+    int suffix = 1;
+    std::string formName = res.getUniqueResourceName("/Seal", suffix);
+    std::string gsName = res.getUniqueResourceName("/SealInk", suffix);
+    OwnDict(res, "/XObject").replaceKey(formName, seal.form);
+    OwnDict(res, "/ExtGState").replaceKey(gsName, multiply);
+
+    std::string content = "\nQ\n";
+    for (const TDraw& d : draws) {
+        content += "q " + gsName + " gs " + view.DisplayToUser().ToCm() + "\n";
+        if (d.clip)
+            content += Num(d.cx0) + " " + Num(d.cy0) + " " + Num(d.cx1 - d.cx0) + " " + Num(d.cy1 - d.cy0) +
+                       " re W n\n";
+        content += d.place.ToCm() + " " + formName + " Do Q\n";
+    }
+    // The page's own content may leave its graphics state changed; ours
+    // starts from the page's initial state.
+    page.addPageContents(pdf.newStream("q\n"), true);
+    page.addPageContents(pdf.newStream(content), false);
+}
+
+}  // namespace
+
+std::vector<TPdfPageSize> ReadPdfPages(const std::vector<std::uint8_t>& bytes, const std::string& name) {
+    auto pdf = OpenPdf(bytes, name);
+    std::vector<TPdfPageSize> sizes;
+    int n = 0;
+    for (auto& h : pdf->getAllPages()) {
+        QPDFPageObjectHelper page(h);
+        TPageView v = PageViewOf(page, name, ++n);
+        sizes.push_back({PtToMm(v.WidthPt()), PtToMm(v.HeightPt())});
+    }
+    return sizes;
+}
+
+std::vector<std::uint8_t> StampPdf(const std::vector<std::uint8_t>& bytes, const std::string& name,
+                                   const std::vector<std::uint8_t>& sealPdf, const TStampJob& job) {
+    auto pdf = OpenPdf(bytes, name);
+    std::vector<QPDFPageObjectHelper> pages;
+    for (auto& h : pdf->getAllPages()) pages.emplace_back(h);
+    const int count = static_cast<int>(pages.size());
+    std::vector<TPageView> views;
+    for (int i = 0; i < count; ++i) views.push_back(PageViewOf(pages[i], name, i + 1));
+
+    TSealForm seal = ImportSeal(*pdf, sealPdf);
+    const double sealW = seal.bbox.urx - seal.bbox.llx, sealH = seal.bbox.ury - seal.bbox.lly;
+
+    // Every placement is checked before anything is drawn.
+    std::map<int, std::vector<TDraw>> draws;
+    for (const auto& p : job.placements) {
+        int n = ResolvePage(p.page, count);
+        if (!n) NoSuchPage(name, p.page, count);
+        const TPageView& v = views[n - 1];
+        double wMm = PtToMm(v.WidthPt()), hMm = PtToMm(v.HeightPt());
+        if (!(p.xMm >= 0 && p.xMm <= wMm && p.yMm >= 0 && p.yMm <= hMm))
+            throw EPdfError(K::OffPage, "the seal's centre " + Mm(p.xMm) + "," + Mm(p.yMm) + " mm is off page " +
+                                            std::to_string(n) + ", which is " + Mm(wMm) + " x " + Mm(hMm) +
+                                            " mm");
+        draws[n].push_back({PlaceSeal(seal.bbox, MmToPt(p.xMm), MmToPt(p.yMm), p.rotateDeg)});
+    }
+    for (const auto& a : job.across) {
+        int first = ResolvePage(a.firstPage, count);
+        if (!first) NoSuchPage(name, a.firstPage, count);
+        int last = a.lastPage == 0 ? count : ResolvePage(a.lastPage, count);
+        if (!last) NoSuchPage(name, a.lastPage, count);
+        if (last - first + 1 < 2)
+            throw EPdfError(K::NoSuchPage, "a cross-page seal needs at least two pages; pages " +
+                                               std::to_string(first) + "-" + std::to_string(last) + " are " +
+                                               std::to_string(std::max(0, last - first + 1)));
+        const int strips = last - first + 1;
+        const double stripW = sealW / strips;
+        for (int k = 0; k < strips; ++k) {
+            int n = first + k;
+            const TPageView& v = views[n - 1];
+            double w = v.WidthPt(), y = MmToPt(a.yMm);
+            if (!(a.yMm >= 0 && y <= v.HeightPt()))
+                throw EPdfError(K::OffPage, "the seal's centre " + Mm(a.yMm) + " mm from the top is off page " +
+                                                std::to_string(n) + ", which is " + Mm(PtToMm(v.HeightPt())) +
+                                                " mm high");
+            // Strip k spans the seal's [k, k+1) stripW; its right end meets
+            // the page's right edge.
+            double centreX = w - (k + 1) * stripW + sealW / 2;
+            TDraw d{PlaceSeal(seal.bbox, centreX, y, 0)};
+            d.clip = true;
+            d.cx0 = w - stripW, d.cx1 = w;
+            d.cy0 = y - sealH / 2, d.cy1 = y + sealH / 2;
+            draws[n].push_back(d);
+        }
+    }
+
+    QPDFObjectHandle multiply = pdf->makeIndirectObject(QPDFObjectHandle::parse(
+        "<< /Type /ExtGState /BM /Multiply >>"));
+    for (auto& [n, list] : draws) DrawOnPage(*pdf, pages[n - 1], views[n - 1], seal, multiply, list);
+    return WritePdf(*pdf, name);
+}
+
+void StampPdfFile(const std::string& inName, const std::string& outName, const std::vector<std::uint8_t>& sealPdf,
+                  const TStampJob& job, bool inPlace) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    bool same = fs::exists(outName, ec) && fs::equivalent(inName, outName, ec);
+    if (same && !inPlace)
+        throw EPdfError(K::SameFile, "the output " + outName + " is the input; give --in-place to replace it");
+    TMemoryStream in;
+    in.LoadFromFile(inName);
+    std::vector<std::uint8_t> out = StampPdf(in.Bytes(), inName, sealPdf, job);
+    // Replace the target itself, not a link to it.
+    std::string target = same ? fs::canonical(inName).string() : outName;
+    WriteFileAtomically(target, out.data(), static_cast<std::int64_t>(out.size()));
+}

@@ -1,0 +1,69 @@
+// Stamping a seal onto an existing PDF. The seal comes in as a one-page PDF
+// (what the seal's PDF renderer writes); it is imported once as a form
+// XObject and every placement draws that one object, so a seal on a hundred
+// pages adds its drawing to the file once.
+//
+// Positions are what the reader sees: millimetres from the top-left corner
+// of the page as displayed (its crop box, turned by its /Rotate).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/Errors.h"
+
+// A PDF that cannot be stamped, or a placement that does not fit it.
+class EPdfError : public Exception {
+public:
+    enum class TKind { NotPdf, Encrypted, Damaged, NoSuchPage, OffPage, BadSeal, SameFile };
+    EPdfError(TKind kind, const std::string& message) : Exception(message), kind_(kind) {}
+    TKind Kind() const { return kind_; }
+
+private:
+    TKind kind_;
+};
+
+// The seal centred at (xMm, yMm) on one page. page counts from 1; a
+// negative page counts from the end (-1 is the last page).
+struct TStampPlacement {
+    int page = 1;
+    double xMm = 0;
+    double yMm = 0;
+    double rotateDeg = 0;  // clockwise, as seen on the page
+};
+
+// The cross-page seal: the seal cut into one vertical strip a page over
+// pages firstPage..lastPage (same counting as TStampPlacement::page; 0 for
+// lastPage means the last page). Strip k, from the left, sits on the k-th
+// page of the range against its right edge, the seal's centre yMm from the
+// top, so that the fanned-out pages show the whole seal.
+struct TAcrossPlacement {
+    int firstPage = 1;
+    int lastPage = 0;
+    double yMm = 0;
+};
+
+struct TStampJob {
+    std::vector<TStampPlacement> placements;
+    std::vector<TAcrossPlacement> across;
+};
+
+// The page size as displayed, in millimetres.
+struct TPdfPageSize {
+    double widthMm = 0;
+    double heightMm = 0;
+};
+
+// Checks that bytes are a PDF we can stamp (not encrypted, not damaged) and
+// returns its page sizes. Raises EPdfError; name is used in the messages.
+std::vector<TPdfPageSize> ReadPdfPages(const std::vector<std::uint8_t>& pdf, const std::string& name);
+
+// The stamped document. Raises EPdfError for a document or seal that cannot
+// be read and for a placement off its page; nothing is half done.
+std::vector<std::uint8_t> StampPdf(const std::vector<std::uint8_t>& pdf, const std::string& name,
+                                   const std::vector<std::uint8_t>& sealPdf, const TStampJob& job);
+
+// File to file. outName may name inName only when inPlace is set; the output
+// replaces its target atomically, so a failure leaves it as it was.
+void StampPdfFile(const std::string& inName, const std::string& outName,
+                  const std::vector<std::uint8_t>& sealPdf, const TStampJob& job, bool inPlace);

@@ -1,0 +1,180 @@
+// What stamping refuses: documents it cannot read faithfully and
+// placements that do not fit; in every case nothing is written.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "PdfTestUtil.h"
+#include "stamp/PdfStamp.h"
+
+namespace {
+
+using K = EPdfError::TKind;
+
+Bytes Replace(Bytes b, const std::string& from, const std::string& to) {
+    auto it = std::search(b.begin(), b.end(), from.begin(), from.end());
+    EXPECT_NE(it, b.end()) << from;
+    if (it == b.end()) return b;
+    it = b.erase(it, it + static_cast<std::ptrdiff_t>(from.size()));
+    b.insert(it, to.begin(), to.end());
+    return b;
+}
+
+Bytes Encrypted(const char* user) {
+    return EditPdf(MakeTextPdf(2), [](QPDF&) {}, [&](QPDFWriter& w) {
+        w.setR6EncryptionParameters(user, "owner", true, true, true, true, true, true, qpdf_r3p_full, true);
+    });
+}
+
+struct BadDoc {
+    const char* name;
+    std::function<Bytes()> make;
+    K kind;
+    const char* message;
+};
+
+class StampRefuses : public testing::TestWithParam<BadDoc> {};
+
+TEST_P(StampRefuses, DocumentWithAClearErrorAndNoOutput) {
+    const BadDoc& c = GetParam();
+    TempDir dir;
+    std::string in = dir.Path("in.pdf"), out = dir.Path("out.pdf");
+    WriteBytes(in, c.make());
+    try {
+        StampPdfFile(in, out, MakeSealPdf(), {{{1, 50, 50, 0}}, {}}, false);
+        FAIL() << "stamped";
+    } catch (const EPdfError& e) {
+        EXPECT_EQ(e.Kind(), c.kind) << e.what();
+        EXPECT_NE(e.Message().find(c.message), std::string::npos) << e.what();
+        EXPECT_NE(e.Message().find(in), std::string::npos) << "names the file: " << e.what();
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Dir()), {}), 1) << "something was written";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, StampRefuses,
+    testing::Values(
+        // A PNG signature and header: a picture, not a document.
+        BadDoc{"png", [] { return Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13}; }, K::NotPdf,
+               "is not a PDF file"},
+        BadDoc{"empty", [] { return Bytes{}; }, K::NotPdf, "is not a PDF file"},
+        // The first 60% of a good file: no cross-reference table, no trailer.
+        BadDoc{"truncated",
+               [] {
+                   Bytes b = MakeTextPdf(2);
+                   b.resize(b.size() * 6 / 10);
+                   return b;
+               },
+               K::Damaged, "is damaged"},
+        // startxref pointing into the middle of the file.
+        BadDoc{"startxrefWrong",
+               [] {
+                   Bytes b = MakeTextPdf(2);
+                   std::string tail(b.end() - 40, b.end());
+                   std::string num = tail.substr(tail.find("startxref") + 10);
+                   num = num.substr(0, num.find('\n'));
+                   return Replace(b, "startxref\n" + num, "startxref\n" + std::to_string(std::stol(num) / 2));
+               },
+               K::Damaged, "is damaged"},
+        // The page tree's kids pointing at an object that is not a page.
+        BadDoc{"noPages",
+               [] {
+                   return EditPdf(MakeTextPdf(1), [](QPDF& q) {
+                       q.getRoot().getKey("/Pages").replaceKey("/Kids", QPDFObjectHandle::newArray());
+                       q.getRoot().getKey("/Pages").replaceKey("/Count", QPDFObjectHandle::newInteger(0));
+                   });
+               },
+               K::Damaged, "has no pages"},
+        BadDoc{"userPassword", [] { return Encrypted("secret"); }, K::Encrypted, "encrypted"},
+        // Opens without a password, but writing it out would drop the owner's restrictions.
+        BadDoc{"ownerPasswordOnly", [] { return Encrypted(""); }, K::Encrypted, "encrypted"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct BadJob {
+    const char* name;
+    TStampJob job;
+    K kind;
+    const char* message;
+};
+
+class StampRefusesJob : public testing::TestWithParam<BadJob> {};
+
+TEST_P(StampRefusesJob, PlacementWithAClearError) {
+    const BadJob& c = GetParam();
+    try {
+        StampPdf(MakeTextPdf(2), "doc.pdf", MakeSealPdf(), c.job);
+        FAIL() << "stamped";
+    } catch (const EPdfError& e) {
+        EXPECT_EQ(e.Kind(), c.kind) << e.what();
+        EXPECT_EQ(e.Message(), c.message);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Jobs, StampRefusesJob,
+    testing::Values(
+        BadJob{"pageZero", {{{0, 50, 50, 0}}, {}}, K::NoSuchPage, "doc.pdf has no page 0; it has 2 pages"},
+        BadJob{"pagePastEnd", {{{3, 50, 50, 0}}, {}}, K::NoSuchPage, "doc.pdf has no page 3; it has 2 pages"},
+        BadJob{"pageBeforeStart", {{{-3, 50, 50, 0}}, {}}, K::NoSuchPage, "doc.pdf has no page -3; it has 2 pages"},
+        // A good placement first: the bad one after it still stops the job.
+        BadJob{"offRight",
+               {{{1, 50, 50, 0}, {2, 211, 50, 0}}, {}},
+               K::OffPage,
+               "the seal's centre 211.0,50.0 mm is off page 2, which is 209.9 x 297.0 mm"},
+        BadJob{"offTop", {{{1, 50, -1, 0}}, {}}, K::OffPage,
+               "the seal's centre 50.0,-1.0 mm is off page 1, which is 209.9 x 297.0 mm"},
+        BadJob{"acrossOnePage", {{}, {{2, 2, 100}}}, K::NoSuchPage,
+               "a cross-page seal needs at least two pages; pages 2-2 are 1"},
+        BadJob{"acrossBackwards", {{}, {{2, 1, 100}}}, K::NoSuchPage,
+               "a cross-page seal needs at least two pages; pages 2-1 are 0"},
+        BadJob{"acrossOffPage", {{}, {{1, 2, 300}}}, K::OffPage,
+               "the seal's centre 300.0 mm from the top is off page 1, which is 297.0 mm high"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StampRefusesSeal, SealThatIsNoPdf) {
+    try {
+        StampPdf(MakeTextPdf(1), "doc.pdf", Bytes{'h', 'i'}, {{{1, 50, 50, 0}}, {}});
+        FAIL() << "stamped";
+    } catch (const EPdfError& e) {
+        EXPECT_EQ(e.Kind(), K::BadSeal);
+        EXPECT_STREQ(e.what(), "the seal is not a PDF file");
+    }
+}
+
+TEST(StampFile, OutputOverInputOnlyInPlace) {
+    TempDir dir;
+    std::string in = dir.Path("in.pdf");
+    Bytes doc = MakeTextPdf(2);
+    WriteBytes(in, doc);
+    std::filesystem::create_symlink(in, dir.Path("link.pdf"));
+    for (std::string out : {in, dir.Path("link.pdf"), dir.Path("./in.pdf")}) {
+        try {
+            StampPdfFile(in, out, MakeSealPdf(), {{{1, 50, 50, 0}}, {}}, false);
+            ADD_FAILURE() << "stamped over " << out;
+        } catch (const EPdfError& e) {
+            EXPECT_EQ(e.Kind(), K::SameFile);
+            EXPECT_NE(e.Message().find("--in-place"), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(ReadBytes(in), doc);
+    }
+    // In place through the link: the file itself is replaced, the link stays a link.
+    StampPdfFile(dir.Path("link.pdf"), dir.Path("link.pdf"), MakeSealPdf(), {{{1, 50, 50, 0}}, {}}, true);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.Path("link.pdf")));
+    EXPECT_GT(Ink(RenderPage(in, 1, 50)).count, 100);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Dir()), {}), 2) << "a temporary file is left";
+}
+
+TEST(StampFile, UnwritableOutputLeavesNothing) {
+    TempDir dir;
+    std::string in = dir.Path("in.pdf");
+    WriteBytes(in, MakeTextPdf(1));
+    EXPECT_THROW(StampPdfFile(in, dir.Path("no/such/folder/out.pdf"), MakeSealPdf(), {{{1, 50, 50, 0}}, {}}, false),
+                 EFCreateError);
+    EXPECT_THROW(StampPdfFile(dir.Path("missing.pdf"), dir.Path("out.pdf"), MakeSealPdf(), {{{1, 50, 50, 0}}, {}},
+                              false),
+                 EFOpenError);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Dir()), {}), 1);
+}
+
+}  // namespace

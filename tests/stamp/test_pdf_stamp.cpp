@@ -1,0 +1,172 @@
+// Stamping: the seal lands where asked on the page asked, as the page is
+// displayed, and the rest of the document reads as before.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+#include "PdfTestUtil.h"
+#include "stamp/PdfStamp.h"
+
+namespace {
+
+constexpr int kDpi = 100;
+
+// Every page's /Rotate and /CropBox set as given.
+Bytes WithPageGeometry(const Bytes& in, int rotate, const char* cropBox) {
+    return EditPdf(in, [&](QPDF& q) {
+        for (auto page : q.getAllPages()) {
+            if (rotate) page.replaceKey("/Rotate", QPDFObjectHandle::newInteger(rotate));
+            if (cropBox) page.replaceKey("/CropBox", QPDFObjectHandle::parse(cropBox));
+        }
+    });
+}
+
+struct PlaceCase {
+    const char* name;
+    int rotate;
+    const char* cropBox;  // nullptr: the media box
+    int page;  // as asked; may count from the end
+    int expectPage;
+    double x, y, turn;
+};
+
+class StampPlacement : public testing::TestWithParam<PlaceCase> {};
+
+TEST_P(StampPlacement, InkAtTheSpotOnThatPageOnly) {
+    const PlaceCase& c = GetParam();
+    TempDir dir;
+    Bytes doc = WithPageGeometry(MakeTextPdf(3), c.rotate, c.cropBox);
+    std::string in = dir.Path("in.pdf"), out = dir.Path("out.pdf");
+    WriteBytes(in, doc);
+    const double sealMm = 30;
+    StampPdfFile(in, out, MakeSealPdf(sealMm), {{{c.page, c.x, c.y, c.turn}}, {}}, false);
+
+    std::string log;
+    EXPECT_EQ(RunTool("qpdf --check '" + out + "'", &log), 0) << log;
+    EXPECT_EQ(ReadPdfPages(ReadBytes(out), "out").size(), 3u);
+    for (int n = 1; n <= 3; ++n) {
+        EXPECT_NE(PageText(out, n).find("Contract page " + std::to_string(n) + " of 3"), std::string::npos)
+            << "text of page " << n;
+        QImage img = RenderPage(out, n, kDpi);
+        InkStats ink = Ink(img);
+        if (n != c.expectPage) {
+            EXPECT_EQ(ink.count, 0) << "seal ink on page " << n;
+            continue;
+        }
+        ASSERT_GT(ink.count, 1000) << "no seal on page " << n;
+        // The ring's box is centred on the point asked for and as big as the ring.
+        double bx = PxToMm((ink.x0 + ink.x1 + 1) / 2.0, kDpi), by = PxToMm((ink.y0 + ink.y1 + 1) / 2.0, kDpi);
+        EXPECT_NEAR(bx, c.x, 0.6);
+        EXPECT_NEAR(by, c.y, 0.6);
+        EXPECT_NEAR(PxToMm(ink.x1 - ink.x0 + 1, kDpi), sealMm * (0.9 + 0.06), 0.8);
+        EXPECT_NEAR(PxToMm(ink.y1 - ink.y0 + 1, kDpi), sealMm * (0.9 + 0.06), 0.8);
+        // The block at the seal's top turns with it, clockwise as seen:
+        // the ink's centroid lies off the ring's centre in that direction.
+        double dx = PxToMm(ink.cx + 0.5, kDpi) - bx, dy = PxToMm(ink.cy + 0.5, kDpi) - by;
+        ASSERT_GT(std::hypot(dx, dy), 1.0);
+        double seen = std::atan2(dx, -dy) * 180 / M_PI;
+        EXPECT_NEAR(std::remainder(seen - c.turn, 360.0), 0, 5);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, StampPlacement,
+    testing::Values(PlaceCase{"plain", 0, nullptr, 2, 2, 150, 200, 0},
+                    PlaceCase{"lastFromEnd", 0, nullptr, -1, 3, 60, 250, 0},
+                    PlaceCase{"firstFromEnd", 0, nullptr, -3, 1, 100, 40, 0},
+                    PlaceCase{"turned30", 0, nullptr, 1, 1, 105, 148, 30},
+                    PlaceCase{"turnedMinus90", 0, nullptr, 1, 1, 105, 148, -90},
+                    PlaceCase{"rotate90", 90, nullptr, 2, 2, 220, 60, 0},
+                    PlaceCase{"rotate180", 180, nullptr, 2, 2, 40, 30, 0},
+                    PlaceCase{"rotate270", 270, nullptr, 2, 2, 220, 150, 15},
+                    PlaceCase{"rotateMinus90", -90, nullptr, 2, 2, 50, 150, 0},
+                    PlaceCase{"cropBoxOffset", 0, "[40 60 560 800]", 2, 2, 100, 100, 0},
+                    PlaceCase{"cropBoxAndRotate90", 90, "[40 60 560 800]", 2, 2, 120, 80, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Several placements, on one page and on many, draw one shared form.
+TEST(Stamp, OneSharedFormForEveryPlacement) {
+    TStampJob job;
+    for (int page = 1; page <= 12; ++page) job.placements.push_back({page, 105, 148, 0});
+    job.placements.push_back({1, 40, 40, 0});
+    job.across.push_back({1, 0, 200});
+    Bytes out = StampPdf(MakeTextPdf(12), "doc", MakeSealPdf(), job);
+
+    QPDF q;
+    q.processMemoryFile("out", reinterpret_cast<const char*>(out.data()), out.size());
+    std::set<QPDFObjGen> forms;
+    for (auto& obj : q.getAllObjects())
+        if (obj.isStream() && obj.getDict().getKey("/Subtype").isNameAndEquals("/Form")) forms.insert(obj.getObjGen());
+    ASSERT_EQ(forms.size(), 1u);
+    for (auto page : q.getAllPages()) {
+        auto xobjects = page.getKey("/Resources").getKey("/XObject");
+        int used = 0;
+        for (auto& key : xobjects.getKeys())
+            if (forms.count(xobjects.getKey(key).getObjGen())) ++used;
+        EXPECT_EQ(used, 1);
+    }
+}
+
+// Pages without a seal keep their content streams and resources as they were.
+TEST(Stamp, UnstampedPagesKeepTheirContent) {
+    Bytes doc = MakeTextPdf(3);
+    Bytes out = StampPdf(doc, "doc", MakeSealPdf(), {{{2, 100, 100, 0}}, {}});
+    QPDF a, b;
+    a.processMemoryFile("in", reinterpret_cast<const char*>(doc.data()), doc.size());
+    b.processMemoryFile("out", reinterpret_cast<const char*>(out.data()), out.size());
+    auto raw = [](QPDFObjectHandle page) {
+        auto s = page.getKey("/Contents").getRawStreamData();
+        return std::string(reinterpret_cast<const char*>(s->getBuffer()), s->getSize());
+    };
+    std::vector<QPDFObjectHandle> before = a.getAllPages(), after = b.getAllPages();
+    for (int i : {0, 2}) {
+        EXPECT_EQ(raw(before[i]), raw(after[i])) << "page " << i + 1;
+        EXPECT_EQ(before[i].getKey("/Resources").getKeys(), after[i].getKey("/Resources").getKeys());
+    }
+    // The stamped page keeps its own stream too, between ours.
+    auto contents = after[1].getKey("/Contents");
+    ASSERT_TRUE(contents.isArray());
+    EXPECT_EQ(raw(before[1]), [&] {
+        auto s = contents.getArrayItem(1).getRawStreamData();
+        return std::string(reinterpret_cast<const char*>(s->getBuffer()), s->getSize());
+    }());
+}
+
+// A page that leaves its graphics state scaled and red still gets the
+// seal at the right size and colour, and the page's own content is
+// unchanged by it.
+TEST(Stamp, PageStateDoesNotLeakIntoTheSeal) {
+    Bytes doc = EditPdf(MakeTextPdf(1), [](QPDF& q) {
+        QPDFPageObjectHelper(q.getAllPages()[0]).addPageContents(q.newStream("0.5 0 0 0.5 0 0 cm 0 1 0 rg\n"), false);
+    });
+    TempDir dir;
+    std::string out = dir.Path("out.pdf");
+    WriteBytes(out, StampPdf(doc, "doc", MakeSealPdf(30), {{{1, 100, 120, 0}}, {}}));
+    InkStats ink = Ink(RenderPage(out, 1, kDpi));
+    ASSERT_GT(ink.count, 1000);
+    EXPECT_NEAR(PxToMm((ink.x0 + ink.x1 + 1) / 2.0, kDpi), 100, 0.6);
+    EXPECT_NEAR(PxToMm(ink.x1 - ink.x0 + 1, kDpi), 30 * 0.96, 0.8);
+}
+
+// The seal multiplies with the page, as ink does: where the ring crosses
+// the black signature rule, the rule stays black.
+TEST(Stamp, RuleUnderTheRingStaysBlack) {
+    TempDir dir;
+    std::string out = dir.Path("out.pdf");
+    // The rule runs 200 pt from the top; the ring's left side (radius 13.5
+    // mm, pen 1.8 mm) crosses it at 46.5 mm.
+    const double ruleMm = 200 * 25.4 / 72;
+    WriteBytes(out, StampPdf(MakeTextPdf(1), "doc", MakeSealPdf(30), {{{1, 60, ruleMm, 0}}, {}}));
+    QImage img = RenderPage(out, 1, 300);
+    const int x = static_cast<int>(std::lround(46.5 / 25.4 * 300)), row = static_cast<int>(std::lround(ruleMm / 25.4 * 300));
+    // The hairline darkens the ring's red (220) where it runs under it;
+    // painted over, it would be ring red there.
+    bool black = false;
+    for (int y = row - 3; y <= row + 3; ++y) black |= qRed(img.pixel(x, y)) < 170 && qGreen(img.pixel(x, y)) < 60;
+    EXPECT_TRUE(black) << "the rule is hidden under the ring";
+    EXPECT_TRUE(IsInk(img.pixel(x, row + 12))) << "no ring beside the rule";
+    EXPECT_TRUE(IsInk(img.pixel(x, row - 12))) << "no ring beside the rule";
+}
+
+}  // namespace
