@@ -15,6 +15,7 @@ struct MapCase {
     double x, y;               // displayed point, y down
     double ux, uy;             // where it is in user space
 };
+void PrintTo(const MapCase& c, std::ostream* os) { *os << c.name; }
 
 class DisplayToUser : public testing::TestWithParam<MapCase> {};
 

@@ -26,6 +26,7 @@ struct AcrossCase {
     int pages, first, last, expectFirst, expectLast;
     int rotate;
 };
+void PrintTo(const AcrossCase& c, std::ostream* os) { *os << c.name; }
 
 class CrossPageSeal : public testing::TestWithParam<AcrossCase> {};
 

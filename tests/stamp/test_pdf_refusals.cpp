@@ -33,6 +33,7 @@ struct BadDoc {
     K kind;
     const char* message;
 };
+void PrintTo(const BadDoc& c, std::ostream* os) { *os << c.name; }
 
 class StampRefuses : public testing::TestWithParam<BadDoc> {};
 
@@ -97,6 +98,7 @@ struct BadJob {
     K kind;
     const char* message;
 };
+void PrintTo(const BadJob& c, std::ostream* os) { *os << c.name; }
 
 class StampRefusesJob : public testing::TestWithParam<BadJob> {};
 

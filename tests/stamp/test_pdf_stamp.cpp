@@ -30,6 +30,7 @@ struct PlaceCase {
     int expectPage;
     double x, y, turn;
 };
+void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
 
 class StampPlacement : public testing::TestWithParam<PlaceCase> {};
 
