@@ -1,15 +1,65 @@
 // Sigilcraft: the seal designer window.
+#include <CLI/CLI.hpp>
+
 #include <QApplication>
 #include <QScreen>
+
+#include <iostream>
+#include <string>
 
 #include "gif/GifImage.h"
 #include "ui/AppIcon.h"
 #include "ui/SigilcraftUnit.h"
 
+namespace {
+
+// Everything the window's command line can ask for; all options live here.
+struct WindowOptions {
+    std::string design;  // a design file to open
+};
+
+void DefineOptions(CLI::App& parser, WindowOptions& o) {
+    parser.description("Sigilcraft: design Chinese ink seals with a true-size preview, and save them as GIF.");
+    parser.add_option("DESIGN", o.design, "a seal design to open (.sigil.json)")->type_name("");
+    parser.set_version_flag("--version", std::string("sigilcraft ") + SIGIL_VERSION, "print the version and exit");
+    parser.set_help_flag("-h,--help", "print this help and exit");
+    parser.footer("Qt's own options (-platform, -style, -reverse, ...) are accepted as well.\n\n"
+                  "sigilcraft-cli makes the same seals without a window.");
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    WindowOptions options;
+    CLI::App parser;
+    parser.name("sigilcraft");
+    DefineOptions(parser, options);
+    // --help and --version answer before Qt starts, so they need no display.
+    try {
+        parser.parse(argc, argv);
+    } catch (const CLI::Success& e) {
+        return parser.exit(e);
+    } catch (const CLI::ParseError&) {
+        // Qt's options are still in the list; read again once Qt took them.
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Sigilcraft"));
+    QApplication::setDesktopFileName(QStringLiteral(SIGIL_APP_ID));
     QApplication::setWindowIcon(AppIcon());
+
+    parser.clear();
+    options = WindowOptions{};  // the first reading may have taken Qt's values
+    try {
+        parser.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        std::cerr << "sigilcraft: " << e.what() << "\n\n" << parser.help();
+        return 2;
+    }
+    if (!options.design.empty())
+        std::cerr << "sigilcraft: '" << options.design
+                  << "' not opened: design files open in the studio, which this build does not have yet\n";
+
     // Millimetres become pixels at the screen's logical resolution.
     if (const QScreen* screen = QApplication::primaryScreen())
         SetScreenDpiY(qRound(screen->logicalDotsPerInchY()));

@@ -4,10 +4,8 @@
 #include <QPainterPath>
 #include <QPixmap>
 
-QImage DrawAppIcon(int side) {
-    QImage img(side, side, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    QPainter p(&img);
+void PaintAppIcon(QPainter& p, int side) {
+    p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.scale(side / 48.0, side / 48.0);  // drawn on a 48-unit grid
 
@@ -41,6 +39,14 @@ QImage DrawAppIcon(int side) {
     body.lineTo(16, 30);   // left arm
     body.closeSubpath();
     p.drawPath(body);
+    p.restore();
+}
+
+QImage DrawAppIcon(int side) {
+    QImage img(side, side, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    PaintAppIcon(p, side);
     return img;
 }
 
