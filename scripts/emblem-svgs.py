@@ -558,16 +558,16 @@ def army_bayi(cx, cy, s, fill=WHITE):
     return [polygon([(cx + x * s, cy + y * s) for x, y in p], fill) for p in (ba_left, ba_right, yi)]
 
 
-@emblem(12, "army-star", "Army star: a five-pointed star with an inner outline and 八一 in white.")
+@emblem(12, "army-star", "Army star: a five-pointed star with a white star outline at its centre.")
 def e12():
+    # The outline keeps pure white pixels across it, so it still shows in
+    # the 59-pixel square of the default seal, and it is short enough that
+    # 12 keeps more ink than 13 with its white 八一.
     r = 92 / (2 * math.sin(math.radians(72))) - 0.05
     h = r * (1 + math.cos(math.radians(36)))
     cy = (92 - h) / 2 + r
-    out = [polygon(star(46, cy, r))]
-    out.append(polygon(star(46, cy, r - 3.4 / math.sin(math.radians(18))), TINT, WHITE, 1.4))
-    out.append(polygon(star(46, cy, r - 6.4 / math.sin(math.radians(18))), RED, WHITE, 0.6))
-    out += army_bayi(46.3, cy + 0.5, 1.5)
-    return out
+    return [polygon(star(46, cy, r)),
+            polygon(star(46, cy, r - 10.5 / math.sin(math.radians(18))), None, WHITE, 2.4)]
 
 
 @emblem(13, "star-bayi", "Solid five-pointed star with 八一 in white at its centre.")

@@ -5,6 +5,9 @@
 #include <QImage>
 
 #include <climits>
+#include <cmath>
+#include <algorithm>
+#include <string>
 #include <cstdint>
 #include <vector>
 
@@ -151,4 +154,84 @@ TEST(Emblems, EmptyEmblemHidesTheRingUnderItsSquare) {
     };
     EXPECT_GT(inkInSquare(-1), 0) << "the ring should reach into the square when no emblem is drawn";
     EXPECT_EQ(inkInSquare(24), 0);
+}
+
+namespace {
+
+// The emblem square of the default seal with only the ring and that emblem:
+// the 92-pixel raster goes through the 3x drawing and the 3 x 3 filter.
+// Each pixel's ink is 0..9 ninths, read from the green channel of red ink.
+struct SealEmblem {
+    int side = 0;
+    std::vector<int> ninths;
+    int Ink() const {
+        int n = 0;
+        for (int v : ninths) n += v;
+        return n;
+    }
+    // As the eye takes it: at least half inked.
+    std::vector<bool> Mask() const {
+        std::vector<bool> m;
+        for (int v : ninths) m.push_back(v >= 5);
+        return m;
+    }
+};
+
+SealEmblem InTheSeal(int index) {
+    TSealSettings s;
+    s.FontName = DefaultSealFace();
+    s.EmblemIndex = index;
+    s.SignTitle.clear();
+    s.Rider2Text.clear();
+    TBitmap preview;
+    TRenderTrace tr;
+    RenderSeal(s, preview, &tr);
+    SealEmblem e;
+    e.side = tr.EmblemSide;
+    for (int y = 0; y < e.side; ++y)
+        for (int x = 0; x < e.side; ++x) {
+            const std::uint8_t green = preview.ScanLine(tr.EmblemTop + y)[3 * (tr.EmblemLeft + x) + 1];
+            e.ninths.push_back((255 - green) * 9 / 255);
+        }
+    return e;
+}
+
+// Ink and white runs met going from `from` toward `to` (fractions of the
+// side), each run once: "IWI" is ink, white, ink.
+std::string Runs(const std::vector<bool>& s, int side, double fx, double fy, double tx, double ty) {
+    std::string runs;
+    for (int k = 0; k <= 400; ++k) {
+        const double t = k / 400.0;
+        const int x = std::clamp(static_cast<int>((fx + (tx - fx) * t) * side), 0, side - 1);
+        const int y = std::clamp(static_cast<int>((fy + (ty - fy) * t) * side), 0, side - 1);
+        const char c = s[static_cast<std::size_t>(y * side + x)] ? 'I' : 'W';
+        if (runs.empty() || runs.back() != c) runs += c;
+    }
+    return runs;
+}
+
+}  // namespace
+
+// Emblem 12 differs from 13 by its white inner outline. In the default seal
+// (a 59-pixel square) the outline has to show on every arm, and 12 stays the
+// heavier of the two, as the designed ink counts have it.
+TEST(Emblems, ArmyStarOutlineShowsAtSealSize) {
+    const SealEmblem army = InTheSeal(12), bayi = InTheSeal(13);
+    ASSERT_EQ(army.side, 59);
+    EXPECT_GT(army.Ink(), bayi.Ink());
+    const int apart = Differing(army.Mask(), bayi.Mask());
+    RecordProperty("army_ink_ninths", army.Ink());
+    RecordProperty("bayi_ink_ninths", bayi.Ink());
+    RecordProperty("masks_apart", apart);
+    // A thin outline let them part in 20 pixels or so.
+    EXPECT_GT(apart, 80);
+    // Out from the centre along each arm (and between arms): the inside,
+    // the white outline, the star beyond it, then the paper.
+    const double cx = 0.5, cy = 0.55;  // the star's centre in the picture
+    for (int ray = 0; ray < 10; ++ray) {
+        const double a = (90.0 + 36.0 * ray) * 3.14159265358979 / 180.0;
+        const double reach = ray % 2 ? 0.3 : 0.56;
+        EXPECT_EQ(Runs(army.Mask(), army.side, cx, cy, cx + reach * std::cos(a), cy - reach * std::sin(a)), "IWIW")
+            << "ray " << ray;
+    }
 }
