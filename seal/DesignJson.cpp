@@ -238,6 +238,10 @@ TSealDesign DesignFromJson(const QJsonObject& o) {
     }
     top.Text("ink", d.Ink);
     Section(top, "name", d.Name, ReadName);
+    Section(top, "aged", d.Aged, [](Reader& r, TDesignAged& a) {
+        r.Integer("strength", a.Strength);
+        r.Integer("seed", a.Seed);
+    });
     top.Finish();
     ValidateDesign(d);
     return d;
@@ -301,6 +305,7 @@ QJsonObject DesignToJson(const TSealDesign& d) {
                             {"face", Q(d.Name.Face)},
                             {"suffix", d.Name.AutoSuffix ? QStringLiteral("auto") : Q(d.Name.Suffix)},
                             {"margin", d.Name.MarginMm}};
+    o["aged"] = QJsonObject{{"strength", d.Aged.Strength}, {"seed", d.Aged.Seed}};
     return o;
 }
 

@@ -14,7 +14,8 @@
 //    "lines": [{"text", "face", "height", "widthRatio", "offset"}],
 //    "emblem": "none" or {"builtin": 0 | "file": "x.svg", "size", "offset"},
 //    "ink": "red" | "green" | "blue" | "purple" | "#RRGGBB",
-//    "name": {"text", "face", "suffix": "auto" or a text, "margin"}}
+//    "name": {"text", "face", "suffix": "auto" or a text, "margin"},
+//    "aged": {"strength": 0 to 100, "seed": 0 to 999999999}}
 #pragma once
 #include <QJsonObject>
 

@@ -27,6 +27,8 @@ inline constexpr TDesignRange ArcAngle{-180, 180, 0, "degrees"};
 inline constexpr TDesignRange CodeSpan{0, 180, 0, "degrees"};
 inline constexpr TDesignRange Offset{-75, 75, 0.05, "mm"};
 inline constexpr TDesignRange EmblemSize{0, 150, 0.05, "mm"};
+inline constexpr TDesignRange AgedStrength{0, 100, 0, ""};
+inline constexpr TDesignRange AgedSeed{0, 999999999, 0, ""};
 inline constexpr std::size_t MaxLines = 8;
 inline constexpr int LastEmblem = 24;
 }  // namespace Limits

@@ -124,4 +124,7 @@ void ValidateDesign(const TSealDesign& d) {
     if (!d.Name.Text.empty() && s.Kind != TSealShape::Rect)
         throw EDesignError("name.text", "a name seal is a rectangle; allowed only with shape kind rect");
     Check("name.margin", d.Name.MarginMm, Limits::Inset);
+
+    Check("aged.strength", d.Aged.Strength, Limits::AgedStrength);
+    Check("aged.seed", d.Aged.Seed, Limits::AgedSeed);
 }

@@ -97,6 +97,14 @@ struct TDesignName {
     bool operator==(const TDesignName&) const = default;
 };
 
+// The aged look (seal/AgedLook.h): uneven ink, small breaks, paper grain.
+// Strength 0 is the clean seal; the same seed wears the same way.
+struct TDesignAged {
+    int Strength = 0;            // 0..100
+    int Seed = 1;
+    bool operator==(const TDesignAged&) const = default;
+};
+
 struct TSealDesign {
     std::string Convention;      // one line: what this design follows (presets state it)
     TDesignShape Shape;
@@ -107,6 +115,7 @@ struct TSealDesign {
     TDesignEmblem Emblem;
     std::string Ink = "red";     // "red", "green", "blue", "purple" or "#RRGGBB"
     TDesignName Name;
+    TDesignAged Aged;
     bool operator==(const TSealDesign&) const = default;
 };
 

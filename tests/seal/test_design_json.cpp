@@ -19,6 +19,7 @@ TSealDesign Everything() {
     d.Emblem = {TEmblemKind::File, 0, "/tmp/emblem.svg", 9.5, -0.75};
     d.Ink = "#A0102F";
     d.Name = {"王明", "", false, "私印", 0.65};
+    d.Aged = {35, 123456789};
     return d;
 }
 
@@ -77,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "version: 2 is not supported; allowed 1"},
         BadField{"UnknownTop", With("", R"("colour": "red")"),
                  "colour: unknown field; allowed format, version, convention, shape, border, title, code, lines, "
-                 "emblem, ink, name"},
+                 "emblem, ink, name, aged"},
         BadField{"UnknownInTitle", With("title", R"("colour": "red")"),
                  "title.colour: unknown field; allowed text, face, height, widthRatio, inset, arc"},
         BadField{"WrongType", With("title", R"("height": "big")"), "title.height: expected a number, got a text"},
@@ -114,7 +115,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "name.text: a name seal is a rectangle; allowed only with shape kind rect"},
         BadField{"RingsFillSeal", R"({"format": "sigilcraft-seal-design", "version": 1, "shape": {"diameter": 30},
                      "border": {"width": 5, "innerGap": 10, "innerWidth": 3}})",
-                 "border.width: the rings are 18 mm deep and leave no room inside a 30 mm seal"}),
+                 "border.width: the rings are 18 mm deep and leave no room inside a 30 mm seal"},
+        BadField{"AgedStrength", With("aged", R"("strength": 101)"),
+                 "aged.strength: 101 is out of range; allowed 0 to 100"},
+        BadField{"AgedSeedFraction", With("aged", R"("seed": 1.5)"), "aged.seed: expected a whole number, got a fraction"},
+        BadField{"AgedUnknown", With("aged", R"("level": 3)"), "aged.level: unknown field; allowed strength, seed"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DesignJson, SetFieldByPathChecksLikeAFile) {
