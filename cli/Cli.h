@@ -26,8 +26,9 @@ struct Command {
     std::string summary;   // one line
     std::string help;      // the command's own --help text (options)
     // Declares the options and positionals on `parser`, bound to state the
-    // returned action owns. Options take their last value when repeated,
-    // and flags take no "=value".
+    // returned action owns. An option bound to one value takes the last one
+    // given; bound to a std::vector it collects every occurrence. Flags take
+    // no "=value". Values are checked by the action, in the command's words.
     std::function<Action(CLI::App& parser)> define;
     // How the parse errors are worded; "{}" is the argument as typed.
     std::string unknownOption = "unknown option '{}'";

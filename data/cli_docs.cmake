@@ -89,7 +89,7 @@ set(include_file ${MAN_OUT}.h2m)
 file(WRITE ${include_file} "${include_text}\n[COMMANDS]\n${man_commands}")
 execute_process(
   COMMAND ${HELP2MAN} --no-info --section=1 --include=${include_file}
-          "--name=make Chinese ink seals and read GIF files from the command line" --output=${MAN_OUT} ${CLI}
+          "--name=make Chinese ink seals from the command line" --output=${MAN_OUT} ${CLI}
   RESULT_VARIABLE rc)
 file(REMOVE ${include_file})
 if(NOT rc EQUAL 0)
