@@ -2,7 +2,6 @@
 #include <CLI/CLI.hpp>
 
 #include <QApplication>
-#include <QScreen>
 
 #include <iostream>
 #include <string>
@@ -60,9 +59,6 @@ int main(int argc, char** argv) {
         std::cerr << "sigilcraft: '" << options.design
                   << "' not opened: design files open in the studio, which this build does not have yet\n";
 
-    // Millimetres become pixels at the screen's logical resolution.
-    if (const QScreen* screen = QApplication::primaryScreen())
-        SetScreenDpiY(qRound(screen->logicalDotsPerInchY()));
     TSigilFrm frm;
     frm.show();
     return app.exec();

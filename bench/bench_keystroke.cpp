@@ -16,7 +16,6 @@ namespace {
 TSigilFrm* Window(int mm) {
     static TSigilFrm* frm = nullptr;
     if (!frm) {
-        SetScreenDpiY(96);
         frm = new TSigilFrm;
         frm->show();
         QApplication::processEvents();
@@ -45,7 +44,7 @@ void BM_RenderPassOnly(benchmark::State& state) {
     TSigilFrm* frm = Window(static_cast<int>(state.range(0)));
     const TSealSettings settings = frm->CurrentSettings();
     TBitmap preview;
-    for (auto _ : state) RenderSeal(settings, preview);
+    for (auto _ : state) RenderSeal(settings, frm->Geometry(), preview);
     state.counters["side_px"] = preview.Width();
 }
 BENCHMARK(BM_RenderPassOnly)->Arg(40)->Arg(100)->Unit(benchmark::kMillisecond);

@@ -153,13 +153,10 @@ namespace {
 // The default seal as the designer renders it, at 96 dpi (the preview) and
 // at 300 dpi (a print-size raster).
 void BM_FrequentColors_DefaultSeal(benchmark::State& state) {
-    SetScreenDpiY(static_cast<int>(state.range(0)));
-    SetDiameterMm(40);
     TSealSettings s;
     s.FontName = DefaultSealFace();
     TBitmap preview;
-    RenderSeal(s, preview);
-    SetScreenDpiY(96);
+    RenderSeal(s, SealGeometry(40, static_cast<int>(state.range(0))), preview);
     for (auto _ : state) {
         auto out = BitmapToDibStream(&preview, rf8Bit, rmFrequentColors);
         benchmark::DoNotOptimize(out->Memory());

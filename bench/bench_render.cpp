@@ -18,19 +18,16 @@ TSealSettings Defaults() {
 }
 
 void RunPass(benchmark::State& state, int dpi, int mm) {
-    SetScreenDpiY(dpi);
-    SetDiameterMm(mm);
+    const TSealGeometry geometry = SealGeometry(mm, dpi);
     const TSealSettings s = Defaults();
     TBitmap preview;
-    RenderSeal(s, preview);  // warm the font caches once
+    RenderSeal(s, geometry, preview);  // warm the font caches once
     for (auto _ : state) {
-        RenderSeal(s, preview);
+        RenderSeal(s, geometry, preview);
         benchmark::DoNotOptimize(preview.Bits());
     }
     state.counters["side_px"] = preview.Width();
     state.SetItemsProcessed(state.iterations() * 9 * preview.Width() * preview.Height());
-    SetScreenDpiY(96);
-    SetDiameterMm(40);
 }
 
 void BM_RenderPass_Defaults_96dpi(benchmark::State& state) { RunPass(state, 96, 40); }
@@ -40,14 +37,13 @@ void BM_RenderPass_100mm_300dpi(benchmark::State& state) { RunPass(state, 300, 1
 BENCHMARK(BM_RenderPass_100mm_300dpi)->Unit(benchmark::kMillisecond);
 
 void BM_RenderPass_NoText_96dpi(benchmark::State& state) {
-    SetScreenDpiY(96);
-    SetDiameterMm(40);
+    const TSealGeometry geometry = SealGeometry(40);
     TSealSettings s = Defaults();
     s.SignTitle.clear();
     s.Rider2Text.clear();
     TBitmap preview;
     for (auto _ : state) {
-        RenderSeal(s, preview);
+        RenderSeal(s, geometry, preview);
         benchmark::DoNotOptimize(preview.Bits());
     }
 }

@@ -129,7 +129,7 @@ struct RenderCall {
     TSealSettings s;
     std::string output, font, diameter = "40";
     bool fontGiven = false;
-    int dpi = 96;
+    int dpi = DefaultDpiY;
 };
 
 int Render(RenderCall& c) {
@@ -152,11 +152,8 @@ int Render(RenderCall& c) {
     s.FontName = font;
     s.DiameterMm = c.diameter;
 
-    SetScreenDpiY(c.dpi);
-    SetDiameterMm(StrToInt(c.diameter));
-
     TBitmap preview;
-    RenderSeal(s, preview);
+    RenderSeal(s, SealGeometry(StrToInt(c.diameter), c.dpi), preview);
     if (preview.Empty())
         throw EInvalidGraphic("Nothing to write: a seal of " + c.diameter + " mm at " + std::to_string(c.dpi) +
                               " DPI has no pixels");

@@ -25,7 +25,8 @@ const std::string kStar = "★";
 
 }  // namespace
 
-TTitleLayout LayoutTitle(int scale, int count, int radiusMm, int wordWidth, int wordSpace, int circleSpace) {
+TTitleLayout LayoutTitle(const TSealGeometry& geometry, int scale, int count, int wordWidth, int wordSpace,
+                         int circleSpace) {
     constexpr double pi = std::numbers::pi;
     const int k = scale;
     const double e = k == 3 ? 5.0 : 0.0;  // the 3x title sits 5 pixels right of the 1x one, tripled
@@ -33,7 +34,8 @@ TTitleLayout LayoutTitle(int scale, int count, int radiusMm, int wordWidth, int 
     TTitleLayout t;
     t.Scale = k;
     t.Radius = static_cast<float>(
-        CmToPx(static_cast<float>(static_cast<double>(static_cast<std::int64_t>(k) * radiusMm) / 10.0)) -
+        CmToPx(static_cast<float>(static_cast<double>(static_cast<std::int64_t>(k) * geometry.RadiusMm) / 10.0),
+               geometry.DpiY) -
         static_cast<double>(HalfOf(Times(k, RingPenWidth))));
     const double R = t.Radius;
     t.CharWidth = Times(k, wordWidth);
@@ -94,13 +96,13 @@ void Downsample3x3(int W, int H, const TBitmap& work, TBitmap& preview) {
     }
 }
 
-void RenderSeal(const TSealSettings& s, TBitmap& preview, TRenderTrace* trace) {
+void RenderSeal(const TSealSettings& s, const TSealGeometry& geometry, TBitmap& preview, TRenderTrace* trace) {
     TRenderTrace local;
     TRenderTrace& tr = trace ? *trace : local;
     tr = TRenderTrace{};
 
     // Work objects of this pass; released on every path by their owners.
-    TSealFont font;
+    TSealFont font(geometry.DpiY);
     TBitmap work;
     TBitmap emblem;
 
@@ -109,7 +111,7 @@ void RenderSeal(const TSealSettings& s, TBitmap& preview, TRenderTrace* trace) {
     font.SetName(s.FontName);
     font.SetBold(true);
 
-    TSpacingCopies& copies = SpacingCopies();
+    TSpacingCopies& copies = tr.Spacing;
     copies.WordSpace = SpinValue(s.WordSpace, WordSpaceRange);
     copies.CircleSpace = SpinValue(s.CircleSpace, CircleSpaceRange);
     copies.WordWidth = SpinValue(s.WordWidth, WordWidthRange);
@@ -121,7 +123,7 @@ void RenderSeal(const TSealSettings& s, TBitmap& preview, TRenderTrace* trace) {
     preview.SetPixelFormat(TPixelFormat::pf24bit);
     preview.SetTransparent(false);
 
-    const int W = SealSidePx(), H = SealSidePx();
+    const int W = geometry.SidePx, H = geometry.SidePx;
     tr.Width = W;
     tr.Height = H;
     // A transient diameter below 1 mm: nothing to draw, nothing to report.
@@ -180,11 +182,11 @@ void RenderSeal(const TSealSettings& s, TBitmap& preview, TRenderTrace* trace) {
             y2 = Plus(StrictInteger(s.Rider2Shift), B);
         }
         const int w1 = MeasureNarrowedWidth(previewCanvas, s.Rider1Text, font, rider1Width);
-        const int x1 = CenterInPreview(w1);
+        const int x1 = CenterInPreview(w1, W);
         DrawNarrowedText(previewCanvas, x1, y1, rider1Width, s.Rider1Text, font);
         font.SetSize(rider2Size);
         const int w2 = MeasureNarrowedWidth(previewCanvas, s.Rider2Text, font, rider2Width);
-        const int x2 = CenterInPreview(w2);
+        const int x2 = CenterInPreview(w2, W);
         DrawNarrowedText(previewCanvas, x2, y2, rider2Width, s.Rider2Text, font);
         font.SetSize(Times(3, rider1Size));
         DrawNarrowedText(workCanvas, Times(3, x1), Times(3, y1), Times(3, rider1Width), s.Rider1Text, font);
@@ -208,7 +210,7 @@ void RenderSeal(const TSealSettings& s, TBitmap& preview, TRenderTrace* trace) {
             TSealCanvas& surface = k == 1 ? previewCanvas : workCanvas;
             font.SetSize(Times(k, titleSize));
             TTitleLayout layout =
-                LayoutTitle(k, n, RadiusMm(), copies.WordWidth, copies.WordSpace, copies.CircleSpace);
+                LayoutTitle(geometry, k, n, copies.WordWidth, copies.WordSpace, copies.CircleSpace);
             for (int i = 0; i < n; ++i) {
                 const TTitleGlyph& g = layout.Glyphs[static_cast<std::size_t>(i)];
                 DrawRotatedText(surface, g.Rotation, g.Left, g.Top, tr.TitleChars[static_cast<std::size_t>(i)],

@@ -26,8 +26,10 @@ struct TTitleLayout {
     std::vector<TTitleGlyph> Glyphs;
 };
 
-// Title positions for n characters on scale k (1 or 3).
-TTitleLayout LayoutTitle(int scale, int count, int radiusMm, int wordWidth, int wordSpace, int circleSpace);
+// Title positions for n characters on scale k (1 or 3), on the circle of
+// the geometry's RadiusMm at its resolution.
+TTitleLayout LayoutTitle(const TSealGeometry& geometry, int scale, int count, int wordWidth, int wordSpace,
+                         int circleSpace);
 
 // What a pass measured and where it put things, for callers that want to
 // see it (tests, diagnostics).
@@ -41,17 +43,21 @@ struct TRenderTrace {
     int Rider2Top = 0, Rider2Width = 0, Rider2Left = 0;
     std::vector<std::string> TitleChars;
     TTitleLayout Title1x, Title3x;
+    TSpacingCopies Spacing;  // WordSpace, CircleSpace and WordWidth as the pass read them
     bool Completed = false;
 };
 
-// Runs one pass with W = H = SealSidePx() and the title radius from RadiusMm().
-// The preview is replaced by a W x H 24-bit bitmap; on success it holds the
+// Runs one pass with W = H = geometry.SidePx, the title radius from
+// geometry.RadiusMm and point sizes at geometry.DpiY. Everything the pass
+// reads is in its arguments, so passes on several threads do not meet. The
+// preview is replaced by a W x H 24-bit bitmap; on success it holds the
 // filtered seal with its transparent flag set. When the pass stops with an
 // error (a shift that is not an integer: EConvertError), the preview keeps
 // the unfiltered 1x drawing made so far. A side below 1 pixel (a diameter
 // below 1 mm) leaves an empty preview and raises nothing; a side above
 // MaxSealSidePx raises EOutOfResources and leaves an empty preview.
-void RenderSeal(const TSealSettings& settings, TBitmap& preview, TRenderTrace* trace = nullptr);
+void RenderSeal(const TSealSettings& settings, const TSealGeometry& geometry, TBitmap& preview,
+                TRenderTrace* trace = nullptr);
 
 // Every pixel that is not pure white becomes the colour; the bitmap is
 // converted to 24 bits first.

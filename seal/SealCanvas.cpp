@@ -12,8 +12,6 @@
 #include <cstdint>
 #include <cstring>
 #include <cstdlib>
-#include <map>
-#include <tuple>
 
 #include "platform/Errors.h"
 #include "seal/CellMetrics.h"
@@ -30,7 +28,7 @@ QColor ToQColor(TColor c) {
 
 // ---- TSealFont ---------------------------------------------------------------
 
-TSealFont::TSealFont() : resolution_(ScreenDpiY()) { Refresh(); }
+TSealFont::TSealFont(int dpiY) : resolution_(dpiY) { Refresh(); }
 
 void TSealFont::SetName(const std::string& name) {
     if (name.empty()) return;
@@ -70,23 +68,15 @@ void TSealFont::Refresh() {
     // The render pass smooths by its own filter; glyphs stay one colour.
     f.setStyleStrategy(QFont::NoAntialias);
     qfont_ = f;
-}
-
-double TSealFont::AverageCharWidth() const {
-    // Measuring 26 advances is cheap, but it runs for every glyph of every
-    // pass; the result only depends on the face, weight and em height.
-    using Key = std::tuple<QString, bool, int>;
-    static std::map<Key, double> cache;
-    Key key{qfont_.family(), bold_, PixelHeight()};
-    auto it = cache.find(key);
-    if (it != cache.end()) return it->second;
+    // Narrowed text asks for it at every glyph; the face, weight and em
+    // height only change here.
     QFontMetricsF fm(qfont_);
     double sum = 0;
     for (char c = 'a'; c <= 'z'; ++c) sum += fm.horizontalAdvance(QChar(c));
-    double avg = sum / 26.0;
-    cache.emplace(key, avg);
-    return avg;
+    averageCharWidth_ = sum / 26.0;
 }
+
+double TSealFont::AverageCharWidth() const { return averageCharWidth_; }
 
 double TSealFont::HorizontalScale() const {
     if (width_ == 0) return 1.0;

@@ -10,6 +10,7 @@
 #include <QFont>
 
 #include "platform/Graphics.h"
+#include "seal/SealSettings.h"
 
 struct TSize {
     int cx = 0, cy = 0;
@@ -21,8 +22,8 @@ struct TSize {
 // and no rotation; Derive replaces the current font's width and escapement.
 class TSealFont {
 public:
-    // Takes the resolution for point sizes once, from ScreenDpiY.
-    TSealFont();
+    // Point sizes become pixels at dpiY vertical pixels per inch.
+    explicit TSealFont(int dpiY = DefaultDpiY);
 
     const std::string& Name() const { return name_; }
     // An empty name keeps the face.
@@ -49,7 +50,8 @@ public:
 
     // The Qt font of the face, bold and em height, without width or rotation.
     const QFont& QtFont() const { return qfont_; }
-    // Mean advance of a..z at the face's own width (cached per face and height).
+    // Mean advance of a..z at the face's own width, measured when the face,
+    // weight or size changes; copies carry it.
     double AverageCharWidth() const;
     // Horizontal scale the current width asks for (1 when the width is 0).
     double HorizontalScale() const;
@@ -65,6 +67,7 @@ private:
     int width_ = 0;
     int escapement_ = 0;
     QFont qfont_;
+    double averageCharWidth_ = 0;
 };
 
 // Paints on a bitmap's rows in place (a bitmap of fewer bits is converted to

@@ -39,47 +39,22 @@ int RoundHalfUp(double x) {
     return static_cast<int>(r);
 }
 
-namespace {
-int g_dpiY = 96;
-
-struct SealValues {
-    int diameterMm = 40;
-    int radiusMm = 20;
-    int sidePx = -1;  // worked out on first use, at the resolution then set
-};
-SealValues& Values() {
-    static SealValues v;
-    if (v.sidePx < 0) v.sidePx = CmToPx(static_cast<float>(v.diameterMm / 10.0));
-    return v;
-}
-}  // namespace
-
-int ScreenDpiY() { return g_dpiY; }
-void SetScreenDpiY(int dpi) { g_dpiY = dpi; }
-
-int CmToPx(float cm) {
+int CmToPx(float cm, int dpiY) {
     // The float cm is widened as stored: 3.3 cm arrives as 3.2999999523.
-    return RoundHalfUp(static_cast<double>(ScreenDpiY()) / 2.54 * static_cast<double>(cm));
+    return RoundHalfUp(static_cast<double>(dpiY) / 2.54 * static_cast<double>(cm));
 }
 
 int CenterInPanel(int size) { return HalfOf(PanelFrameWidth - size); }
 
-int CenterInPreview(int width) { return RoundHalfUp((SealSidePx() - width) / 2.0); }
+int CenterInPreview(int width, int previewWidth) { return RoundHalfUp((previewWidth - width) / 2.0); }
 
-int DiameterMm() { return Values().diameterMm; }
-int RadiusMm() { return Values().radiusMm; }
-int SealSidePx() { return Values().sidePx; }
-
-void SetDiameterMm(int mm) {
-    SealValues& v = Values();
-    v.diameterMm = mm;
-    v.radiusMm = HalfOf(mm);
-    v.sidePx = CmToPx(static_cast<float>(mm / 10.0));
-}
-
-TSpacingCopies& SpacingCopies() {
-    static TSpacingCopies copies;
-    return copies;
+TSealGeometry SealGeometry(int diameterMm, int dpiY) {
+    TSealGeometry g;
+    g.DpiY = dpiY;
+    g.DiameterMm = diameterMm;
+    g.RadiusMm = HalfOf(diameterMm);
+    g.SidePx = CmToPx(static_cast<float>(diameterMm / 10.0), dpiY);
+    return g;
 }
 
 std::string DefaultSealFace() {

@@ -1,4 +1,4 @@
-// The seal's settings, the program-wide seal values and the unit helpers
+// The seal's settings, the geometry a pass is drawn at and the unit helpers
 // that turn millimetres and points into pixels.
 #pragma once
 #include <array>
@@ -45,7 +45,7 @@ struct TSealSettings {
     TColor SealColor = RGBColor(255, 0, 0);
     int EmblemIndex = 0;             // 0..24, -1 for none
     std::string EmblemSize = "44";   // spin, points
-    std::string DiameterMm = "40";   // diameter rule; applied by SetDiameterMm, not by the pass
+    std::string DiameterMm = "40";   // diameter rule; read into a TSealGeometry, not by the pass
     std::string SignTitle = "预祝砚舟论坛改革圆满成功";
     std::string TitleSize = "22";    // spin, points
     std::string WordWidth = "6";     // spin, pixels
@@ -75,37 +75,40 @@ int RoundHalfUp(double x);
 // Integer halving toward zero (-5 -> -2).
 constexpr int HalfOf(int n) { return n / 2; }
 
-// Vertical logical pixels per inch: 96 unless set (the window sets it from
-// the screen, the command line from --dpi).
-int ScreenDpiY();
-void SetScreenDpiY(int dpi);
+// Pixels per inch when nobody says otherwise (the CLI's --dpi default).
+inline constexpr int DefaultDpiY = 96;
 
-// RoundHalfUp(ScreenDpiY / 2.54 * cm); callers pass millimetres / 10.0f.
-int CmToPx(float cm);
+// RoundHalfUp(dpiY / 2.54 * cm); callers pass millimetres / 10.0f.
+int CmToPx(float cm, int dpiY);
 
 // The white frame around the preview is 309 x 307; both offsets use 309.
 inline constexpr int PanelFrameWidth = 309;
 inline constexpr int PanelFrameHeight = 307;
 int CenterInPanel(int size);
-// Left edge at which a line of the given width is centred in the preview.
-int CenterInPreview(int width);
+// Left edge at which a line of the given width is centred in a preview of
+// previewWidth pixels.
+int CenterInPreview(int width, int previewWidth);
 
-// Program-wide seal values.
 inline constexpr int RingPenWidth = 5;
-int DiameterMm();
-int RadiusMm();
-int SealSidePx();
-// Sets DiameterMm, RadiusMm = HalfOf(mm) and SealSidePx = CmToPx(mm / 10)
-// at the current ScreenDpiY.
-void SetDiameterMm(int mm);
 
-// Copies of WordSpace, CircleSpace and WordWidth taken by the last pass.
+// What one pass is drawn at: the resolution, the diameter, the title's
+// radius and the preview side, all from one diameter and one resolution.
+struct TSealGeometry {
+    int DpiY = DefaultDpiY;  // vertical pixels per inch; also the pass font's
+    int DiameterMm = 40;
+    int RadiusMm = 20;       // HalfOf(DiameterMm): the title circle follows it, not the side
+    int SidePx = 151;        // CmToPx(DiameterMm / 10) at DpiY: preview width and height
+    bool operator==(const TSealGeometry&) const = default;
+};
+// The diameter rule applied: RadiusMm = HalfOf(mm), SidePx = CmToPx(mm / 10).
+TSealGeometry SealGeometry(int diameterMm, int dpiY = DefaultDpiY);
+
+// Copies of WordSpace, CircleSpace and WordWidth taken by a pass.
 struct TSpacingCopies {
     int WordSpace = 12;
     int CircleSpace = 5;
     int WordWidth = 6;
 };
-TSpacingCopies& SpacingCopies();
 
 // First installed of the Song faces the seal prefers; empty when none is.
 std::string DefaultSealFace();

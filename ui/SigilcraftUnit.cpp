@@ -290,6 +290,9 @@ void TSigilFrm::Connect() {
 }
 
 void TSigilFrm::FormCreate() {
+    // Millimetres become pixels at the screen's logical resolution.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    geometry_.DpiY = screen ? qRound(screen->logicalDotsPerInchY()) : DefaultDpiY;
     SetDiameterMm(40);
 
     const QStringList entries = FontListEntries(QFontDatabase::families());
@@ -380,7 +383,7 @@ void TSigilFrm::BtnOKClick() {
         ~Repaint() { w->update(); }
     } repaint{SignImg};
     const TSealSettings settings = CurrentSettings();
-    RenderSeal(settings, SignImg->Picture());
+    RenderSeal(settings, geometry_, SignImg->Picture());
     ReportMissingCharacters(settings);
 }
 
@@ -398,6 +401,8 @@ void TSigilFrm::ReportMissingCharacters(const TSealSettings& s) {
     SignImg->update();
     ErrorDisplay(this, QString::fromStdString(MissingCharactersMessage(missing)));
 }
+
+void TSigilFrm::SetDiameterMm(int mm) { geometry_ = SealGeometry(mm, geometry_.DpiY); }
 
 void TSigilFrm::SpinEdit3Change() {
     SetDiameterMm(DiameterFromText(SpinEdit3->text().toStdString()));

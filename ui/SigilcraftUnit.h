@@ -111,6 +111,17 @@ public:
     // Runs the number of render passes so far (tests count redraws).
     int RenderCount() const { return renderCount_; }
 
+    // The seal values of the window: the screen's vertical pixels per inch
+    // (taken when the window is made), the diameter as last applied, the
+    // title's radius and the preview side that follow from them.
+    int ScreenDpiY() const { return geometry_.DpiY; }
+    int DiameterMm() const { return geometry_.DiameterMm; }
+    int RadiusMm() const { return geometry_.RadiusMm; }
+    int SealSidePx() const { return geometry_.SidePx; }
+    const TSealGeometry& Geometry() const { return geometry_; }
+    // Applies the diameter rule at the window's resolution.
+    void SetDiameterMm(int mm);
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -122,6 +133,7 @@ private:
     bool shown_ = false;
     int renderCount_ = 0;
     std::vector<std::string> missingReported_;
+    TSealGeometry geometry_;
 };
 
 // The font list as the window fills it: "Default" and every family,

@@ -43,10 +43,6 @@ std::vector<std::uint8_t> ReadAll(const QString& path) {
 class CliRender : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
-    void TearDown() override {
-        SetScreenDpiY(96);
-        SetDiameterMm(40);
-    }
     QString Path(const char* name) const { return dir.filePath(name); }
     QTemporaryDir dir;
 };
@@ -60,7 +56,7 @@ TEST_F(CliRender, DefaultSealMatchesTheRenderPass) {
     TSealSettings s;
     s.FontName = DefaultSealFace();
     TBitmap preview;
-    RenderSeal(s, preview);
+    RenderSeal(s, SealGeometry(40), preview);
     TMemoryStream want;
     preview.SaveToStream(want);
     EXPECT_EQ(ReadAll(Path("seal.bmp")), want.Bytes());

@@ -1,5 +1,5 @@
-// Shared helpers of the seal tests: a fixture that restores the program-wide
-// values, and pixel helpers.
+// Shared helpers of the seal tests: a fixture with the default settings and
+// geometry, and pixel helpers.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -9,14 +9,10 @@
 #include "platform/Graphics.h"
 #include "seal/SealSettings.h"
 
-class SealGlobals : public ::testing::Test {
+class SealPass : public ::testing::Test {
 protected:
-    void SetUp() override { Reset(); }
-    void TearDown() override { Reset(); }
-    static void Reset() {
-        SetScreenDpiY(96);
-        SetDiameterMm(40);
-    }
+    // 40 mm at 96 pixels per inch: a 151-pixel preview.
+    TSealGeometry geometry = SealGeometry(40);
     static TSealSettings Defaults() {
         TSealSettings s;
         s.FontName = DefaultSealFace();

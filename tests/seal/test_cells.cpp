@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The glyph is drawn on the cell's baseline: the fixture's box glyph fills
 // rows from the baseline up 0.8 em, whatever the cell measure.
-TEST_F(SealGlobals, GlyphsSitOnTheCellBaseline) {
+TEST_F(SealPass, GlyphsSitOnTheCellBaseline) {
     struct {
         QString family;
         const char* text;
@@ -108,7 +108,7 @@ TEST_F(SealGlobals, GlyphsSitOnTheCellBaseline) {
     }
 }
 
-TEST_F(SealGlobals, IdeographsFillTheOneEmCell) {
+TEST_F(SealPass, IdeographsFillTheOneEmCell) {
     TSealFont font;
     font.SetName(DefaultSealFace());
     font.SetBold(true);
@@ -142,8 +142,8 @@ double FarthestTextPixel(const TSealSettings& s) {
     ringOnly.Rider1Text.clear();
     ringOnly.Rider2Text.clear();
     TBitmap with, without;
-    RenderSeal(s, with);
-    RenderSeal(ringOnly, without);
+    RenderSeal(s, SealGeometry(40), with);
+    RenderSeal(ringOnly, SealGeometry(40), without);
     double farthest = 0;
     const double c = with.Width() / 2.0;
     for (int y = 0; y < with.Height(); ++y)
@@ -155,7 +155,7 @@ double FarthestTextPixel(const TSealSettings& s) {
 
 }  // namespace
 
-TEST_F(SealGlobals, EveryGlyphStaysInsideTheRing) {
+TEST_F(SealPass, EveryGlyphStaysInsideTheRing) {
     struct {
         const char* name;
         const char* rider1;

@@ -130,8 +130,6 @@ TEST(Emblems, ChooserPictureIsRedOnTransparent) {
 // The empty emblem still paints its white square over whatever lies beneath,
 // here the ring, which a large emblem square overlaps.
 TEST(Emblems, EmptyEmblemHidesTheRingUnderItsSquare) {
-    SetScreenDpiY(96);
-    SetDiameterMm(40);
     TSealSettings s;
     s.FontName = DefaultSealFace();
     s.SignTitle.clear();
@@ -142,7 +140,7 @@ TEST(Emblems, EmptyEmblemHidesTheRingUnderItsSquare) {
         s.EmblemIndex = index;
         TBitmap preview;
         TRenderTrace trace;
-        RenderSeal(s, preview, &trace);
+        RenderSeal(s, SealGeometry(40), preview, &trace);
         EXPECT_TRUE(trace.Completed);
         EXPECT_GT(trace.EmblemSide, 0);
         int ink = 0;
@@ -185,7 +183,7 @@ SealEmblem InTheSeal(int index) {
     s.Rider2Text.clear();
     TBitmap preview;
     TRenderTrace tr;
-    RenderSeal(s, preview, &tr);
+    RenderSeal(s, SealGeometry(40), preview, &tr);
     SealEmblem e;
     e.side = tr.EmblemSide;
     for (int y = 0; y < e.side; ++y)

@@ -2,6 +2,9 @@
 // and what a failed pass leaves behind.
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 #include "SealTestUtil.h"
 #include "platform/Errors.h"
 #include "seal/EmblemSource.h"
@@ -51,10 +54,10 @@ TEST(SealFilter, RecolorEmblemHasNoThreshold) {
     EXPECT_EQ(Rgb(indexed, 0, 0), 0xFFFFFFu);
 }
 
-TEST_F(SealGlobals, DefaultPass) {
+TEST_F(SealPass, DefaultPass) {
     TBitmap preview;
     TRenderTrace tr;
-    RenderSeal(Defaults(), preview, &tr);
+    RenderSeal(Defaults(), geometry, preview, &tr);
     ASSERT_TRUE(tr.Completed);
     EXPECT_EQ(preview.Width(), 151);
     EXPECT_EQ(preview.Height(), 151);
@@ -76,9 +79,12 @@ TEST_F(SealGlobals, DefaultPass) {
     // First line empty: the second takes its place, 10 below B.
     EXPECT_EQ(tr.Baseline, 94);
     EXPECT_EQ(tr.Rider2Top, 104);
-    EXPECT_EQ(tr.Rider2Left, CenterInPreview(tr.Rider2Width));
+    EXPECT_EQ(tr.Rider2Left, CenterInPreview(tr.Rider2Width, geometry.SidePx));
 
     ASSERT_EQ(tr.TitleChars.size(), 12u);
+    EXPECT_EQ(tr.Spacing.WordSpace, 12);
+    EXPECT_EQ(tr.Spacing.CircleSpace, 5);
+    EXPECT_EQ(tr.Spacing.WordWidth, 6);
     EXPECT_EQ(tr.Title1x.Glyphs[6].Left, 77);
     EXPECT_EQ(tr.Title3x.Glyphs[11].Top, 206);
 
@@ -91,13 +97,13 @@ TEST_F(SealGlobals, DefaultPass) {
     EXPECT_EQ(Rgb(preview, 0, 0), 0xFFFFFFu);
 }
 
-TEST_F(SealGlobals, EveryInkStaysOnItsLine) {
+TEST_F(SealPass, EveryInkStaysOnItsLine) {
     for (const auto& ink : SealInks) {
         TSealSettings s = Defaults();
         s.SealColor = ink.Color;
         s.Rider1Text = "ABC 財務";
         TBitmap preview;
-        RenderSeal(s, preview);
+        RenderSeal(s, geometry, preview);
         auto colours = Colours(preview);
         EXPECT_LE(colours.size(), 10u) << ink.Name;
         auto line = InkLine(ink.Color);
@@ -109,15 +115,15 @@ TEST_F(SealGlobals, EveryInkStaysOnItsLine) {
     }
 }
 
-TEST_F(SealGlobals, RingIsSymmetric) {
+TEST_F(SealPass, RingIsSymmetric) {
     TSealSettings s = Defaults();
     s.SignTitle.clear();
     s.Rider2Text.clear();
     s.EmblemIndex = -1;
     for (int mm : {20, 40, 41, 100}) {
-        SetDiameterMm(mm);
+        geometry = SealGeometry(mm);
         TBitmap p;
-        RenderSeal(s, p);
+        RenderSeal(s, geometry, p);
         const int n = p.Width();
         int mismatches = 0;
         for (int y = 0; y < n; ++y)
@@ -129,30 +135,30 @@ TEST_F(SealGlobals, RingIsSymmetric) {
     }
 }
 
-TEST_F(SealGlobals, RiderLinesStackAndCentre) {
+TEST_F(SealPass, RiderLinesStackAndCentre) {
     TSealSettings s = Defaults();
     s.SignTitle.clear();
     s.EmblemIndex = -1;
     s.Rider1Text = "财务";
     TRenderTrace tr;
     TBitmap with;
-    RenderSeal(s, with, &tr);
+    RenderSeal(s, geometry, with, &tr);
     const int B = tr.Baseline;
     EXPECT_EQ(tr.Rider1Top, B);
     EXPECT_GE(tr.Rider1Height, 12);
     EXPECT_EQ(tr.Rider2Top, B + tr.Rider1Height + 10);
-    EXPECT_EQ(tr.Rider1Left, CenterInPreview(tr.Rider1Width));
+    EXPECT_EQ(tr.Rider1Left, CenterInPreview(tr.Rider1Width, geometry.SidePx));
 
     // The second line's ink lies below its top and is centred on the preview.
     TSealSettings bare = s;
     bare.Rider1Text.clear();
     bare.Rider2Text.clear();
     TBitmap without;
-    RenderSeal(bare, without);
+    RenderSeal(bare, geometry, without);
     s.Rider1Text.clear();
     TRenderTrace tr2;
     TBitmap only2;
-    RenderSeal(s, only2, &tr2);
+    RenderSeal(s, geometry, only2, &tr2);
     TRect box = DiffBox(without, only2);
     ASSERT_GT(box.Width(), 0);
     EXPECT_GE(box.Top, tr2.Rider2Top - 1);
@@ -163,21 +169,21 @@ TEST_F(SealGlobals, RiderLinesStackAndCentre) {
     s.Rider2Shift = "-75";
     TRenderTrace tr3;
     TBitmap shifted;
-    RenderSeal(s, shifted, &tr3);
+    RenderSeal(s, geometry, shifted, &tr3);
     EXPECT_EQ(tr3.Rider2Top, -75 + tr3.Baseline);
 }
 
-TEST_F(SealGlobals, TitleLandsWhereLaidOut) {
+TEST_F(SealPass, TitleLandsWhereLaidOut) {
     TSealSettings s = Defaults();
     s.Rider2Text.clear();
     s.EmblemIndex = -1;
     s.SignTitle.clear();
     TBitmap without;
-    RenderSeal(s, without);
+    RenderSeal(s, geometry, without);
     s.SignTitle = "国";
     TRenderTrace tr;
     TBitmap with;
-    RenderSeal(s, with, &tr);
+    RenderSeal(s, geometry, with, &tr);
     ASSERT_EQ(tr.Title1x.Glyphs.size(), 1u);
     EXPECT_EQ(tr.Title1x.Glyphs[0].Left, 67);
     EXPECT_EQ(tr.Title1x.Glyphs[0].Top, 5);
@@ -193,7 +199,7 @@ TEST_F(SealGlobals, TitleLandsWhereLaidOut) {
     EXPECT_GE(box.Height(), 20);
 }
 
-TEST_F(SealGlobals, BadShiftLeavesTheUnfiltered1xDrawing) {
+TEST_F(SealPass, BadShiftLeavesTheUnfiltered1xDrawing) {
     struct { std::string rider1, shift1, shift2, message; } cases[] = {
         {"", "0", "", "'' is not a valid integer value"},
         {"", "0", "1.5", "'1.5' is not a valid integer value"},
@@ -208,7 +214,7 @@ TEST_F(SealGlobals, BadShiftLeavesTheUnfiltered1xDrawing) {
         TBitmap preview(10, 10);
         TRenderTrace tr;
         try {
-            RenderSeal(s, preview, &tr);
+            RenderSeal(s, geometry, preview, &tr);
             ADD_FAILURE() << "no error for " << c.message;
         } catch (const EConvertError& e) {
             EXPECT_EQ(e.Message(), c.message);
@@ -234,22 +240,22 @@ TEST_F(SealGlobals, BadShiftLeavesTheUnfiltered1xDrawing) {
     }
 }
 
-TEST_F(SealGlobals, FirstShiftIsNotReadWithoutFirstLine) {
+TEST_F(SealPass, FirstShiftIsNotReadWithoutFirstLine) {
     TSealSettings s = Defaults();
     s.Rider1Shift = "not a number";
     TBitmap preview;
-    EXPECT_NO_THROW(RenderSeal(s, preview));
+    EXPECT_NO_THROW(RenderSeal(s, geometry, preview));
     EXPECT_TRUE(preview.Transparent());
 }
 
-TEST_F(SealGlobals, EmptySealIsRingAndEmblemOnly) {
+TEST_F(SealPass, EmptySealIsRingAndEmblemOnly) {
     TSealSettings s = Defaults();
     s.SignTitle.clear();
     s.Rider2Text.clear();
     s.EmblemIndex = -1;
     TRenderTrace tr;
     TBitmap p;
-    RenderSeal(s, p, &tr);
+    RenderSeal(s, geometry, p, &tr);
     EXPECT_TRUE(tr.Completed);
     EXPECT_TRUE(tr.TitleChars.empty());
     // No emblem chosen: the square is still measured, nothing is drawn in it.
@@ -261,7 +267,7 @@ TEST_F(SealGlobals, EmptySealIsRingAndEmblemOnly) {
             }
 }
 
-TEST_F(SealGlobals, EmblemSquareCoversTheRingOpaquely) {
+TEST_F(SealPass, EmblemSquareCoversTheRingOpaquely) {
     TBitmap last = EmblemRaster(EmblemCount - 1);
     if (last.Empty()) GTEST_SKIP() << "emblem pictures not built in";
     TSealSettings s = Defaults();
@@ -271,7 +277,7 @@ TEST_F(SealGlobals, EmblemSquareCoversTheRingOpaquely) {
     s.EmblemSize = "100";             // a square whose corners reach over the ring
     TRenderTrace tr;
     TBitmap p;
-    RenderSeal(s, p, &tr);
+    RenderSeal(s, geometry, p, &tr);
     const int L = tr.EmblemLeft, T = tr.EmblemTop, d = tr.EmblemSide;
     ASSERT_LT(L, 24) << "square too small to reach the ring on the diagonal";
     for (int y = T + 1; y < T + d - 1; ++y)
@@ -279,26 +285,26 @@ TEST_F(SealGlobals, EmblemSquareCoversTheRingOpaquely) {
     EXPECT_EQ(Rgb(p, 75, 4), 0xFF0000u) << "the ring outside the square stays";
 }
 
-TEST_F(SealGlobals, TransientDiameters) {
+TEST_F(SealPass, TransientDiameters) {
     TBitmap preview(5, 5);
     for (int mm : {0, -3}) {
-        SetDiameterMm(mm);
+        geometry = SealGeometry(mm);
         TRenderTrace tr;
-        EXPECT_NO_THROW(RenderSeal(Defaults(), preview, &tr)) << mm;
+        EXPECT_NO_THROW(RenderSeal(Defaults(), geometry, preview, &tr)) << mm;
         EXPECT_TRUE(preview.Empty()) << mm;
     }
-    SetDiameterMm(1);  // 4 pixels: tiny but drawn
-    RenderSeal(Defaults(), preview);
+    geometry = SealGeometry(1);  // 4 pixels: tiny but drawn
+    RenderSeal(Defaults(), geometry, preview);
     EXPECT_EQ(preview.Width(), 4);
-    SetDiameterMm(4);
-    RenderSeal(Defaults(), preview);
+    geometry = SealGeometry(4);
+    RenderSeal(Defaults(), geometry, preview);
     EXPECT_EQ(preview.Width(), 15);
 
-    SetDiameterMm(1084);  // 4097 pixels at 96 DPI: one too many
-    ASSERT_EQ(SealSidePx(), 4097);
+    geometry = SealGeometry(1084);  // 4097 pixels at 96 DPI: one too many
+    ASSERT_EQ(geometry.SidePx, 4097);
     preview = TBitmap(5, 5);
     try {
-        RenderSeal(Defaults(), preview);
+        RenderSeal(Defaults(), geometry, preview);
         ADD_FAILURE() << "a 4097-pixel seal was drawn";
     } catch (const EOutOfResources& e) {
         EXPECT_NE(e.Message().find("4097"), std::string::npos) << e.Message();
@@ -306,7 +312,62 @@ TEST_F(SealGlobals, TransientDiameters) {
     EXPECT_TRUE(preview.Empty());
 }
 
-TEST_F(SealGlobals, ValuesFarOutsideTheRangesDoNotBreakThePass) {
+TEST_F(SealPass, TheGeometrySetsSideRadiusAndFontResolution) {
+    TSealSettings s = Defaults();
+    s.WordSpace = "150";  // read as typed into the pass's own copies
+    s.CircleSpace = "";
+    TBitmap p;
+    TRenderTrace tr;
+    RenderSeal(s, SealGeometry(40, 300), p, &tr);
+    ASSERT_TRUE(tr.Completed);
+    EXPECT_EQ(p.Width(), 472);
+    // 44 pt at 300 pixels per inch is an em of 183 pixels; the star is one em.
+    EXPECT_EQ(tr.EmblemSide, 183);
+    EXPECT_EQ(tr.Title1x.Radius, CmToPx(2.0f, 300) - 2);
+    EXPECT_EQ(tr.Spacing.WordSpace, 150);
+    EXPECT_EQ(tr.Spacing.CircleSpace, 0);
+    EXPECT_EQ(tr.Spacing.WordWidth, 6);
+}
+
+// Everything a pass reads is in its arguments: two different seals drawn at
+// the same time on two threads come out as they do one after the other.
+TEST_F(SealPass, PassesOnTwoThreadsMatchThePassesAlone) {
+    struct Job {
+        TSealSettings settings;
+        TSealGeometry geometry;
+        std::vector<std::uint8_t> alone;
+        std::vector<std::vector<std::uint8_t>> together;
+    };
+    Job a{Defaults(), SealGeometry(40, 96), {}, {}};
+    Job b{Defaults(), SealGeometry(58, 200), {}, {}};
+    b.settings.SealColor = RGBColor(0, 0, 255);
+    b.settings.SignTitle = "北京市海淀区测试有限公司合同专用";
+    b.settings.Rider1Text = "财务";
+    b.settings.WordSpace = "4";
+    b.settings.EmblemIndex = 7;
+    auto draw = [](const Job& j) {
+        TBitmap p;
+        RenderSeal(j.settings, j.geometry, p);
+        return std::vector<std::uint8_t>(p.Bits(), p.Bits() + p.RowBytes() * p.Height());
+    };
+    a.alone = draw(a);
+    b.alone = draw(b);
+    ASSERT_NE(a.alone.size(), b.alone.size());
+
+    constexpr int rounds = 4;
+    auto run = [&](Job& j) {
+        for (int i = 0; i < rounds; ++i) j.together.push_back(draw(j));
+    };
+    std::thread ta(run, std::ref(a)), tb(run, std::ref(b));
+    ta.join();
+    tb.join();
+    for (int i = 0; i < rounds; ++i) {
+        EXPECT_TRUE(a.together[i] == a.alone) << "round " << i;
+        EXPECT_TRUE(b.together[i] == b.alone) << "round " << i;
+    }
+}
+
+TEST_F(SealPass, ValuesFarOutsideTheRangesDoNotBreakThePass) {
     TSealSettings s = Defaults();
     s.WordSpace = "2147483647";
     s.WordWidth = "-2147483648";
@@ -319,7 +380,7 @@ TEST_F(SealGlobals, ValuesFarOutsideTheRangesDoNotBreakThePass) {
     s.TitleSize = "-22";
     TBitmap p;
     TRenderTrace tr;
-    EXPECT_NO_THROW(RenderSeal(s, p, &tr));
+    EXPECT_NO_THROW(RenderSeal(s, geometry, p, &tr));
     EXPECT_TRUE(tr.Completed);
     EXPECT_EQ(tr.EmblemSide, 0);
 }

@@ -20,10 +20,9 @@ TEST(SealText, SplitDisplayChars) {
     for (const auto& c : cases) EXPECT_EQ(SplitDisplayChars(c.text), c.want) << c.text;
 }
 
-class SealTextSurface : public SealGlobals {
+class SealTextSurface : public ::testing::Test {
 protected:
     void SetUp() override {
-        SealGlobals::SetUp();
         font.SetName(DefaultSealFace());
         font.SetBold(true);
         font.SetColor(RGBColor(255, 0, 0));
@@ -40,8 +39,7 @@ TEST_F(SealTextSurface, PointSizeToEmHeight) {
         EXPECT_EQ(font.Height(), c.height) << c.pt << " pt";
     }
     // The resolution is taken when the font is made.
-    SetScreenDpiY(300);
-    TSealFont hi;
+    TSealFont hi(300);
     hi.SetSize(22);
     EXPECT_EQ(hi.Height(), -92);  // 91.67
     font.SetSize(22);

@@ -21,48 +21,45 @@ TEST(SealUnits, HalfOfTruncatesTowardZero) {
     EXPECT_EQ(HalfOf(41), 20);
 }
 
-TEST_F(SealGlobals, CmToPxWorkedValues) {
+TEST(SealUnits, CmToPxWorkedValues) {
     struct { int dpi, mm, px; } cases[] = {
         {96, 20, 76}, {96, 30, 113}, {96, 40, 151}, {96, 100, 378}, {120, 40, 189},
         {96, 1, 4}, {96, 0, 0}, {300, 40, 472},
     };
-    for (auto c : cases) {
-        SetScreenDpiY(c.dpi);
-        EXPECT_EQ(CmToPx(static_cast<float>(c.mm / 10.0)), c.px) << c.mm << " mm at " << c.dpi;
-    }
-    SetScreenDpiY(96);
+    for (auto c : cases)
+        EXPECT_EQ(CmToPx(static_cast<float>(c.mm / 10.0), c.dpi), c.px) << c.mm << " mm at " << c.dpi;
     // RadiusMm 20 -> 2.0 cm -> 76 pixels.
-    EXPECT_EQ(CmToPx(2.0f), 76);
+    EXPECT_EQ(CmToPx(2.0f, 96), 76);
     // 33 mm is held as the single 3.2999999523 cm: 124.7244 either way, but
     // the stored float is what gets multiplied.
-    EXPECT_EQ(CmToPx(3.3f), RoundHalfUp(96 / 2.54 * static_cast<double>(3.3f)));
+    EXPECT_EQ(CmToPx(3.3f, 96), RoundHalfUp(96 / 2.54 * static_cast<double>(3.3f)));
 }
 
-TEST_F(SealGlobals, DiameterSetsRadiusAndSide) {
-    EXPECT_EQ(DiameterMm(), 40);
-    EXPECT_EQ(RadiusMm(), 20);
-    EXPECT_EQ(SealSidePx(), 151);
-    SetDiameterMm(41);
-    EXPECT_EQ(RadiusMm(), 20);
-    EXPECT_EQ(SealSidePx(), 155);
-    SetDiameterMm(-5);
-    EXPECT_EQ(RadiusMm(), -2);
-    EXPECT_LT(SealSidePx(), 1);
-    SetScreenDpiY(120);
-    SetDiameterMm(40);
-    EXPECT_EQ(SealSidePx(), 189);
+TEST(SealUnits, DiameterSetsRadiusAndSide) {
+    struct { int mm, dpi; TSealGeometry want; } cases[] = {
+        {40, 96, {96, 40, 20, 151}},
+        {41, 96, {96, 41, 20, 155}},  // the radius stays while the side grows
+        {-5, 96, {96, -5, -2, -18}},
+        {40, 120, {120, 40, 20, 189}},
+        {0, 300, {300, 0, 0, 0}},
+    };
+    for (auto c : cases) {
+        const TSealGeometry g = SealGeometry(c.mm, c.dpi);
+        EXPECT_EQ(g, c.want) << c.mm << " mm at " << c.dpi << ": " << g.RadiusMm << ", " << g.SidePx;
+    }
+    EXPECT_EQ(SealGeometry(40), TSealGeometry{}) << "the defaults are 40 mm at 96";
 }
 
-TEST_F(SealGlobals, Centring) {
+TEST(SealUnits, Centring) {
     // 151 in the 309 x 307 frame: both offsets from the width.
     EXPECT_EQ(CenterInPanel(151), 79);
     EXPECT_EQ(CenterInPanel(76), 116);
     EXPECT_EQ(CenterInPanel(310), 0);
     EXPECT_EQ(CenterInPanel(378), -34);
     // A line wider than the preview: -4.5 truncates to -4.
-    EXPECT_EQ(CenterInPreview(160), -4);
-    EXPECT_EQ(CenterInPreview(60), 46);  // 45.5 rounds up
-    EXPECT_EQ(CenterInPreview(151), 0);
+    EXPECT_EQ(CenterInPreview(160, 151), -4);
+    EXPECT_EQ(CenterInPreview(60, 151), 46);  // 45.5 rounds up
+    EXPECT_EQ(CenterInPreview(151, 151), 0);
 }
 
 TEST(SealUnits, ReadRules) {

@@ -29,11 +29,13 @@ protected:
             opened.push_back(u);
             return false;
         };
-        SetScreenDpiY(96);
         frm = std::make_unique<TSigilFrm>();
         frm->show();
         frm->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
+        // The offscreen screen has 96 logical pixels per inch, as the
+        // worked values assume.
+        ASSERT_EQ(frm->ScreenDpiY(), 96);
     }
     void TearDown() override {
         frm.reset();

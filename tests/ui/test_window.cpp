@@ -131,9 +131,13 @@ TEST_F(WindowTest, DiameterSizesAndPlacesThePreview) {
         Retype(frm->SpinEdit3, c.mm);
         EXPECT_EQ(Preview(), c.r) << c.mm;
         EXPECT_EQ(Picture().Width(), c.r.width()) << c.mm;
-        EXPECT_EQ(DiameterMm(), atoi(c.mm));
+        EXPECT_EQ(frm->DiameterMm(), atoi(c.mm));
+        if (c.r.width() > 0) {
+            EXPECT_EQ(frm->SealSidePx(), c.r.width()) << c.mm;
+        }
     }
-    EXPECT_EQ(RadiusMm(), -2);
+    EXPECT_EQ(frm->RadiusMm(), -2);
+    EXPECT_LT(frm->SealSidePx(), 1);
     EXPECT_TRUE(errors.empty());
 }
 
@@ -356,8 +360,14 @@ TEST_F(WindowTest, LinkOpensTheProjectPage) {
 TEST_F(WindowTest, ClosingWithAnOutOfRangeDiameterRunsNoHandlerOnTheDyingWindow) {
     Retype(frm->SpinEdit3, "150");
     ASSERT_TRUE(frm->SpinEdit3->hasFocus());
-    frm.reset();  // the field clamps as it loses the focus; the window must not hear it
-    EXPECT_EQ(DiameterMm(), 150);
+    ASSERT_EQ(frm->DiameterMm(), 150);
+    // The field clamps as it loses the focus and says so; the window, half
+    // torn down, must not hear it.
+    QStringList heard;
+    TSpinEdit* field = frm->SpinEdit3;
+    QObject::connect(field, &TSpinEdit::Change, [&heard, field] { heard << field->text(); });
+    frm.reset();
+    EXPECT_EQ(heard, QStringList{QStringLiteral("100")}) << "the clamp during teardown was not exercised";
 }
 
 TEST_F(WindowTest, CloseButtonClosesTheWindow) {
