@@ -1,0 +1,33 @@
+// An SVG picture as one-ink vector areas. The pictures are red, pink tints
+// and white knock-outs painted over each other; on paper, white is no ink
+// and a tint is light ink. Here every visible area becomes a path with its
+// ink strength (0..1), so that a painter of any kind
+// (raster, SVG, PDF) fills each in the ink at that strength and shows what
+// the picture shows on white, as vectors.
+#pragma once
+#include <QPainterPath>
+#include <QSizeF>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+struct TInkArea {
+    QPainterPath Path;   // in the picture's own units, origin at its view box's top-left
+    double Strength = 1; // of the ink: 1 full, 0.4 a light tint
+};
+
+// Areas of different strengths never overlap; areas of full ink may
+// overlap each other, which fills the same either way.
+struct TInkPicture {
+    QSizeF Size;                  // of the view box
+    std::vector<TInkArea> Areas;  // strongest first
+};
+
+// Raises EInvalidGraphic for a file that is not a readable SVG. The same
+// file yields the same areas; the built-in emblems are made once and kept.
+std::shared_ptr<const TInkPicture> InkPictureFromSvg(const QString& fileName);
+
+// Ink strength of a colour on white paper: white none, any colour or
+// darkness ink, a light tint light ink.
+double InkStrengthOf(const class QColor& colour);
