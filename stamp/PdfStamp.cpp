@@ -7,6 +7,7 @@
 
 #include <qpdf/Pl_Buffer.hh>
 #include <qpdf/Pl_Flate.hh>
+#include <qpdf/QPDFMatrix.hh>
 
 #include "platform/Stream.h"
 #include "stamp/PdfDocument.h"
@@ -60,16 +61,20 @@ TSealForm ImportSeal(QPDF& target, const std::vector<std::uint8_t>& sealPdf) {
         throw EPdfError(K::BadSeal, e.Message());
     }
     QPDFPageObjectHelper page(seal->getAllPages().front());
-    TPageView view = PageViewOf(page, "the seal", 1);
     // The source goes away when we return; its streams are copied now.
     seal->setImmediateCopyFrom(true);
     QPDFObjectHandle form = page.getFormXObjectForPage(true);
     Deflate(form);
     TSealForm out;
     out.form = target.copyForeignObject(form);
-    // The form's box in its own space; its /Matrix (rotation, user unit)
-    // is applied by the reader, so place by the displayed size instead.
-    out.bbox = {0, 0, view.WidthPt(), view.HeightPt()};
+    // Where the form draws: its box through its matrix (which carries the
+    // seal page's rotation and user unit), in the space it is placed in.
+    QPDFObjectHandle::Rectangle box = form.getDict().getKey("/BBox").getArrayAsRectangle();
+    QPDFObjectHandle matrix = form.getDict().getKey("/Matrix");
+    if (matrix.isMatrix()) box = QPDFMatrix(matrix.getArrayAsMatrix()).transformRectangle(box);
+    out.bbox = {box.llx, box.lly, box.urx, box.ury};
+    if (!(out.bbox.urx > out.bbox.llx && out.bbox.ury > out.bbox.lly))
+        throw EPdfError(K::BadSeal, "the seal's page has no area");
     return out;
 }
 
