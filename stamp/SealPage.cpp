@@ -71,20 +71,19 @@ std::vector<std::uint8_t> FinishSealPage(const std::vector<std::uint8_t>& pdf, d
         QPDFObjectHandle gs = QPDFObjectHandle::parse("<< /Type /ExtGState >>");
         gs.replaceKey("/SMask", softMask);
 
-        QPDFObjectHandle res = page.getAttribute("/Resources", true);
-        if (!res.isDictionary()) {
-            res = QPDFObjectHandle::newDictionary();
-            dict.replaceKey("/Resources", res);
-        }
-        QPDFObjectHandle ext = res.getKey("/ExtGState");
-        if (!ext.isDictionary()) {
-            ext = QPDFObjectHandle::newDictionary();
-            res.replaceKey("/ExtGState", ext);
-        }
-        int suffix = 1;
-        const std::string name = res.getUniqueResourceName("/Aged", suffix);
-        ext.replaceKey(name, q->makeIndirectObject(gs));
-        page.addPageContents(q->newStream(name + " gs\n"), true);
+        // Qt's own graphics states say /SMask /None; drawn as one
+        // transparency group, the whole drawing takes the mask at once.
+        QPDFObjectHandle drawing = page.getFormXObjectForPage(false);
+        // Its content is read from the page lazily; take it now, before
+        // the page's content is replaced.
+        drawing.replaceStreamData(drawing.getStreamData(qpdf_dl_generalized), QPDFObjectHandle::newNull(),
+                                  QPDFObjectHandle::newNull());
+        drawing.getDict().replaceKey("/Group", QPDFObjectHandle::parse("<< /S /Transparency >>"));
+        QPDFObjectHandle res = QPDFObjectHandle::parse("<< /ExtGState << >> /XObject << >> >>");
+        res.getKey("/ExtGState").replaceKey("/Aged", q->makeIndirectObject(gs));
+        res.getKey("/XObject").replaceKey("/Seal", drawing);
+        dict.replaceKey("/Resources", res);
+        dict.replaceKey("/Contents", q->newStream(std::string("q /Aged gs /Seal Do Q\n")));
     }
 
     QPDFWriter w(*q);
