@@ -49,10 +49,21 @@ int main(int argc, char** argv) {
 
     parser.clear();
     options = WindowOptions{};  // the first reading may have taken Qt's values
+    parser.allow_extras();      // told apart below, in the words sigilcraft-cli uses
+    std::string wrong;
     try {
         parser.parse(argc, argv);
+        if (const auto extra = parser.remaining(); !extra.empty())
+            wrong = extra.front().rfind('-', 0) == 0
+                        ? "unknown option '" + extra.front() + "'"
+                        : "more than one design file ('" + options.design + "', '" + extra.front() + "')";
+    } catch (const CLI::ArgumentMismatch&) {
+        wrong = std::string("option '") + argv[argc - 1] + "' needs a value";
     } catch (const CLI::ParseError& e) {
-        std::cerr << "sigilcraft: " << e.what() << "\n\n" << parser.help();
+        wrong = e.what();
+    }
+    if (!wrong.empty()) {
+        std::cerr << "sigilcraft: " << wrong << "\n\n" << parser.help();
         return 2;
     }
     if (!options.design.empty())

@@ -52,6 +52,6 @@ QImage DrawAppIcon(int side) {
 
 QIcon AppIcon() {
     QIcon icon;
-    for (int side : {16, 24, 32, 48}) icon.addPixmap(QPixmap::fromImage(DrawAppIcon(side)));
+    for (int side : {16, 24, 32, 48, 64, 128, 256}) icon.addPixmap(QPixmap::fromImage(DrawAppIcon(side)));
     return icon;
 }

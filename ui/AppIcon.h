@@ -1,5 +1,5 @@
 // The program's icon, drawn in code: a blue disc with a white ring around a
-// white standing figure, at 16, 24, 32 and 48 pixels. The build draws the
+// white standing figure, at 16 to 256 pixels. The build draws the
 // installed icons (PNG and SVG) with the same painter.
 #pragma once
 #include <QIcon>

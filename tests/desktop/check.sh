@@ -90,7 +90,7 @@ window-help)
   status=$?
   set -e
   [ $status -eq 2 ] || fail "--bogus exit status $status"
-  grep -q "^sigilcraft: .*--bogus" <<<"$err" || fail "--bogus message: $err"
+  grep -qx "sigilcraft: unknown option '--bogus'" <<<"$err" || fail "--bogus message: $err"
   ! grep -q fusion <<<"$err" || fail "Qt's option taken as ours: $err"
   ;;
 install)
