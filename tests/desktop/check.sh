@@ -7,6 +7,19 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 has() { grep -qF -- "$2" "$1" || fail "$1 lacks: $2"; }
+reply() {  # reply WORD...: the completions for the last word
+  COMP_WORDS=(sigilcraft-cli "$@")
+  COMP_CWORD=$#
+  COMPREPLY=()
+  _sigilcraft_cli
+  [ ${#COMPREPLY[@]} -eq 0 ] || printf '%s\n' "${COMPREPLY[@]}" | sort | tr '\n' ' '
+}
+expect() {  # expect "WANT" WORD...
+  local want=$1 got
+  shift
+  got=$(reply "$@")
+  [ "$got" = "$want" ] || fail "sigilcraft-cli $* -> '$got', want '$want'"
+}
 
 case $check in
 desktop-entry)
@@ -54,19 +67,6 @@ bash-completion)
   source "$share/bash-completion/completions/sigilcraft-cli"
   complete -p sigilcraft-cli | grep -q _sigilcraft_cli || fail "not registered"
   touch "$scratch/seal one.png" "$scratch/seal two.gif"
-  reply() {  # reply WORD...: the completions for the last word
-    COMP_WORDS=(sigilcraft-cli "$@")
-    COMP_CWORD=$#
-    COMPREPLY=()
-    _sigilcraft_cli
-    [ ${#COMPREPLY[@]} -eq 0 ] || printf '%s\n' "${COMPREPLY[@]}" | sort | tr '\n' ' '
-  }
-  expect() {  # expect "WANT" WORD...
-    local want=$1 got
-    shift
-    got=$(reply "$@")
-    [ "$got" = "$want" ] || fail "sigilcraft-cli $* -> '$got', want '$want'"
-  }
   expect "render " re
   expect "decode " de
   expect "--help --version " --
@@ -77,6 +77,31 @@ bash-completion)
   expect "" render --title ""
   expect "$scratch/seal one.png $scratch/seal two.gif " render -o "$scratch/seal"
   expect "$scratch/seal two.gif " convert "$scratch/seal one.png" -o "$scratch/seal t"
+  ;;
+docs-generator)
+  # The man page and completion made from help lines of every kind.
+  src=$(cd "$(dirname "$0")/../.." && pwd)
+  cmake -DCLI="$src/tests/desktop/fake-cli.sh" -DHELP2MAN="$(command -v help2man)" -DMAN_OUT="$scratch/fake.1" \
+        -DINCLUDE_IN="$src/data/sigilcraft-cli.h2m" -DCOMPLETION_IN="$src/data/sigilcraft-cli.bash.in" \
+        -DCOMPLETION_OUT="$scratch/fake.bash" -P "$src/data/cli_docs.cmake"
+  has "$scratch/fake.1" '.SS make'
+  has "$scratch/fake.1" '.SS stamp'
+  has "$scratch/fake.1" '\-\-emblem none|0..24|FILE'
+  has "$scratch/fake.1" '\&.Notes: a line led by a dot, a back\eslash'
+  # shellcheck disable=SC1091
+  source "$scratch/fake.bash"
+  mkdir "$scratch/seals"
+  touch "$scratch/seal.png"
+  expect "stamp " st
+  expect "oval rect round " make --shape ""
+  expect "" make --size ""
+  expect "green red " make --ink ""
+  expect "none " make --emblem n
+  expect "$scratch/seal.png $scratch/seals " make --emblem "$scratch/seal"
+  expect "$scratch/seal.png $scratch/seals " make --save-design "$scratch/seal"
+  expect "$scratch/seals " make --into "$scratch/seal"
+  expect "--quiet " make --q
+  expect "--ink --into " make --i
   ;;
 window-help)
   # --help and --version answer with no display and no platform at all.
