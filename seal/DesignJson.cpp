@@ -57,6 +57,12 @@ public:
         if (!v.isDouble()) throw EDesignError(Path(key), std::string("expected a number, got ") + TypeName(v));
         out = v.toDouble();
     }
+    void Boolean(const char* key, bool& out) {
+        if (!Has(key)) return;
+        const QJsonValue v = Value(key);
+        if (!v.isBool()) throw EDesignError(Path(key), std::string("expected true or false, got ") + TypeName(v));
+        out = v.toBool();
+    }
     void Integer(const char* key, int& out) {
         if (!Has(key)) return;
         const QJsonValue v = Value(key);
@@ -115,6 +121,7 @@ void ReadTitle(Reader& r, TDesignTitle& t) {
     r.Number("height", t.HeightMm);
     r.Number("widthRatio", t.WidthRatio);
     r.Number("inset", t.InsetMm);
+    r.Number("tilt", t.TiltDeg);
     if (!r.Has("arc")) return;
     const QJsonValue arc = r.Value("arc");
     if (arc.isString() && arc.toString() == QLatin1String("auto")) {
@@ -237,6 +244,7 @@ TSealDesign DesignFromJson(const QJsonObject& o) {
         }
     }
     top.Text("ink", d.Ink);
+    top.Boolean("bold", d.Bold);
     Section(top, "name", d.Name, ReadName);
     Section(top, "aged", d.Aged, [](Reader& r, TDesignAged& a) {
         r.Integer("strength", a.Strength);
@@ -274,7 +282,7 @@ QJsonObject DesignToJson(const TSealDesign& d) {
 
     QJsonObject title{{"text", Q(d.Title.Text)},         {"face", Q(d.Title.Face)},
                       {"height", d.Title.HeightMm},       {"widthRatio", d.Title.WidthRatio},
-                      {"inset", d.Title.InsetMm}};
+                      {"inset", d.Title.InsetMm},         {"tilt", d.Title.TiltDeg}};
     if (d.Title.AutoArc) title["arc"] = "auto";
     else title["arc"] = QJsonObject{{"start", d.Title.StartDeg}, {"end", d.Title.EndDeg}};
     o["title"] = title;
@@ -301,6 +309,7 @@ QJsonObject DesignToJson(const TSealDesign& d) {
         o["emblem"] = e;
     }
     o["ink"] = Q(d.Ink);
+    o["bold"] = d.Bold;
     o["name"] = QJsonObject{{"text", Q(d.Name.Text)},
                             {"face", Q(d.Name.Face)},
                             {"suffix", d.Name.AutoSuffix ? QStringLiteral("auto") : Q(d.Name.Suffix)},
@@ -341,6 +350,7 @@ void SetDesignField(TSealDesign& design, const std::string& path, const std::str
                                    key == "ink" || key == "kind" || key == "convention" || key == "emblem" ||
                                    key == "arc";
             if (isNumber && !textField) return QJsonValue(n);
+            if (key == "bold" && (value == "true" || value == "false")) return QJsonValue(value == "true");
             return QJsonValue(Q(value));
         }
         QString part = parts[i];

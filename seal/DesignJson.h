@@ -8,12 +8,12 @@
 //    "shape": {"kind": "round", "diameter": 42}          (or "oval"/"rect"
 //             with "width", "height"; "rect" also "cornerRadius"),
 //    "border": {"width": 1.2, "innerGap": 0, "innerWidth": 0},
-//    "title": {"text", "face", "height", "widthRatio", "inset",
+//    "title": {"text", "face", "height", "widthRatio", "inset", "tilt",
 //              "arc": "auto" or {"start": -125, "end": 125}},
 //    "code": {"text", "face", "height", "widthRatio", "span", "inset"},
 //    "lines": [{"text", "face", "height", "widthRatio", "offset"}],
 //    "emblem": "none" or {"builtin": 0 | "file": "x.svg", "size", "offset"},
-//    "ink": "red" | "green" | "blue" | "purple" | "#RRGGBB",
+//    "ink": "red" | "green" | "blue" | "purple" | "#RRGGBB", "bold": true,
 //    "name": {"text", "face", "suffix": "auto" or a text, "margin"},
 //    "aged": {"strength": 0 to 100, "seed": 0 to 999999999}}
 #pragma once

@@ -23,6 +23,7 @@ inline constexpr TDesignRange TextHeight{0.5, 40, 0.05, "mm"};
 inline constexpr TDesignRange CodeHeight{0.5, 10, 0.05, "mm"};
 inline constexpr TDesignRange WidthRatio{0.1, 3, 0, ""};
 inline constexpr TDesignRange Inset{0, 20, 0.05, "mm"};
+inline constexpr TDesignRange Tilt{-45, 45, 0, "degrees"};
 inline constexpr TDesignRange ArcAngle{-180, 180, 0, "degrees"};
 inline constexpr TDesignRange CodeSpan{0, 180, 0, "degrees"};
 inline constexpr TDesignRange Offset{-75, 75, 0.05, "mm"};

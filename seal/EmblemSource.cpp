@@ -73,3 +73,9 @@ std::string EmblemName(int index) {
     if (dash >= 0) name = name.mid(dash + 1);
     return name.toStdString();
 }
+
+std::string EmblemSvgPath(int index) {
+    const QStringList& files = EmblemFiles();
+    if (!InRange(index) || index >= files.size()) return {};
+    return (QStringLiteral(":/emblems/") + files[index]).toStdString();
+}

@@ -17,6 +17,10 @@ TBitmap EmblemRaster(int index);
 // as the picture chooser shows it; a null image outside 0..EmblemCount-1.
 QImage EmblemImage(int index);
 
+// Resource path of emblem i's SVG (":/emblems/00-solid-star.svg"), for
+// drawing it as vectors at any size; empty outside 0..EmblemCount-1.
+std::string EmblemSvgPath(int index);
+
 // What emblem i shows, from its picture's file name ("solid-star");
 // empty outside 0..EmblemCount-1.
 std::string EmblemName(int index);

@@ -87,6 +87,7 @@ void ValidateDesign(const TSealDesign& d) {
     Check("title.height", d.Title.HeightMm, Limits::TextHeight);
     Check("title.widthRatio", d.Title.WidthRatio, Limits::WidthRatio);
     Check("title.inset", d.Title.InsetMm, Limits::Inset);
+    Check("title.tilt", d.Title.TiltDeg, Limits::Tilt);
     if (!d.Title.AutoArc) {
         Check("title.arc.start", d.Title.StartDeg, Limits::ArcAngle);
         Check("title.arc.end", d.Title.EndDeg, Limits::ArcAngle);

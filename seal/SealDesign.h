@@ -48,6 +48,7 @@ struct TDesignTitle {
     double HeightMm = 6.5;       // em height of each character
     double WidthRatio = 0.75;    // character width over height (compression)
     double InsetMm = 0.8;        // from the innermost ring's inner edge to the glyph tops
+    double TiltDeg = 0;          // extra clockwise turn of every glyph beyond facing outward
     bool AutoArc = true;         // span chosen from the character count, centred on the top
     double StartDeg = -125;      // explicit arc: centre angle of the first character
     double EndDeg = 125;         //               and of the last
@@ -114,6 +115,7 @@ struct TSealDesign {
     std::vector<TDesignLine> Lines;
     TDesignEmblem Emblem;
     std::string Ink = "red";     // "red", "green", "blue", "purple" or "#RRGGBB"
+    bool Bold = true;            // every text in the bold weight of its face
     TDesignName Name;
     TDesignAged Aged;
     bool operator==(const TSealDesign&) const = default;

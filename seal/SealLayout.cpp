@@ -165,7 +165,7 @@ void FitRun(std::vector<TPlacedGlyph>& glyphs, const char* field, double heightM
 
 void LayoutArcRun(TSealLayout& out, const Inner& in, TSealShape shape, const RunText& run, TGlyphRole role,
                   const std::string& face, double h, double ratio, double inset, double fromDeg, double toDeg,
-                  const char* field) {
+                  double tilt, const char* field) {
     const int n = static_cast<int>(run.chars.size());
     if (n == 0) return;
     std::vector<TPlacedGlyph> glyphs;
@@ -200,7 +200,7 @@ void LayoutArcRun(TSealLayout& out, const Inner& in, TSealShape shape, const Run
     for (int i = 0; i < n; ++i) {
         const ArcPoint& p = pts[static_cast<std::size_t>(i)];
         TPlacedGlyph g{run.chars[static_cast<std::size_t>(i)], face, role, 0, p.x, p.y,
-                       top ? p.normal : p.normal - 180, run.advances[static_cast<std::size_t>(i)] * h * ratio, h};
+                       (top ? p.normal : p.normal - 180) + tilt, run.advances[static_cast<std::size_t>(i)] * h * ratio, h};
         // Keep rotations in (-180, 180].
         while (g.Rotation > 180) g.Rotation -= 360;
         while (g.Rotation <= -180) g.Rotation += 360;
@@ -351,12 +351,12 @@ TSealLayout LayoutSeal(const TSealDesign& d, const TAdvanceFn& advance) {
     const double span = t.AutoArc ? AutoTitleSpan(n) : t.EndDeg - t.StartDeg;
     const double start = t.AutoArc ? -span / 2 : t.StartDeg;
     LayoutArcRun(out, in, s.Kind, title, TGlyphRole::Title, t.Face, t.HeightMm, t.WidthRatio, t.InsetMm, start,
-                 start + span, "title");
+                 start + span, t.TiltDeg, "title");
 
     const TDesignCode& c = d.Code;
     const RunText code = Split(c.Text, c.Face, advance);
     LayoutArcRun(out, in, s.Kind, code, TGlyphRole::Code, c.Face, c.HeightMm, c.WidthRatio, c.InsetMm,
-                 180 + c.SpanDeg / 2, 180 - c.SpanDeg / 2, "code");
+                 180 + c.SpanDeg / 2, 180 - c.SpanDeg / 2, 0, "code");
 
     for (std::size_t i = 0; i < d.Lines.size(); ++i)
         LayoutLine(out, in, s.Kind, d.Lines[i], static_cast<int>(i), advance);

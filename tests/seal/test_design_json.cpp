@@ -13,11 +13,12 @@ TSealDesign Everything() {
     d.Convention = "a test of every field";
     d.Shape = {TSealShape::Rect, 30.5, 22.25, 2.5};
     d.Border = {0.85, 0.6, 0.3};
-    d.Title = {"北京星河科技有限公司", "Noto Serif CJK SC", 5.5, 0.66, 1.1, false, -110, 95.5};
+    d.Title = {"北京星河科技有限公司", "Noto Serif CJK SC", 5.5, 0.66, 1.1, 4.5, false, -110, 95.5};
     d.Code = {"1101080012345", "DejaVu Sans", 2.1, 0.5, 64.5, 0.45};
     d.Lines = {{"合同专用章", "", 4.5, 0.8, 6.2}, {"№ 7", "DejaVu Sans", 2, 1.25, -7.5}};
     d.Emblem = {TEmblemKind::File, 0, "/tmp/emblem.svg", 9.5, -0.75};
     d.Ink = "#A0102F";
+    d.Bold = false;
     d.Name = {"王明", "", false, "私印", 0.65};
     d.Aged = {35, 123456789};
     return d;
@@ -78,9 +79,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "version: 2 is not supported; allowed 1"},
         BadField{"UnknownTop", With("", R"("colour": "red")"),
                  "colour: unknown field; allowed format, version, convention, shape, border, title, code, lines, "
-                 "emblem, ink, name, aged"},
+                 "emblem, ink, bold, name, aged"},
         BadField{"UnknownInTitle", With("title", R"("colour": "red")"),
-                 "title.colour: unknown field; allowed text, face, height, widthRatio, inset, arc"},
+                 "title.colour: unknown field; allowed text, face, height, widthRatio, inset, tilt, arc"},
         BadField{"WrongType", With("title", R"("height": "big")"), "title.height: expected a number, got a text"},
         BadField{"TextAsNumber", With("title", R"("text": 12)"), "title.text: expected a text, got a number"},
         BadField{"TooHigh", With("title", R"("height": 45)"),
@@ -109,6 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "emblem.builtin: expected a whole number, got a fraction"},
         BadField{"EmblemBoth", With("emblem", R"("builtin": 1, "file": "a.svg")"),
                  "emblem.file: an emblem is builtin or a file, not both"},
+        BadField{"BoldWord", With("", R"("bold": "yes")"), "bold: expected true or false, got a text"},
         BadField{"Ink", With("", R"("ink": "pink")"),
                  "ink: 'pink' is not an ink; allowed red, green, blue, purple or #RRGGBB"},
         BadField{"NameOnRound", With("name", R"("text": "王明")"),

@@ -1,0 +1,120 @@
+#include "cli/DesignFields.h"
+
+#include <QFile>
+#include <QString>
+
+#include "platform/Errors.h"
+#include "seal/DesignJson.h"
+#include "seal/DesignLimits.h"
+
+namespace cli {
+
+namespace {
+
+// A design file is a few kilobytes; anything this large is not one.
+constexpr qint64 kMaxDesignBytes = 4 << 20;
+
+double ParseMm(const std::string& field, const std::string& text) {
+    bool ok = false;
+    const double v = QString::fromStdString(text).toDouble(&ok);
+    if (!ok) throw EDesignError(field, "'" + text + "' is not a number of millimetres");
+    return v;
+}
+
+void SetSize(TSealDesign& d, const std::string& value) {
+    const std::size_t x = value.find_first_of("xX");
+    if (x == std::string::npos) {
+        const double side = ParseMm("size", value);
+        if (d.Shape.Kind == TSealShape::Round) {
+            SetDesignField(d, "shape.diameter", value);
+        } else {
+            TSealDesign t = d;
+            t.Shape.WidthMm = t.Shape.HeightMm = side;
+            ValidateDesign(t);
+            d = t;
+        }
+        return;
+    }
+    const double w = ParseMm("size", value.substr(0, x)), h = ParseMm("size", value.substr(x + 1));
+    if (d.Shape.Kind == TSealShape::Round && w != h)
+        throw EDesignError("size", "a round seal has one diameter; use --shape oval for " + value);
+    TSealDesign t = d;
+    t.Shape.WidthMm = w;
+    t.Shape.HeightMm = h;
+    ValidateDesign(t);
+    d = t;
+}
+
+void SetLine(TSealDesign& d, std::size_t index, const std::string& text) {
+    TSealDesign t = d;
+    while (t.Lines.size() <= index) {
+        TDesignLine line;
+        line.OffsetMm = t.Lines.empty() ? 6 : t.Lines.back().OffsetMm + t.Lines.back().HeightMm + 1;
+        t.Lines.push_back(line);
+    }
+    t.Lines[index].Text = text;
+    ValidateDesign(t);
+    d = t;
+}
+
+void SetEmblem(TSealDesign& d, const std::string& value) {
+    TSealDesign t = d;
+    int index = 0;
+    if (value == "none") {
+        t.Emblem.Kind = TEmblemKind::None;
+    } else if (TryStrToInt(value, index)) {
+        t.Emblem.Kind = TEmblemKind::Builtin;
+        t.Emblem.Index = index;
+    } else {
+        t.Emblem.Kind = TEmblemKind::File;
+        t.Emblem.File = value;
+    }
+    if (t.Emblem.Kind != TEmblemKind::None && !(t.Emblem.SizeMm > 0))
+        t.Emblem.SizeMm = std::min(t.Shape.WidthMm, t.Shape.HeightMm) / 3;
+    ValidateDesign(t);
+    d = t;
+}
+
+}  // namespace
+
+const std::vector<std::string>& ShortFieldNames() {
+    static const std::vector<std::string> names{"title", "code",  "name", "ink",  "font",
+                                                "shape", "size",  "emblem", "bold", "line1..line8"};
+    return names;
+}
+
+void ApplyDesignField(TSealDesign& d, const std::string& name, const std::string& value) {
+    if (name == "title") return SetDesignField(d, "title.text", value);
+    if (name == "code") return SetDesignField(d, "code.text", value);
+    if (name == "name") return SetDesignField(d, "name.text", value);
+    if (name == "ink") return SetDesignField(d, "ink", value);
+    if (name == "shape") return SetDesignField(d, "shape.kind", value);
+    if (name == "size") return SetSize(d, value);
+    if (name == "emblem") return SetEmblem(d, value);
+    if (name == "font") {
+        d.Title.Face = d.Code.Face = d.Name.Face = value;
+        for (TDesignLine& l : d.Lines) l.Face = value;
+        return;
+    }
+    if (name.size() > 4 && name.compare(0, 4, "line") == 0) {
+        int n = 0;
+        if (TryStrToInt(name.substr(4), n) && n >= 1 && n <= static_cast<int>(Limits::MaxLines))
+            return SetLine(d, static_cast<std::size_t>(n - 1), value);
+    }
+    SetDesignField(d, name, value);
+}
+
+TSealDesign ReadDesignFile(const std::string& path) {
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly)) throw EFOpenError(PlatformMsg::OpenFile(path));
+    if (file.size() > kMaxDesignBytes)
+        throw EDesignError(path, "is " + std::to_string(file.size()) + " bytes, too large for a design file");
+    const QByteArray bytes = file.read(kMaxDesignBytes + 1);
+    try {
+        return DesignFromJsonText(bytes.toStdString());
+    } catch (const EDesignError& e) {
+        throw EDesignError(path + ": " + e.Field(), std::string(e.what()).substr(e.Field().size() + 2));
+    }
+}
+
+}  // namespace cli

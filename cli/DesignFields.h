@@ -1,0 +1,25 @@
+// Design fields set from the command line and from batch table columns.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "seal/SealDesign.h"
+
+namespace cli {
+
+// Sets one field by a short name or a full path, the value as text:
+//   title, code, name, ink, font (every text's face), shape, size ("42" or
+//   "40x30"), emblem ("none", 0..24 or a picture file), line1..line8 (the
+//   texts of the lines; a missing line is added below the last), bold,
+//   or any path SetDesignField takes ("title.height", "lines[0].offset").
+// Raises EDesignError naming the field.
+void ApplyDesignField(TSealDesign& design, const std::string& name, const std::string& value);
+
+// The short names, for help texts.
+const std::vector<std::string>& ShortFieldNames();
+
+// The design file at path (EFOpenError when it cannot be read,
+// EDesignError naming the file and field when it is not a design).
+TSealDesign ReadDesignFile(const std::string& path);
+
+}  // namespace cli

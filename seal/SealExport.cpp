@@ -1,0 +1,70 @@
+#include "seal/SealExport.h"
+
+#include <QBuffer>
+#include <QByteArray>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "gif/GifImage.h"
+#include "platform/Errors.h"
+#include "platform/Graphics.h"
+#include "platform/Stream.h"
+#include "seal/SealRaster.h"
+
+namespace {
+
+std::vector<std::uint8_t> QtEncode(const QImage& image, const char* format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, format)) throw EInvalidGraphic(std::string("Cannot encode the seal as ") + format);
+    return {bytes.begin(), bytes.end()};
+}
+
+// The seal on white as the window's 24-bit preview holds it: white is the
+// transparent colour, anti-aliased edges are tints of the ink.
+std::vector<std::uint8_t> EncodeGif(const QImage& seal) {
+    const QImage white = SealOnWhite(seal);
+    TBitmap bitmap(white.width(), white.height(), TPixelFormat::pf24bit);
+    for (int y = 0; y < white.height(); ++y) {
+        const QRgb* src = reinterpret_cast<const QRgb*>(white.constScanLine(y));
+        std::uint8_t* dst = bitmap.ScanLine(y);
+        for (int x = 0; x < white.width(); ++x, dst += 3) {
+            dst[0] = static_cast<std::uint8_t>(qBlue(src[x]));
+            dst[1] = static_cast<std::uint8_t>(qGreen(src[x]));
+            dst[2] = static_cast<std::uint8_t>(qRed(src[x]));
+        }
+    }
+    bitmap.SetTransparent(true);
+    TGIFImage gif;
+    gif.Assign(&bitmap);
+    TMemoryStream stream;
+    gif.SaveToStream(stream);
+    return stream.Bytes();
+}
+
+}  // namespace
+
+TSealFileFormat SealFileFormatFor(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t dot = path.find_last_of('.');
+    std::string ext;
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) ext = path.substr(dot + 1);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (ext == "png") return TSealFileFormat::Png;
+    if (ext == "gif") return TSealFileFormat::Gif;
+    if (ext == "bmp") return TSealFileFormat::Bmp;
+    throw EInvalidGraphic("Cannot write '" + path + "': unknown output format " +
+                          (ext.empty() ? std::string("(no extension)") : "'." + ext + "'") + "; use .png, .gif, .bmp");
+}
+
+std::vector<std::uint8_t> EncodeSeal(const QImage& seal, TSealFileFormat format) {
+    switch (format) {
+    case TSealFileFormat::Png: return QtEncode(seal, "PNG");
+    case TSealFileFormat::Gif: return EncodeGif(seal);
+    case TSealFileFormat::Bmp: return QtEncode(SealOnWhite(seal).convertToFormat(QImage::Format_RGB888), "BMP");
+    }
+    return {};
+}

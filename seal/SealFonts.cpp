@@ -1,0 +1,100 @@
+#include "seal/SealFonts.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QString>
+
+#include <mutex>
+#include <tuple>
+#include <utility>
+
+#include "seal/FontResolve.h"
+
+namespace {
+
+// Outlines are taken at a large em so that no hinting or rounding of the
+// face shows, then scaled to an em of 1.
+constexpr int kEmPx = 1000;
+
+QFont EmFont(const std::string& family, bool bold) {
+    QFont f(QString::fromStdString(family));
+    f.setBold(bold);
+    f.setPixelSize(kEmPx);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    f.setKerning(false);
+    return f;
+}
+
+bool IsWide(const QString& s) { return !s.isEmpty() && s.toUcs4().value(0) >= 0x2E80; }
+
+// The middle of an ideograph's ink box, or of a capital's: characters of
+// one line share it, so a short "一" stays on the line.
+double MiddleOf(const QFont& f, bool wide) {
+    QPainterPath ref;
+    ref.addText(0, 0, f, wide ? QStringLiteral("国") : QStringLiteral("H"));
+    const QRectF box = ref.boundingRect();
+    return box.isEmpty() ? -0.38 * kEmPx : box.center().y();
+}
+
+}  // namespace
+
+TGlyphShape GlyphShape(const std::string& family, const std::string& ch, bool bold) {
+    static std::mutex lock;
+    static std::map<std::tuple<std::string, std::string, bool>, TGlyphShape> cache;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        auto it = cache.find({family, ch, bold});
+        if (it != cache.end()) return it->second;
+    }
+    const QFont f = EmFont(family, bold);
+    const QString s = QString::fromStdString(ch);
+    TGlyphShape g;
+    QPainterPath path;
+    path.addText(0, 0, f, s);
+    const double scale = 1.0 / kEmPx;
+    QTransform t;
+    t.scale(scale, scale);
+    g.Outline = t.map(path);
+    g.Advance = QFontMetricsF(f).horizontalAdvance(s) * scale;
+    g.MiddleY = MiddleOf(f, IsWide(s)) * scale;
+    std::lock_guard<std::mutex> hold(lock);
+    return cache.emplace(std::make_tuple(family, ch, bold), std::move(g)).first->second;
+}
+
+TDesignFaces::TDesignFaces(const TSealDesign& d) : bold_(d.Bold) {
+    struct Text {
+        const std::string* face;
+        const std::string* text;
+        std::string field;
+    };
+    std::vector<Text> texts{{&d.Title.Face, &d.Title.Text, "title.text"}, {&d.Code.Face, &d.Code.Text, "code.text"}};
+    for (std::size_t i = 0; i < d.Lines.size(); ++i)
+        texts.push_back({&d.Lines[i].Face, &d.Lines[i].Text, "lines[" + std::to_string(i) + "].text"});
+    const std::string name = NameSealText(d.Name);
+    texts.push_back({&d.Name.Face, &name, "name.text"});
+
+    for (const Text& t : texts) {
+        if (t.text->empty() && !t.face->empty()) continue;  // an unused face is not looked up
+        auto it = families_.find(*t.face);
+        if (it == families_.end()) {
+            const TFaceChoice choice = ResolveFace(*t.face);
+            it = families_.emplace(*t.face, choice.Family).first;
+            const std::string warning = SubstitutionWarning(choice);
+            if (!warning.empty()) warnings_.push_back(warning);
+        }
+        const std::vector<std::string> missing = MissingCharacters(*t.text, it->second);
+        if (!missing.empty()) throw EDesignError(t.field, MissingCharactersMessage(missing));
+    }
+}
+
+const std::string& TDesignFaces::Family(const std::string& requested) const {
+    auto it = families_.find(requested);
+    if (it != families_.end()) return it->second;
+    auto fallback = families_.find(std::string());
+    if (fallback != families_.end()) return fallback->second;
+    return families_.begin()->second;
+}
+
+TAdvanceFn TDesignFaces::Advance() const {
+    return [this](const std::string& face, const std::string& ch) { return Shape(face, ch).Advance; };
+}

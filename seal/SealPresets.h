@@ -1,0 +1,15 @@
+// Shipped designs for the standard seal types. Each is a design file in
+// seal/presets/, built in under :/presets/, and states its convention in
+// its "convention" field.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "seal/SealDesign.h"
+
+// Names in alphabetical order: "classic", "company", ...
+std::vector<std::string> PresetNames();
+
+// The preset of that name; EDesignError (field "preset") naming the
+// presets there are when there is none.
+TSealDesign LoadPreset(const std::string& name);

@@ -1,0 +1,168 @@
+#include "seal/SealRaster.h"
+
+#include <QFileInfo>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSvgRenderer>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/Errors.h"
+#include "seal/EmblemSource.h"
+
+namespace {
+
+constexpr double kMmPerInch = 25.4;
+
+QPainterPath OutlinePath(TSealShape shape, double w, double h, double corner) {
+    QPainterPath p;
+    const QRectF r(-w / 2, -h / 2, w, h);
+    if (shape == TSealShape::Rect) p.addRoundedRect(r, corner, corner);
+    else p.addEllipse(r);
+    return p;
+}
+
+// Ink of a picture pixel composited on white: white is paper, any colour
+// or darkness is ink, a light tint is light ink.
+inline int InkOf(QRgb p) { return 255 - std::min({qRed(p), qGreen(p), qBlue(p)}); }
+
+// The emblem drawn as vectors (or a user PNG resampled smoothly) into its
+// box at the output resolution, as a black mask whose alpha is the ink.
+void DrawEmblem(QPainter& painter, const TPlacedEmblem& e, double pxPerMm, const QPointF& originPx) {
+    std::unique_ptr<QSvgRenderer> svg;
+    QImage picture;
+    if (e.Kind == TEmblemKind::Builtin) {
+        svg = std::make_unique<QSvgRenderer>(QString::fromStdString(EmblemSvgPath(e.Index)));
+        if (!svg->isValid()) throw EInvalidGraphic("Emblem picture " + std::to_string(e.Index) + " is missing or not valid");
+    } else {
+        const QString file = QString::fromStdString(e.File);
+        if (QFileInfo(file).suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) == 0) {
+            svg = std::make_unique<QSvgRenderer>(file);
+            if (!svg->isValid()) throw EDesignError("emblem.file", "cannot read '" + e.File + "' as an SVG picture");
+        } else if (!picture.load(file)) {
+            throw EDesignError("emblem.file", "cannot read '" + e.File + "' as a PNG or SVG picture");
+        }
+    }
+    const QSizeF natural = svg ? QSizeF(svg->viewBoxF().size()) : QSizeF(picture.size());
+    if (natural.isEmpty()) return;
+
+    // The picture keeps its proportions, centred in the box.
+    const double side = e.Size * pxPerMm;
+    const double k = side / std::max(natural.width(), natural.height());
+    const QSizeF size(natural.width() * k, natural.height() * k);
+    const QPointF centre = originPx + QPointF(e.X * pxPerMm, e.Y * pxPerMm);
+    const QRectF target(centre - QPointF(size.width() / 2, size.height() / 2), size);
+    const QRect cells = target.toAlignedRect();
+    if (cells.isEmpty()) return;
+
+    QImage paper(cells.size(), QImage::Format_RGB32);
+    paper.fill(Qt::white);
+    {
+        QPainter p(&paper);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        const QRectF local = target.translated(-cells.topLeft());
+        if (svg) svg->render(&p, local);
+        else p.drawImage(local, picture);
+    }
+    QImage mask(cells.size(), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < mask.height(); ++y) {
+        const QRgb* src = reinterpret_cast<const QRgb*>(paper.constScanLine(y));
+        QRgb* dst = reinterpret_cast<QRgb*>(mask.scanLine(y));
+        for (int x = 0; x < mask.width(); ++x) dst[x] = qRgba(0, 0, 0, InkOf(src[x]));
+    }
+    painter.save();
+    painter.resetTransform();
+    painter.drawImage(cells.topLeft(), mask);
+    painter.restore();
+}
+
+void DrawGlyph(QPainter& painter, const TPlacedGlyph& g, const TDesignFaces& faces) {
+    const TGlyphShape shape = faces.Shape(g.Face, g.Char);
+    if (shape.Outline.isEmpty() || !(shape.Advance > 0) || g.Width <= 0 || g.Height <= 0) return;
+    painter.save();
+    painter.translate(g.X, g.Y);
+    painter.rotate(g.Rotation);
+    painter.scale(g.Width / shape.Advance, g.Height);
+    painter.translate(-shape.Advance / 2, -shape.MiddleY);
+    painter.fillPath(shape.Outline, Qt::black);
+    painter.restore();
+}
+
+}  // namespace
+
+QSize SealCanvasSize(const TSealLayout& l, double dpi) {
+    auto px = [&](double mm) { return static_cast<int>(std::ceil((mm + 2 * CanvasMarginMm) * dpi / kMmPerInch - 1e-9)); };
+    return {px(l.Width), px(l.Height)};
+}
+
+QImage RasterizeSeal(const TSealLayout& l, const TDesignFaces& faces, double dpi) {
+    if (!(dpi >= MinSealDpi && dpi <= MaxSealDpi)) {
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "%g DPI is out of range; allowed %g to %g", dpi, MinSealDpi, MaxSealDpi);
+        throw EConvertError(buf);
+    }
+    const QSize size = SealCanvasSize(l, dpi);
+    if (static_cast<long long>(size.width()) * size.height() > MaxSealPixels)
+        throw EOutOfResources("A seal of " + std::to_string(size.width()) + " x " + std::to_string(size.height()) +
+                              " pixels is too large to draw; lower the DPI");
+    QImage cover(size, QImage::Format_ARGB32_Premultiplied);
+    if (cover.isNull())
+        throw EOutOfResources("Cannot make a canvas of " + std::to_string(size.width()) + " x " +
+                              std::to_string(size.height()) + " pixels");
+    cover.fill(Qt::transparent);
+
+    const double pxPerMm = dpi / kMmPerInch;
+    // The outline's top-left corner sits CanvasMarginMm in from the canvas's.
+    const QPointF origin((l.Width / 2 + CanvasMarginMm) * pxPerMm, (l.Height / 2 + CanvasMarginMm) * pxPerMm);
+    {
+        QPainter painter(&cover);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        painter.translate(origin);
+        painter.scale(pxPerMm, pxPerMm);
+        for (const TPlacedRing& r : l.Rings) {
+            QPen pen(Qt::black, r.StrokeWidth);
+            pen.setJoinStyle(Qt::MiterJoin);
+            painter.strokePath(OutlinePath(r.Shape, r.Width, r.Height, r.CornerRadius), pen);
+        }
+        if (l.Emblem.Kind != TEmblemKind::None) DrawEmblem(painter, l.Emblem, pxPerMm, origin);
+        for (const TPlacedGlyph& g : l.Glyphs) DrawGlyph(painter, g, faces);
+    }
+
+    // Pure ink everywhere; the coverage painted above becomes the alpha.
+    const TColor ink = ColorToRGB(l.Ink);
+    const QRgb rgb = qRgb(GetRValue(ink), GetGValue(ink), GetBValue(ink)) & 0x00FFFFFF;
+    QImage out(size, QImage::Format_ARGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        const QRgb* src = reinterpret_cast<const QRgb*>(cover.constScanLine(y));
+        QRgb* dst = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) dst[x] = rgb | (src[x] & 0xFF000000u);
+    }
+    const int dpm = static_cast<int>(std::lround(dpi / kMmPerInch * 1000));
+    out.setDotsPerMeterX(dpm);
+    out.setDotsPerMeterY(dpm);
+    return out;
+}
+
+TMadeSeal MakeSeal(const TSealDesign& design, double dpi) {
+    const TDesignFaces faces(design);
+    TMadeSeal made;
+    made.Layout = LayoutSeal(design, faces.Advance());
+    made.Image = RasterizeSeal(made.Layout, faces, dpi);
+    made.Warnings = faces.Warnings();
+    made.Warnings.insert(made.Warnings.end(), made.Layout.Warnings.begin(), made.Layout.Warnings.end());
+    return made;
+}
+
+QImage SealOnWhite(const QImage& seal) {
+    QImage out(seal.size(), QImage::Format_RGB32);
+    out.fill(Qt::white);
+    {
+        QPainter p(&out);
+        p.drawImage(0, 0, seal);
+    }
+    out.setDotsPerMeterX(seal.dotsPerMeterX());
+    out.setDotsPerMeterY(seal.dotsPerMeterY());
+    return out;
+}

@@ -1,0 +1,40 @@
+// The raster renderer: a layout drawn at any resolution, anti-aliased.
+// Every pixel carries the pure ink colour and the coverage is its alpha, so
+// the seal shows no white or pink fringe on coloured paper.
+#pragma once
+#include <QImage>
+
+#include <string>
+#include <vector>
+
+#include "seal/SealDesign.h"
+#include "seal/SealFonts.h"
+#include "seal/SealLayout.h"
+
+inline constexpr double DefaultSealDpi = 600;
+// The canvas is the outline plus this much on each side.
+inline constexpr double CanvasMarginMm = 0.5;
+inline constexpr double MinSealDpi = 10;
+inline constexpr double MaxSealDpi = 4800;
+// Larger canvases are refused before any memory is taken.
+inline constexpr long long MaxSealPixels = 200'000'000;
+
+// Canvas size in pixels at the resolution: ceil((outline + 1 mm) * dpi / 25.4).
+QSize SealCanvasSize(const TSealLayout& layout, double dpi);
+
+// Format_ARGB32 (not premultiplied), dots per metre set from dpi. Raises
+// EConvertError for a dpi outside MinSealDpi..MaxSealDpi, EOutOfResources
+// for a canvas above MaxSealPixels, EDesignError ("emblem.file") for an
+// emblem file that cannot be read.
+QImage RasterizeSeal(const TSealLayout& layout, const TDesignFaces& faces, double dpi);
+
+// A design made ready and drawn: the faces resolved, laid out, rendered.
+struct TMadeSeal {
+    TSealLayout Layout;
+    QImage Image;
+    std::vector<std::string> Warnings;  // face substitutions, then the layout's
+};
+TMadeSeal MakeSeal(const TSealDesign& design, double dpi = DefaultSealDpi);
+
+// The same seal on opaque white (24-bit), for formats without alpha.
+QImage SealOnWhite(const QImage& seal);

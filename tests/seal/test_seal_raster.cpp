@@ -1,0 +1,192 @@
+// The raster renderer and its files: coverage as alpha on pure ink, true
+// size at any DPI, PNG pHYs, GIF and BMP.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "gif/GifImage.h"
+#include "platform/Stream.h"
+#include "seal/SealExport.h"
+#include "seal/SealRaster.h"
+
+namespace {
+
+TSealDesign Company() {
+    TSealDesign d;
+    d.Title.Text = "北京星河科技有限公司";
+    d.Code.Text = "1101080012345";
+    d.Code.WidthRatio = 0.9;
+    d.Lines = {{"合同专用章", "", 5, 0.8, 9.5}};
+    d.Emblem = {TEmblemKind::Builtin, 0, "", 14, -1};
+    return d;
+}
+
+std::uint32_t Be32(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return (std::uint32_t(b[at]) << 24) | (std::uint32_t(b[at + 1]) << 16) | (std::uint32_t(b[at + 2]) << 8) | b[at + 3];
+}
+
+// The data of the first PNG chunk of that type, read from the bytes.
+std::vector<std::uint8_t> PngChunk(const std::vector<std::uint8_t>& png, const char* type) {
+    for (std::size_t at = 8; at + 12 <= png.size();) {
+        const std::uint32_t len = Be32(png, at);
+        if (std::string(png.begin() + static_cast<long>(at) + 4, png.begin() + static_cast<long>(at) + 8) == type)
+            return {png.begin() + static_cast<long>(at) + 8, png.begin() + static_cast<long>(at + 8 + len)};
+        at += 12 + len;
+    }
+    return {};
+}
+
+QImage Decode(const std::vector<std::uint8_t>& bytes) {
+    return QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()));
+}
+
+}  // namespace
+
+TEST(SealRaster, PngIsPureInkWithCoverageAsAlphaAndItsDpiInPhys) {
+    TSealDesign d = Company();
+    d.Ink = "#1E50A0";
+    const TMadeSeal seal = MakeSeal(d, 300);
+    const std::vector<std::uint8_t> png = EncodeSeal(seal.Image, TSealFileFormat::Png);
+
+    const std::vector<std::uint8_t> ihdr = PngChunk(png, "IHDR");
+    ASSERT_EQ(ihdr.size(), 13u);
+    EXPECT_EQ(ihdr[8], 8) << "8 bits a channel";
+    EXPECT_EQ(ihdr[9], 6) << "colour type RGBA";
+    const std::vector<std::uint8_t> phys = PngChunk(png, "pHYs");
+    ASSERT_EQ(phys.size(), 9u);
+    EXPECT_EQ(Be32(phys, 0), 11811u) << "300 DPI in pixels a metre";
+    EXPECT_EQ(Be32(phys, 4), 11811u);
+    EXPECT_EQ(phys[8], 1) << "unit: metre";
+
+    const QImage back = Decode(png).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(back.size(), QSize(508, 508)) << "43 mm at 300 DPI, rounded up";
+    int clear = 0, partial = 0, solid = 0;
+    for (int y = 0; y < back.height(); ++y)
+        for (int x = 0; x < back.width(); ++x) {
+            const QRgb p = back.pixel(x, y);
+            ASSERT_EQ(p & 0xFFFFFF, 0x1E50A0u) << "pixel " << x << "," << y << " is not the pure ink";
+            const int a = qAlpha(p);
+            (a == 0 ? clear : a == 255 ? solid : partial)++;
+        }
+    EXPECT_GT(clear, 0);
+    EXPECT_GT(solid, 0);
+    EXPECT_GT(partial, 0) << "anti-aliased";
+}
+
+TEST(SealRaster, RingSitsHalfAMillimetreInAndIsAsWideAsAsked) {
+    TSealDesign d;
+    d.Title.Text.clear();
+    const QImage img = MakeSeal(d, 600).Image;
+    ASSERT_EQ(img.width(), 1016);  // ceil(43 / 25.4 * 600)
+    const double pxPerMm = 600 / 25.4;
+    // Along the middle row: coverage summed over the left ring is its width.
+    double left = 0;
+    int first = -1;
+    for (int x = 0; x < img.width() / 4; ++x) {
+        const int a = qAlpha(img.pixel(x, img.height() / 2));
+        if (a > 127 && first < 0) first = x;
+        left += a / 255.0;
+    }
+    EXPECT_NEAR(first, 0.5 * pxPerMm, 1.0);
+    EXPECT_NEAR(left / pxPerMm, 1.2, 0.05);
+}
+
+TEST(SealRaster, TwelveHundredDpiScaledDownMatchesThreeHundred) {
+    const TSealDesign d = Company();
+    const QImage lo = MakeSeal(d, 300).Image;
+    const QImage hi = MakeSeal(d, 1200).Image;
+    ASSERT_GE(hi.width(), 4 * lo.width() - 3);
+    ASSERT_GE(hi.height(), 4 * lo.height() - 3);
+    double sum = 0;
+    int far = 0, n = 0;
+    for (int y = 0; y < lo.height(); ++y)
+        for (int x = 0; x < lo.width(); ++x) {
+            int box = 0, cells = 0;
+            for (int j = 0; j < 4; ++j)
+                for (int i = 0; i < 4; ++i)
+                    if (4 * x + i < hi.width() && 4 * y + j < hi.height()) {
+                        box += qAlpha(hi.pixel(4 * x + i, 4 * y + j));
+                        ++cells;
+                    }
+            const double diff = std::abs(box / double(cells) - qAlpha(lo.pixel(x, y)));
+            sum += diff;
+            far += diff > 48;
+            ++n;
+        }
+    EXPECT_LT(sum / n, 1.0) << "mean alpha difference";
+    EXPECT_LT(far, n / 1000) << "pixels more than 48 levels apart";
+}
+
+TEST(SealRaster, GifHasWhiteTransparentAndBmpCarriesTheDpi) {
+    const QImage seal = MakeSeal(Company(), 150).Image;
+
+    TMemoryStream gifBytes;
+    const std::vector<std::uint8_t> gif = EncodeSeal(seal, TSealFileFormat::Gif);
+    gifBytes.Write(gif.data(), static_cast<std::int64_t>(gif.size()));
+    gifBytes.SetPosition(0);
+    TGIFImage image;
+    image.LoadFromStream(gifBytes);
+    EXPECT_EQ(image.Width(), seal.width());
+    EXPECT_EQ(image.Height(), seal.height());
+    const QImage shown = Decode(gif);
+    if (!shown.isNull()) {  // Qt's own GIF reader, when the plugin is there
+        EXPECT_EQ(qAlpha(shown.pixel(0, 0)), 0) << "white is transparent";
+        EXPECT_EQ(shown.pixel(seal.width() / 2, 2 * seal.width() / 1000 + 3) | 0xFF000000u, 0xFFFF0000u);
+    }
+
+    const QImage bmp = Decode(EncodeSeal(seal, TSealFileFormat::Bmp));
+    ASSERT_FALSE(bmp.isNull());
+    EXPECT_EQ(bmp.dotsPerMeterX(), 5906);  // 150 DPI
+    EXPECT_FALSE(bmp.hasAlphaChannel());
+    EXPECT_EQ(bmp.pixel(0, 0), 0xFFFFFFFFu);
+}
+
+TEST(SealRaster, FileFormatFromTheExtension) {
+    EXPECT_EQ(SealFileFormatFor("a/b.PNG"), TSealFileFormat::Png);
+    EXPECT_EQ(SealFileFormatFor("seal.gif"), TSealFileFormat::Gif);
+    EXPECT_EQ(SealFileFormatFor("seal.bmp"), TSealFileFormat::Bmp);
+    try {
+        SealFileFormatFor("dir.png/seal");
+        FAIL();
+    } catch (const EInvalidGraphic& e) {
+        EXPECT_STREQ(e.what(), "Cannot write 'dir.png/seal': unknown output format (no extension); use .png, .gif, .bmp");
+    }
+}
+
+TEST(SealRaster, BadEmblemFileFaceAndCharactersAreNamed) {
+    TSealDesign d = Company();
+    d.Emblem = {TEmblemKind::File, 0, "/nonexistent/logo.png", 14, 0};
+    try {
+        MakeSeal(d, 100);
+        FAIL();
+    } catch (const EDesignError& e) {
+        EXPECT_STREQ(e.what(), "emblem.file: cannot read '/nonexistent/logo.png' as a PNG or SVG picture");
+    }
+
+    d = Company();
+    d.Lines[0].Face = "No Such Face 123";
+    const TMadeSeal made = MakeSeal(d, 100);
+    ASSERT_FALSE(made.Warnings.empty());
+    EXPECT_NE(made.Warnings[0].find("The face 'No Such Face 123' is not installed; using '"), std::string::npos)
+        << made.Warnings[0];
+
+    d = Company();
+    d.Title.Text = "星河\xEE\x80\x80";  // U+E000, private use: in no face
+    try {
+        MakeSeal(d, 100);
+        FAIL();
+    } catch (const EDesignError& e) {
+        EXPECT_EQ(e.Field(), "title.text");
+        EXPECT_NE(std::string(e.what()).find("U+E000"), std::string::npos) << e.what();
+    }
+}
+
+TEST(SealRaster, ResolutionOutsideTheRangeIsRefused) {
+    EXPECT_THROW(MakeSeal(Company(), 5), EConvertError);
+    EXPECT_THROW(MakeSeal(Company(), 5000), EConvertError);
+}
