@@ -60,7 +60,7 @@ struct TDesignCode {
     std::string Text;
     std::string Face;
     double HeightMm = 2.4;
-    double WidthRatio = 0.55;
+    double WidthRatio = 0.9;
     double SpanDeg = 70;         // from the first character's centre to the last's
     double InsetMm = 0.6;
     bool operator==(const TDesignCode&) const = default;

@@ -25,13 +25,13 @@ QFont EmFont(const std::string& family, bool bold) {
     return f;
 }
 
-bool IsWide(const QString& s) { return !s.isEmpty() && s.toUcs4().value(0) >= 0x2E80; }
-
-// The middle of an ideograph's ink box, or of a capital's: characters of
-// one line share it, so a short "一" stays on the line.
-double MiddleOf(const QFont& f, bool wide) {
+// The middle of an ideograph's ink box in a face that has ideographs, else
+// of a capital's. One per face, so that every character of a line shares a
+// baseline and a short "一" stays on it.
+double MiddleOf(const QFont& f) {
+    const bool ideographs = QFontMetricsF(f).inFontUcs4(0x56FD);
     QPainterPath ref;
-    ref.addText(0, 0, f, wide ? QStringLiteral("国") : QStringLiteral("H"));
+    ref.addText(0, 0, f, ideographs ? QStringLiteral("国") : QStringLiteral("H"));
     const QRectF box = ref.boundingRect();
     return box.isEmpty() ? -0.38 * kEmPx : box.center().y();
 }
@@ -56,7 +56,7 @@ TGlyphShape GlyphShape(const std::string& family, const std::string& ch, bool bo
     t.scale(scale, scale);
     g.Outline = t.map(path);
     g.Advance = QFontMetricsF(f).horizontalAdvance(s) * scale;
-    g.MiddleY = MiddleOf(f, IsWide(s)) * scale;
+    g.MiddleY = MiddleOf(f) * scale;
     std::lock_guard<std::mutex> hold(lock);
     return cache.emplace(std::make_tuple(family, ch, bold), std::move(g)).first->second;
 }

@@ -15,7 +15,7 @@
 struct TGlyphShape {
     QPainterPath Outline;
     double Advance = 1;   // ems
-    double MiddleY = 0;   // y of the line's visual middle (an ideograph's or a capital's), negative
+    double MiddleY = 0;   // y of the face's visual middle (its ideographs', else its capitals'), negative
 };
 
 // The outline of one character in an installed family. Cached; safe to

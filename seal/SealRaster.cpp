@@ -29,8 +29,8 @@ QPainterPath OutlinePath(TSealShape shape, double w, double h, double corner) {
 inline int InkOf(QRgb p) { return 255 - std::min({qRed(p), qGreen(p), qBlue(p)}); }
 
 // The emblem drawn as vectors (or a user PNG resampled smoothly) into its
-// box at the output resolution, as a black mask whose alpha is the ink.
-void DrawEmblem(QPainter& painter, const TPlacedEmblem& e, double pxPerMm, const QPointF& originPx) {
+// box at the device's resolution, as a mask of the ink whose alpha is the ink.
+void DrawEmblem(QPainter& painter, const TPlacedEmblem& e, const QColor& ink) {
     std::unique_ptr<QSvgRenderer> svg;
     QImage picture;
     if (e.Kind == TEmblemKind::Builtin) {
@@ -48,12 +48,12 @@ void DrawEmblem(QPainter& painter, const TPlacedEmblem& e, double pxPerMm, const
     const QSizeF natural = svg ? QSizeF(svg->viewBoxF().size()) : QSizeF(picture.size());
     if (natural.isEmpty()) return;
 
-    // The picture keeps its proportions, centred in the box.
-    const double side = e.Size * pxPerMm;
-    const double k = side / std::max(natural.width(), natural.height());
+    // The picture keeps its proportions, centred in the box; the box is
+    // taken to device pixels, where the picture is drawn.
+    const double k = e.Size / std::max(natural.width(), natural.height());
     const QSizeF size(natural.width() * k, natural.height() * k);
-    const QPointF centre = originPx + QPointF(e.X * pxPerMm, e.Y * pxPerMm);
-    const QRectF target(centre - QPointF(size.width() / 2, size.height() / 2), size);
+    const QRectF box(QPointF(e.X - size.width() / 2, e.Y - size.height() / 2), size);
+    const QRectF target = painter.transform().mapRect(box);
     const QRect cells = target.toAlignedRect();
     if (cells.isEmpty()) return;
 
@@ -66,11 +66,12 @@ void DrawEmblem(QPainter& painter, const TPlacedEmblem& e, double pxPerMm, const
         if (svg) svg->render(&p, local);
         else p.drawImage(local, picture);
     }
-    QImage mask(cells.size(), QImage::Format_ARGB32_Premultiplied);
+    QImage mask(cells.size(), QImage::Format_ARGB32);
+    const QRgb rgb = ink.rgb() & 0x00FFFFFFu;
     for (int y = 0; y < mask.height(); ++y) {
         const QRgb* src = reinterpret_cast<const QRgb*>(paper.constScanLine(y));
         QRgb* dst = reinterpret_cast<QRgb*>(mask.scanLine(y));
-        for (int x = 0; x < mask.width(); ++x) dst[x] = qRgba(0, 0, 0, InkOf(src[x]));
+        for (int x = 0; x < mask.width(); ++x) dst[x] = rgb | (static_cast<QRgb>(InkOf(src[x])) << 24);
     }
     painter.save();
     painter.resetTransform();
@@ -78,7 +79,7 @@ void DrawEmblem(QPainter& painter, const TPlacedEmblem& e, double pxPerMm, const
     painter.restore();
 }
 
-void DrawGlyph(QPainter& painter, const TPlacedGlyph& g, const TDesignFaces& faces) {
+void DrawGlyph(QPainter& painter, const TPlacedGlyph& g, const TDesignFaces& faces, const QColor& ink) {
     const TGlyphShape shape = faces.Shape(g.Face, g.Char);
     if (shape.Outline.isEmpty() || !(shape.Advance > 0) || g.Width <= 0 || g.Height <= 0) return;
     painter.save();
@@ -86,11 +87,24 @@ void DrawGlyph(QPainter& painter, const TPlacedGlyph& g, const TDesignFaces& fac
     painter.rotate(g.Rotation);
     painter.scale(g.Width / shape.Advance, g.Height);
     painter.translate(-shape.Advance / 2, -shape.MiddleY);
-    painter.fillPath(shape.Outline, Qt::black);
+    painter.fillPath(shape.Outline, ink);
     painter.restore();
 }
 
 }  // namespace
+
+void PaintSeal(QPainter& painter, const TSealLayout& l, const TDesignFaces& faces, const QColor& ink) {
+    painter.save();
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    for (const TPlacedRing& r : l.Rings) {
+        QPen pen(ink, r.StrokeWidth);
+        pen.setJoinStyle(Qt::MiterJoin);
+        painter.strokePath(OutlinePath(r.Shape, r.Width, r.Height, r.CornerRadius), pen);
+    }
+    if (l.Emblem.Kind != TEmblemKind::None) DrawEmblem(painter, l.Emblem, ink);
+    for (const TPlacedGlyph& g : l.Glyphs) DrawGlyph(painter, g, faces, ink);
+    painter.restore();
+}
 
 QSize SealCanvasSize(const TSealLayout& l, double dpi) {
     auto px = [&](double mm) { return static_cast<int>(std::ceil((mm + 2 * CanvasMarginMm) * dpi / kMmPerInch - 1e-9)); };
@@ -118,16 +132,9 @@ QImage RasterizeSeal(const TSealLayout& l, const TDesignFaces& faces, double dpi
     const QPointF origin((l.Width / 2 + CanvasMarginMm) * pxPerMm, (l.Height / 2 + CanvasMarginMm) * pxPerMm);
     {
         QPainter painter(&cover);
-        painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
         painter.translate(origin);
         painter.scale(pxPerMm, pxPerMm);
-        for (const TPlacedRing& r : l.Rings) {
-            QPen pen(Qt::black, r.StrokeWidth);
-            pen.setJoinStyle(Qt::MiterJoin);
-            painter.strokePath(OutlinePath(r.Shape, r.Width, r.Height, r.CornerRadius), pen);
-        }
-        if (l.Emblem.Kind != TEmblemKind::None) DrawEmblem(painter, l.Emblem, pxPerMm, origin);
-        for (const TPlacedGlyph& g : l.Glyphs) DrawGlyph(painter, g, faces);
+        PaintSeal(painter, l, faces, Qt::black);
     }
 
     // Pure ink everywhere; the coverage painted above becomes the alpha.

@@ -2,7 +2,9 @@
 // Every pixel carries the pure ink colour and the coverage is its alpha, so
 // the seal shows no white or pink fringe on coloured paper.
 #pragma once
+#include <QColor>
 #include <QImage>
+#include <QPainter>
 
 #include <string>
 #include <vector>
@@ -18,6 +20,11 @@ inline constexpr double MinSealDpi = 10;
 inline constexpr double MaxSealDpi = 4800;
 // Larger canvases are refused before any memory is taken.
 inline constexpr long long MaxSealPixels = 200'000'000;
+
+// Paints the seal in the ink through the painter's transform, which maps
+// millimetres (origin at the seal's centre, y down) to the device: for a
+// preview at any zoom. Anti-aliased; nothing else of the painter changes.
+void PaintSeal(QPainter& painter, const TSealLayout& layout, const TDesignFaces& faces, const QColor& ink);
 
 // Canvas size in pixels at the resolution: ceil((outline + 1 mm) * dpi / 25.4).
 QSize SealCanvasSize(const TSealLayout& layout, double dpi);

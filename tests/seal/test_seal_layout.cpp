@@ -160,6 +160,7 @@ TEST(SealLayout, OvalTitleAtEqualArcLengthAlongItsNormal) {
 TEST(SealLayout, CodeReadsLeftToRightUprightAlongTheLowerArc) {
     TSealDesign d = Round42(Chars(10));
     d.Code.Text = "1101080012345";
+    d.Code.WidthRatio = 0.55;  // one-em digits: a real face's are about half as wide
     const TSealLayout l = LayoutSeal(d);
     const auto c = Role(l, TGlyphRole::Code);
     ASSERT_EQ(c.size(), 13u);

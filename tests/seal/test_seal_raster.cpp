@@ -12,6 +12,7 @@
 #include "gif/GifImage.h"
 #include "platform/Stream.h"
 #include "seal/SealExport.h"
+#include "seal/SealPresets.h"
 #include "seal/SealRaster.h"
 
 namespace {
@@ -189,4 +190,35 @@ TEST(SealRaster, BadEmblemFileFaceAndCharactersAreNamed) {
 TEST(SealRaster, ResolutionOutsideTheRangeIsRefused) {
     EXPECT_THROW(MakeSeal(Company(), 5), EConvertError);
     EXPECT_THROW(MakeSeal(Company(), 5000), EConvertError);
+}
+
+class EveryPreset : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(EveryPreset, LoadsStatesItsConventionAndRendersWithoutWarnings) {
+    const TSealDesign d = LoadPreset(GetParam());
+    EXPECT_FALSE(d.Convention.empty());
+    EXPECT_EQ(d.Convention.find('\n'), std::string::npos) << "one line";
+    const TMadeSeal made = MakeSeal(d, 200);
+    EXPECT_TRUE(made.Warnings.empty()) << made.Warnings[0];
+    EXPECT_EQ(made.Image.size(), SealCanvasSize(made.Layout, 200));
+    int inked = 0;
+    for (int y = 0; y < made.Image.height(); ++y)
+        for (int x = 0; x < made.Image.width(); ++x) inked += qAlpha(made.Image.pixel(x, y)) > 127;
+    EXPECT_GT(inked, made.Image.width() * made.Image.height() / 20) << "the seal has ink";
+}
+
+INSTANTIATE_TEST_SUITE_P(Presets, EveryPreset,
+                         ::testing::Values("classic", "company", "contract", "finance", "invoice", "name"));
+
+TEST(SealPresets, AreListedByNameAndAnUnknownOneIsNamed) {
+    EXPECT_EQ(PresetNames(),
+              (std::vector<std::string>{"classic", "company", "contract", "finance", "invoice", "name"}));
+    EXPECT_EQ(LoadPreset("invoice").Shape.Kind, TSealShape::Oval);
+    EXPECT_EQ(LoadPreset("name").Shape.Kind, TSealShape::Rect);
+    try {
+        LoadPreset("../emblems/00-solid-star");
+        FAIL();
+    } catch (const EDesignError& e) {
+        EXPECT_EQ(e.Field(), "preset");
+    }
 }

@@ -1,0 +1,12 @@
+// The classic settings as a design in millimetres: the window's seal at
+// print quality. Measured from the classic pass itself, so the design's
+// rendering lands where the window's preview draws.
+#pragma once
+#include "seal/SealDesign.h"
+#include "seal/SealSettings.h"
+
+// The seal the classic pass draws for these settings at diameterMm on a
+// screen of dpiY pixels per inch (the window's preview: 96). Lengths are
+// taken to 0.05 mm and held inside the design's ranges. Raises what the
+// classic pass raises (a shift that is not an integer: EConvertError).
+TSealDesign ClassicToDesign(const TSealSettings& settings, int diameterMm, int dpiY = 96);

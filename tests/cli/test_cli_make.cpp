@@ -1,0 +1,118 @@
+// sigilcraft-cli make and presets, run as users run them.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "CliRunner.h"
+#include "seal/DesignJson.h"
+
+namespace {
+
+QImage Load(const std::string& path) { return QImage(QString::fromStdString(path)); }
+
+QJsonObject Json(const std::string& path) {
+    return QJsonDocument::fromJson(QByteArray::fromStdString(CliTest::ReadText(path))).object();
+}
+
+}  // namespace
+
+using CliMake = CliTest;
+
+TEST_F(CliMake, CompanySealAtTrueSizeWithItsDesignAndLayout) {
+    ASSERT_EQ(Run("make --preset company --title 北京星河科技有限公司 --code 1101080012345 --dpi 300 -o '" +
+                  Path("seal.png") + "' --save-design '" + Path("d.json") + "' --layout '" + Path("l.json") + "'"),
+              0)
+        << err_;
+    EXPECT_EQ(err_, "");
+    const QImage png = Load(Path("seal.png"));
+    ASSERT_FALSE(png.isNull());
+    EXPECT_EQ(png.size(), QSize(508, 508));  // 43 mm at 300 DPI
+    EXPECT_EQ(png.dotsPerMeterX(), 11811);
+    EXPECT_TRUE(png.hasAlphaChannel());
+
+    const TSealDesign d = DesignFromJsonText(ReadText(Path("d.json")));
+    EXPECT_EQ(d.Title.Text, "北京星河科技有限公司");
+    EXPECT_EQ(d.Code.Text, "1101080012345");
+    const QJsonObject layout = Json(Path("l.json"));
+    EXPECT_EQ(layout["format"].toString(), "sigilcraft-seal-layout");
+    EXPECT_EQ(layout["glyphs"].toArray().size(), 23);
+    EXPECT_EQ(layout["glyphs"].toArray()[0].toObject()["char"].toString(), QStringLiteral("北"));
+}
+
+TEST_F(CliMake, OptionsOverrideTheDesignFileInOrder) {
+    ASSERT_EQ(Run("make --preset invoice --save-design '" + Path("a.json") + "'"), 0) << err_;
+    ASSERT_EQ(Run("make --design '" + Path("a.json") + "' --shape rect --size 30x20 --ink '#112233' --line 甲 "
+                  "--line 乙 --line 丙 --set lines[2].offset=-4 --set title.height=3.5 --emblem 2 --save-design '" +
+                  Path("b.json") + "'"),
+              0)
+        << err_;
+    const TSealDesign d = DesignFromJsonText(ReadText(Path("b.json")));
+    EXPECT_EQ(d.Shape.Kind, TSealShape::Rect);
+    EXPECT_DOUBLE_EQ(d.Shape.WidthMm, 30);
+    EXPECT_DOUBLE_EQ(d.Shape.HeightMm, 20);
+    EXPECT_EQ(d.Ink, "#112233");
+    ASSERT_EQ(d.Lines.size(), 3u);
+    EXPECT_EQ(d.Lines[0].Text, "甲");
+    EXPECT_EQ(d.Lines[1].Text, "乙");
+    EXPECT_EQ(d.Lines[2].Text, "丙");
+    EXPECT_DOUBLE_EQ(d.Lines[2].OffsetMm, -4);
+    EXPECT_DOUBLE_EQ(d.Title.HeightMm, 3.5);
+    EXPECT_EQ(d.Emblem.Kind, TEmblemKind::Builtin);
+    EXPECT_EQ(d.Emblem.Index, 2);
+}
+
+struct MakeFailure {
+    const char* name;
+    const char* args;
+    int status;
+    const char* message;
+};
+
+class CliMakeFails : public CliTest, public ::testing::WithParamInterface<MakeFailure> {};
+
+TEST_P(CliMakeFails, WithAMessageNamingWhatIsWrongAndNoFile) {
+    const MakeFailure& f = GetParam();
+    EXPECT_EQ(Run(std::string("make ") + f.args + " -o '" + Path("out.png") + "'"), f.status);
+    EXPECT_NE(err_.find(f.message), std::string::npos) << err_;
+    EXPECT_FALSE(std::filesystem::exists(Path("out.png")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, CliMakeFails,
+    ::testing::Values(
+        MakeFailure{"UnknownPreset", "--preset stamp", 1,
+                    "preset: 'stamp' is not a preset; allowed classic, company, contract, finance, invoice, name"},
+        MakeFailure{"BadField", "--set title.height=99", 1,
+                    "title.height: 99 is out of range; allowed 0.5 to 40 mm in 0.05 mm steps"},
+        MakeFailure{"UnknownField", "--set title.colour=red", 1, "title.colour: unknown field"},
+        MakeFailure{"RoundTwoSizes", "--size 40x30", 1, "size: a round seal has one diameter"},
+        MakeFailure{"Ink", "--ink pink", 1, "ink: 'pink' is not an ink"},
+        MakeFailure{"MissingCharacter", "--title '星\xEE\x80\x80'", 1,
+                    "title.text: No installed face has the character U+E000"},
+        MakeFailure{"Dpi", "--dpi 0", 2, "--dpi: '0' is not a resolution from 10 to 4800"},
+        MakeFailure{"Set", "--set title", 2, "--set takes FIELD=VALUE, not 'title'"},
+        MakeFailure{"DesignMissing", "--design /nonexistent/d.json", 1, "Cannot open file /nonexistent/d.json"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CliMake, WarnsOfASubstitutedFaceAndACompressedTitle) {
+    ASSERT_EQ(Run("make --font 'No Such Face' --title 一二三四五六七八九十一二三四五六七八九十 -o '" + Path("s.png") + "'"), 0)
+        << err_;
+    EXPECT_NE(err_.find("sigilcraft-cli: warning: The face 'No Such Face' is not installed; using '"),
+              std::string::npos)
+        << err_;
+    EXPECT_NE(err_.find("sigilcraft-cli: warning: title: 20 characters do not fit over 270 degrees"),
+              std::string::npos)
+        << err_;
+    EXPECT_TRUE(std::filesystem::exists(Path("s.png")));
+}
+
+TEST_F(CliMake, PresetsListsEachWithItsConvention) {
+    ASSERT_EQ(Run("presets"), 0) << err_;
+    for (const char* line : {"company   Company seal: round 42 mm", "contract  Contract seal: round 40 mm",
+                             "finance   Finance seal: round 38 mm", "invoice   Invoice seal: oval 40 x 30 mm",
+                             "name      Personal name seal: square 20 x 20 mm", "classic   "})
+        EXPECT_NE(out_.find(line), std::string::npos) << line << "\n" << out_;
+}
