@@ -13,9 +13,7 @@ namespace {
 
 QImage Load(const std::string& path) { return QImage(QString::fromStdString(path)); }
 
-QJsonObject Json(const std::string& path) {
-    return QJsonDocument::fromJson(QByteArray::fromStdString(CliTest::ReadText(path))).object();
-}
+QJsonObject Json(const std::string& text) { return QJsonDocument::fromJson(QByteArray::fromStdString(text)).object(); }
 
 }  // namespace
 
@@ -36,7 +34,7 @@ TEST_F(CliMake, CompanySealAtTrueSizeWithItsDesignAndLayout) {
     const TSealDesign d = DesignFromJsonText(ReadText(Path("d.json")));
     EXPECT_EQ(d.Title.Text, "北京星河科技有限公司");
     EXPECT_EQ(d.Code.Text, "1101080012345");
-    const QJsonObject layout = Json(Path("l.json"));
+    const QJsonObject layout = Json(ReadText(Path("l.json")));
     EXPECT_EQ(layout["format"].toString(), "sigilcraft-seal-layout");
     EXPECT_EQ(layout["glyphs"].toArray().size(), 23);
     EXPECT_EQ(layout["glyphs"].toArray()[0].toObject()["char"].toString(), QStringLiteral("北"));
@@ -44,7 +42,7 @@ TEST_F(CliMake, CompanySealAtTrueSizeWithItsDesignAndLayout) {
 
 TEST_F(CliMake, OptionsOverrideTheDesignFileInOrder) {
     ASSERT_EQ(Run("make --preset invoice --save-design '" + Path("a.json") + "'"), 0) << err_;
-    ASSERT_EQ(Run("make --design '" + Path("a.json") + "' --shape rect --size 30x20 --ink '#112233' --line 甲 "
+    ASSERT_EQ(Run("make --design '" + Path("a.json") + "' --shape rect --size 30x24 --ink '#112233' --line 甲 "
                   "--line 乙 --line 丙 --set lines[2].offset=-4 --set title.height=3.5 --emblem 2 --save-design '" +
                   Path("b.json") + "'"),
               0)
@@ -52,7 +50,7 @@ TEST_F(CliMake, OptionsOverrideTheDesignFileInOrder) {
     const TSealDesign d = DesignFromJsonText(ReadText(Path("b.json")));
     EXPECT_EQ(d.Shape.Kind, TSealShape::Rect);
     EXPECT_DOUBLE_EQ(d.Shape.WidthMm, 30);
-    EXPECT_DOUBLE_EQ(d.Shape.HeightMm, 20);
+    EXPECT_DOUBLE_EQ(d.Shape.HeightMm, 24);
     EXPECT_EQ(d.Ink, "#112233");
     ASSERT_EQ(d.Lines.size(), 3u);
     EXPECT_EQ(d.Lines[0].Text, "甲");
