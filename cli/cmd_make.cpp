@@ -13,6 +13,7 @@
 #include "cli/DesignFields.h"
 #include "platform/Errors.h"
 #include "platform/Stream.h"
+#include "seal/AgedLook.h"
 #include "seal/DesignJson.h"
 #include "seal/LayoutJson.h"
 #include "seal/SealExport.h"
@@ -72,7 +73,9 @@ int Make(MakeCall& c) {
     for (const std::string& w : layout.Warnings) std::cerr << "sigilcraft-cli: warning: " << w << "\n";
     if (!c.layoutFile.empty()) WriteText(c.layoutFile, LayoutToJsonText(layout, &faces));
     if (!c.output.empty()) {
-        const std::vector<std::uint8_t> bytes = EncodeSeal(RasterizeSeal(layout, faces, c.dpi), format);
+        QImage image = RasterizeSeal(layout, faces, c.dpi);
+        ApplyAgedLook(image, design.Aged, c.dpi / 25.4);
+        const std::vector<std::uint8_t> bytes = EncodeSeal(image, format);
         WriteFileAtomically(c.output, bytes.data(), static_cast<std::int64_t>(bytes.size()));
     }
     return 0;

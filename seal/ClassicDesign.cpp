@@ -33,8 +33,8 @@ struct Font3x {
     double scale = 1;    // horizontal scale of the character width
 };
 
-Font3x MakeFont(const TSealSettings& s, int points, int width) {
-    Font3x f;
+Font3x MakeFont(const TSealSettings& s, int dpiY, int points, int width) {
+    Font3x f{TSealFont(dpiY)};
     f.font.SetName(s.FontName);
     f.font.SetBold(true);
     f.font.SetSize(3 * points);
@@ -62,23 +62,11 @@ double WrapDeg(double a) {
 
 }  // namespace
 
-TSealDesign ClassicToDesign(const TSealSettings& s, int diameterMm, int dpiY) {
-    // The pass reads its resolution and diameter from the program-wide
-    // values; measure at the ones asked for, then put them back.
-    const int savedDpi = ScreenDpiY(), savedDiameter = DiameterMm();
-    SetScreenDpiY(dpiY);
-    SetDiameterMm(diameterMm);
+TSealDesign ClassicToDesign(const TSealSettings& s, const TSealGeometry& geometry) {
     TBitmap preview;
     TRenderTrace tr;
-    try {
-        RenderSeal(s, preview, &tr);
-    } catch (...) {
-        SetScreenDpiY(savedDpi);
-        SetDiameterMm(savedDiameter);
-        throw;
-    }
-    SetScreenDpiY(savedDpi);
-    SetDiameterMm(savedDiameter);
+    RenderSeal(s, geometry, preview, &tr);
+    const int dpiY = geometry.DpiY;
 
     const double mmPerPx = 25.4 / dpiY;
     const double W = tr.Width, H = tr.Height;
@@ -107,7 +95,7 @@ TSealDesign ClassicToDesign(const TSealSettings& s, int diameterMm, int dpiY) {
     // visual middle sits at the face's middle below the baseline.
     auto addLine = [&](const std::string& text, const std::string& size, const std::string& width, int top) {
         if (text.empty()) return;
-        Font3x f = MakeFont(s, SpinValue(size, RiderSizeRange), SpinValue(width, RiderWidthRange));
+        Font3x f = MakeFont(s, dpiY, SpinValue(size, RiderSizeRange), SpinValue(width, RiderWidthRange));
         const TGlyphShape shape = GlyphShape(family, "国", true);
         TDesignLine line;
         line.Text = text;
@@ -130,7 +118,7 @@ TSealDesign ClassicToDesign(const TSealSettings& s, int diameterMm, int dpiY) {
     const std::vector<std::string>& chars = tr.TitleChars;
     const std::vector<TTitleGlyph>& glyphs = tr.Title3x.Glyphs;
     if (!chars.empty() && glyphs.size() == chars.size()) {
-        const Font3x f = MakeFont(s, SpinValue(s.TitleSize, TitleSizeRange), SpinValue(s.WordWidth, WordWidthRange));
+        const Font3x f = MakeFont(s, dpiY, SpinValue(s.TitleSize, TitleSizeRange), SpinValue(s.WordWidth, WordWidthRange));
         double radius = 0, tilt = 0, previous = 0;
         std::vector<double> angles;
         for (std::size_t i = 0; i < chars.size(); ++i) {

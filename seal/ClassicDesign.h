@@ -5,8 +5,8 @@
 #include "seal/SealDesign.h"
 #include "seal/SealSettings.h"
 
-// The seal the classic pass draws for these settings at diameterMm on a
-// screen of dpiY pixels per inch (the window's preview: 96). Lengths are
-// taken to 0.05 mm and held inside the design's ranges. Raises what the
-// classic pass raises (a shift that is not an integer: EConvertError).
-TSealDesign ClassicToDesign(const TSealSettings& settings, int diameterMm, int dpiY = 96);
+// The seal the classic pass draws for these settings at the geometry (the
+// window's preview: its diameter at 96 pixels per inch). Lengths are taken
+// to 0.05 mm and held inside the design's ranges. Raises what the classic
+// pass raises (a shift that is not an integer: EConvertError).
+TSealDesign ClassicToDesign(const TSealSettings& settings, const TSealGeometry& geometry);

@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "platform/Errors.h"
+#include "seal/AgedLook.h"
 #include "seal/EmblemSource.h"
 
 namespace {
@@ -157,6 +158,7 @@ TMadeSeal MakeSeal(const TSealDesign& design, double dpi) {
     TMadeSeal made;
     made.Layout = LayoutSeal(design, faces.Advance());
     made.Image = RasterizeSeal(made.Layout, faces, dpi);
+    ApplyAgedLook(made.Image, design.Aged, dpi / kMmPerInch);
     made.Warnings = faces.Warnings();
     made.Warnings.insert(made.Warnings.end(), made.Layout.Warnings.begin(), made.Layout.Warnings.end());
     return made;

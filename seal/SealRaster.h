@@ -35,7 +35,8 @@ QSize SealCanvasSize(const TSealLayout& layout, double dpi);
 // emblem file that cannot be read.
 QImage RasterizeSeal(const TSealLayout& layout, const TDesignFaces& faces, double dpi);
 
-// A design made ready and drawn: the faces resolved, laid out, rendered.
+// A design made ready and drawn: the faces resolved, laid out, rendered,
+// worn by its aged look.
 struct TMadeSeal {
     TSealLayout Layout;
     QImage Image;

@@ -90,17 +90,16 @@ TSealSettings With(void (*change)(TSealSettings&)) {
 
 }  // namespace
 
-class ClassicToDesignRows : public SealGlobals, public ::testing::WithParamInterface<ClassicRow> {};
+class ClassicToDesignRows : public SealPass, public ::testing::WithParamInterface<ClassicRow> {};
 
 TEST_P(ClassicToDesignRows, RendersWhereTheClassicPreviewDraws) {
     const ClassicRow& row = GetParam();
     TSealSettings s = row.settings;
     s.FontName = DefaultSealFace();  // as the window chooses it
-    SetDiameterMm(row.diameter);
+    const TSealGeometry g = SealGeometry(row.diameter);
     TBitmap preview;
-    RenderSeal(s, preview);
-    const TSealDesign d = ClassicToDesign(s, row.diameter);
-    EXPECT_EQ(DiameterMm(), row.diameter) << "program-wide values put back";
+    RenderSeal(s, g, preview);
+    const TSealDesign d = ClassicToDesign(s, g);
     const Agreement a = Compare(ClassicMask(preview), DesignMask(d, preview.Width(), preview.Height()));
     RecordProperty("iou", std::to_string(a.iou));
     RecordProperty("near", std::to_string(a.near));
@@ -128,8 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
                                  })}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(SealGlobals, ClassicPresetIsTheWindowsDefaultSeal) {
-    TSealDesign want = ClassicToDesign(Defaults(), 40);
+TEST_F(SealPass, ClassicPresetIsTheWindowsDefaultSeal) {
+    TSealDesign want = ClassicToDesign(Defaults(), geometry);
     TSealDesign preset = LoadPreset("classic");
     // The preset names no face, so that it draws wherever it is opened.
     want.Title.Face.clear();
@@ -138,14 +137,13 @@ TEST_F(SealGlobals, ClassicPresetIsTheWindowsDefaultSeal) {
     EXPECT_EQ(preset, want);
 }
 
-TEST_F(SealGlobals, ClassicShiftThatIsNotANumberFailsAsThePassDoes) {
+TEST_F(SealPass, ClassicShiftThatIsNotANumberFailsAsThePassDoes) {
     TSealSettings s = Defaults();
     s.Rider2Shift = "ten";
     try {
-        ClassicToDesign(s, 40);
+        ClassicToDesign(s, geometry);
         FAIL();
     } catch (const EConvertError& e) {
         EXPECT_STREQ(e.what(), "'ten' is not a valid integer value");
     }
-    EXPECT_EQ(DiameterMm(), 40);
 }
