@@ -17,6 +17,7 @@
 #include "seal/DesignJson.h"
 #include "seal/LayoutJson.h"
 #include "seal/SealExport.h"
+#include "seal/SealFiles.h"
 #include "seal/SealPresets.h"
 #include "seal/SealRaster.h"
 
@@ -39,7 +40,8 @@ const char* const kHelp =
     "  --dpi N                resolution of the picture (600)\n"
     "  --save-design OUT.json write the resulting design\n"
     "  --layout OUT.json      write the placed items (mm) as JSON\n"
-    "  -o, --output FILE      .png (transparent, DPI recorded), .gif or .bmp\n"
+    "  -o, --output FILE      .png (transparent, DPI recorded), .gif or .bmp; or\n"
+    "                         .svg or .pdf: vectors at true size, text as outlines\n"
     "Options override the design's fields, in the order given. Warnings (a face\n"
     "not installed, text compressed to fit) go to standard error.\n";
 
@@ -61,7 +63,9 @@ int Make(MakeCall& c) {
     if (c.presetGiven && !c.designFile.empty()) throw cli::UsageError("give --preset or --design, not both");
     // The format is checked before any work, so a wrong name costs nothing.
     TSealFileFormat format = TSealFileFormat::Png;
-    if (!c.output.empty()) format = SealFileFormatFor(c.output);
+    TSealVectorFormat vectorFormat = TSealVectorFormat::Svg;
+    const bool vector = !c.output.empty() && SealVectorFormatFor(c.output, vectorFormat);
+    if (!c.output.empty() && !vector) format = SealFileFormatFor(c.output);
 
     TSealDesign design = c.designFile.empty() ? LoadPreset(c.preset) : cli::ReadDesignFile(c.designFile);
     for (const auto& [name, value] : c.fields) cli::ApplyDesignField(design, name, value);
@@ -72,7 +76,12 @@ int Make(MakeCall& c) {
     for (const std::string& w : faces.Warnings()) std::cerr << "sigilcraft-cli: warning: " << w << "\n";
     for (const std::string& w : layout.Warnings) std::cerr << "sigilcraft-cli: warning: " << w << "\n";
     if (!c.layoutFile.empty()) WriteText(c.layoutFile, LayoutToJsonText(layout, &faces));
-    if (!c.output.empty()) {
+    if (vector) {
+        const std::string title = !design.Name.Text.empty() ? design.Name.Text : design.Title.Text;
+        const std::vector<std::uint8_t> bytes =
+            SealVectorBytes(layout, faces, design.Aged, vectorFormat, title.empty() ? "Seal" : title);
+        WriteFileAtomically(c.output, bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    } else if (!c.output.empty()) {
         QImage image = RasterizeSeal(layout, faces, c.dpi);
         ApplyAgedLook(image, design.Aged, c.dpi / 25.4);
         const std::vector<std::uint8_t> bytes = EncodeSeal(image, format);

@@ -57,7 +57,7 @@ TSealFileFormat SealFileFormatFor(const std::string& path) {
     if (ext == "gif") return TSealFileFormat::Gif;
     if (ext == "bmp") return TSealFileFormat::Bmp;
     throw EInvalidGraphic("Cannot write '" + path + "': unknown output format " +
-                          (ext.empty() ? std::string("(no extension)") : "'." + ext + "'") + "; use .png, .gif, .bmp");
+                          (ext.empty() ? std::string("(no extension)") : "'." + ext + "'") + "; use .png, .gif, .bmp, .svg, .pdf");
 }
 
 std::vector<std::uint8_t> EncodeSeal(const QImage& seal, TSealFileFormat format) {

@@ -12,6 +12,7 @@
 #include "platform/Errors.h"
 #include "seal/AgedLook.h"
 #include "seal/EmblemSource.h"
+#include "seal/EmblemVectors.h"
 
 namespace {
 
@@ -29,54 +30,63 @@ QPainterPath OutlinePath(TSealShape shape, double w, double h, double corner) {
 // or darkness is ink, a light tint is light ink.
 inline int InkOf(QRgb p) { return 255 - std::min({qRed(p), qGreen(p), qBlue(p)}); }
 
-// The emblem drawn as vectors (or a user PNG resampled smoothly) into its
-// box at the device's resolution, as a mask of the ink whose alpha is the ink.
+// The emblem in its box, keeping its proportions, centred. An SVG picture
+// (every built-in one) is drawn as vectors: its areas, each filled in the
+// ink at its strength, so that an SVG or PDF of the seal keeps it as
+// outlines. A PNG becomes an ink picture whose alpha is its ink, drawn
+// into the box at its own resolution and resampled smoothly.
 void DrawEmblem(QPainter& painter, const TPlacedEmblem& e, const QColor& ink) {
-    std::unique_ptr<QSvgRenderer> svg;
+    std::shared_ptr<const TInkPicture> vectors;
     QImage picture;
+    const QString file = QString::fromStdString(e.Kind == TEmblemKind::Builtin ? EmblemSvgPath(e.Index) : e.File);
     if (e.Kind == TEmblemKind::Builtin) {
-        svg = std::make_unique<QSvgRenderer>(QString::fromStdString(EmblemSvgPath(e.Index)));
-        if (!svg->isValid()) throw EInvalidGraphic("Emblem picture " + std::to_string(e.Index) + " is missing or not valid");
-    } else {
-        const QString file = QString::fromStdString(e.File);
-        if (QFileInfo(file).suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) == 0) {
-            svg = std::make_unique<QSvgRenderer>(file);
-            if (!svg->isValid()) throw EDesignError("emblem.file", "cannot read '" + e.File + "' as an SVG picture");
-        } else if (!picture.load(file)) {
-            throw EDesignError("emblem.file", "cannot read '" + e.File + "' as a PNG or SVG picture");
+        try {
+            vectors = InkPictureFromSvg(file);
+        } catch (const EInvalidGraphic&) {
+            throw EInvalidGraphic("Emblem picture " + std::to_string(e.Index) + " is missing or not valid");
         }
+    } else if (QFileInfo(file).suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) == 0) {
+        try {
+            vectors = InkPictureFromSvg(file);
+        } catch (const EInvalidGraphic&) {
+            throw EDesignError("emblem.file", "cannot read '" + e.File + "' as an SVG picture");
+        }
+    } else if (!picture.load(file)) {
+        throw EDesignError("emblem.file", "cannot read '" + e.File + "' as a PNG or SVG picture");
     }
-    const QSizeF natural = svg ? QSizeF(svg->viewBoxF().size()) : QSizeF(picture.size());
+    const QSizeF natural = vectors ? vectors->Size : QSizeF(picture.size());
     if (natural.isEmpty()) return;
 
-    // The picture keeps its proportions, centred in the box; the box is
-    // taken to device pixels, where the picture is drawn.
     const double k = e.Size / std::max(natural.width(), natural.height());
     const QSizeF size(natural.width() * k, natural.height() * k);
     const QRectF box(QPointF(e.X - size.width() / 2, e.Y - size.height() / 2), size);
-    const QRectF target = painter.transform().mapRect(box);
-    const QRect cells = target.toAlignedRect();
-    if (cells.isEmpty()) return;
-
-    QImage paper(cells.size(), QImage::Format_RGB32);
-    paper.fill(Qt::white);
-    {
-        QPainter p(&paper);
-        p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-        const QRectF local = target.translated(-cells.topLeft());
-        if (svg) svg->render(&p, local);
-        else p.drawImage(local, picture);
-    }
-    QImage mask(cells.size(), QImage::Format_ARGB32);
-    const QRgb rgb = ink.rgb() & 0x00FFFFFFu;
-    for (int y = 0; y < mask.height(); ++y) {
-        const QRgb* src = reinterpret_cast<const QRgb*>(paper.constScanLine(y));
-        QRgb* dst = reinterpret_cast<QRgb*>(mask.scanLine(y));
-        for (int x = 0; x < mask.width(); ++x) dst[x] = rgb | (static_cast<QRgb>(InkOf(src[x])) << 24);
-    }
     painter.save();
-    painter.resetTransform();
-    painter.drawImage(cells.topLeft(), mask);
+    if (vectors) {
+        painter.translate(box.topLeft());
+        painter.scale(k, k);
+        painter.setPen(Qt::NoPen);
+        for (const TInkArea& a : vectors->Areas) {
+            QColor c = ink;
+            c.setAlphaF(ink.alphaF() * a.Strength);
+            painter.fillPath(a.Path, c);
+        }
+    } else {
+        // The picture as it shows on white: white is paper, a tint light ink.
+        QImage paper(picture.size(), QImage::Format_RGB32);
+        paper.fill(Qt::white);
+        {
+            QPainter p(&paper);
+            p.drawImage(0, 0, picture);
+        }
+        QImage mask(picture.size(), QImage::Format_ARGB32);
+        const QRgb rgb = ink.rgb() & 0x00FFFFFFu;
+        for (int y = 0; y < mask.height(); ++y) {
+            const QRgb* src = reinterpret_cast<const QRgb*>(paper.constScanLine(y));
+            QRgb* dst = reinterpret_cast<QRgb*>(mask.scanLine(y));
+            for (int x = 0; x < mask.width(); ++x) dst[x] = rgb | (static_cast<QRgb>(InkOf(src[x])) << 24);
+        }
+        painter.drawImage(box, mask);
+    }
     painter.restore();
 }
 

@@ -155,7 +155,7 @@ TEST(SealRaster, FileFormatFromTheExtension) {
         SealFileFormatFor("dir.png/seal");
         FAIL();
     } catch (const EInvalidGraphic& e) {
-        EXPECT_STREQ(e.what(), "Cannot write 'dir.png/seal': unknown output format (no extension); use .png, .gif, .bmp");
+        EXPECT_STREQ(e.what(), "Cannot write 'dir.png/seal': unknown output format (no extension); use .png, .gif, .bmp, .svg, .pdf");
     }
 }
 

@@ -1,0 +1,170 @@
+// sigilcraft-cli stamp: a seal put on pages of an existing PDF as vectors,
+// and the cross-page seal over the right edges of a run of pages.
+#include <QString>
+
+#include <cmath>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <regex>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "cli/Cli.h"
+#include "cli/DesignFields.h"
+#include "platform/Errors.h"
+#include "seal/SealFiles.h"
+#include "seal/SealPresets.h"
+#include "stamp/PdfStamp.h"
+
+namespace {
+
+const char* const kHelp =
+    "Options:\n"
+    "  --preset NAME          the seal: a preset (default: company); see 'presets'\n"
+    "  --design FILE.json     the seal: a design file\n"
+    "  --set FIELD=VALUE      change a design field, e.g. title.text=... (repeatable)\n"
+    "  --page N               page to stamp, from 1; -1 is the last page (default 1)\n"
+    "  --at X,Y               the seal's centre, mm from the page's top-left corner\n"
+    "  --rotate DEG           turn the seal clockwise (default 0)\n"
+    "  --across               the cross-page seal: one strip a page at the right edge\n"
+    "  --pages A-B            pages of the cross-page seal (default: all); -1 is the last\n"
+    "  --at-y Y               the cross-page seal's centre, mm from the top\n"
+    "  -o, --output OUT.pdf   the stamped document\n"
+    "  --in-place             replace IN.pdf itself (atomically) instead of -o\n"
+    "Each --page starts a seal; the --at and --rotate after it are its own.\n"
+    "A second --at on the same page adds another seal there. For example:\n"
+    "  stamp contract.pdf --preset contract --page -1 --at 150,240 -o signed.pdf\n"
+    "  stamp contract.pdf --preset contract --page 1 --at 40,40 --page 3 --at 150,250 --rotate -12 -o out.pdf\n"
+    "  stamp contract.pdf --preset contract --across --at-y 140 -o out.pdf\n";
+
+struct Placement {
+    std::optional<int> page;
+    std::optional<std::pair<double, double>> at;
+    std::optional<double> rotate;
+};
+
+struct StampCall {
+    std::vector<std::string> files;
+    std::string preset = "company", designFile, output;
+    bool presetGiven = false, inPlace = false, across = false;
+    std::vector<std::string> sets;
+    std::vector<Placement> placements;
+    std::string pagesText;
+    std::optional<double> atY;
+
+    Placement& Current() {
+        if (placements.empty()) placements.emplace_back();
+        return placements.back();
+    }
+};
+
+double Number(const std::string& option, const std::string& text) {
+    bool ok = false;
+    const double v = QString::fromStdString(text).trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(v)) throw cli::UsageError(option + ": '" + text + "' is not a number");
+    return v;
+}
+
+int PageNumber(const std::string& option, const std::string& text) {
+    int v = 0;
+    if (!TryStrToInt(text, v) || v == 0)
+        throw cli::UsageError(option + ": '" + text + "' is not a page; pages count from 1, or from -1 at the end");
+    return v;
+}
+
+std::pair<double, double> Point(const std::string& text) {
+    const std::size_t comma = text.find(',');
+    if (comma == std::string::npos) throw cli::UsageError("--at takes X,Y in mm, not '" + text + "'");
+    return {Number("--at", text.substr(0, comma)), Number("--at", text.substr(comma + 1))};
+}
+
+// "A-B", each side a page number that may count from the end: 2-5, -3--1, 1--1.
+std::pair<int, int> PageRange(const std::string& text) {
+    static const std::regex range(R"(^\s*(-?\d+)\s*-\s*(-?\d+)\s*$)");
+    std::smatch m;
+    if (!std::regex_match(text, m, range)) throw cli::UsageError("--pages takes A-B, for example 1-4, not '" + text + "'");
+    return {PageNumber("--pages", m[1]), PageNumber("--pages", m[2])};
+}
+
+int Stamp(StampCall& c) {
+    if (c.files.empty()) throw cli::UsageError("no PDF file given");
+    if (c.files.size() > 1) throw cli::UsageError("one PDF file at a time, please");
+    if (c.presetGiven && !c.designFile.empty()) throw cli::UsageError("give --preset or --design, not both");
+    const std::string& in = c.files[0];
+    std::string out = c.output;
+    if (c.inPlace) {
+        if (!out.empty() && out != in) throw cli::UsageError("--in-place replaces the input; leave out -o");
+        out = in;
+    }
+    cli::RequireOutput(out, "-o OUT.pdf, or --in-place");
+
+    TStampJob job;
+    for (const Placement& p : c.placements) {
+        if (!p.at)
+            throw cli::UsageError("the seal on page " + std::to_string(p.page.value_or(1)) + " has no --at X,Y");
+        job.placements.push_back({p.page.value_or(1), p.at->first, p.at->second, p.rotate.value_or(0)});
+    }
+    if (c.across) {
+        if (!c.atY) throw cli::UsageError("--across needs --at-y Y, the seal's centre in mm from the top");
+        TAcrossPlacement a;
+        a.yMm = *c.atY;
+        if (!c.pagesText.empty()) std::tie(a.firstPage, a.lastPage) = PageRange(c.pagesText);
+        job.across.push_back(a);
+    } else if (c.atY || !c.pagesText.empty()) {
+        throw cli::UsageError(std::string(c.atY ? "--at-y" : "--pages") + " belongs to --across");
+    }
+    if (job.placements.empty() && job.across.empty())
+        throw cli::UsageError("nowhere to stamp: give --page N --at X,Y, or --across --at-y Y");
+
+    TSealDesign design = c.designFile.empty() ? LoadPreset(c.preset) : cli::ReadDesignFile(c.designFile);
+    for (const std::string& s : c.sets) {
+        const std::size_t eq = s.find('=');
+        if (eq == std::string::npos || eq == 0) throw cli::UsageError("--set takes FIELD=VALUE, not '" + s + "'");
+        cli::ApplyDesignField(design, s.substr(0, eq), s.substr(eq + 1));
+    }
+    const TSealFile seal = MakeSealFile(design, TSealVectorFormat::Pdf);
+    for (const std::string& w : seal.Warnings) std::cerr << "sigilcraft-cli: warning: " << w << "\n";
+    StampPdfFile(in, out, seal.Bytes, job, c.inPlace);
+    return 0;
+}
+
+cli::Action DefineStamp(CLI::App& parser) {
+    auto call = std::make_shared<StampCall>();
+    StampCall& c = *call;
+    auto add = [&parser](const char* names, std::function<void(const std::string&)> apply) {
+        parser.add_option_function<std::string>(names, std::move(apply))
+            ->trigger_on_parse()
+            ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    };
+    add("-o,--output", [&c](const std::string& v) { c.output = v; });
+    add("--preset", [&c](const std::string& v) { c.preset = v, c.presetGiven = true; });
+    add("--design", [&c](const std::string& v) { c.designFile = v; });
+    add("--set", [&c](const std::string& v) { c.sets.push_back(v); });
+    add("--page", [&c](const std::string& v) {
+        const int page = PageNumber("--page", v);
+        if (c.placements.empty() || c.Current().page || c.Current().at) c.placements.emplace_back();
+        c.Current().page = page;
+    });
+    add("--at", [&c](const std::string& v) {
+        const auto at = Point(v);
+        if (c.Current().at) c.placements.push_back({c.Current().page, {}, {}});
+        c.Current().at = at;
+    });
+    add("--rotate", [&c](const std::string& v) { c.Current().rotate = Number("--rotate", v); });
+    add("--pages", [&c](const std::string& v) { c.pagesText = v; });
+    add("--at-y", [&c](const std::string& v) { c.atY = Number("--at-y", v); });
+    parser.add_flag("--across", c.across);
+    parser.add_flag("--in-place", c.inPlace);
+    parser.add_option("file", c.files);
+    return [call] { return Stamp(*call); };
+}
+
+}  // namespace
+
+SIGIL_CLI_COMMAND("stamp",
+                  "stamp IN.pdf [--preset NAME | --design FILE.json] (--page N --at X,Y [--rotate DEG] ... | "
+                  "--across [--pages A-B] --at-y Y) (-o OUT.pdf | --in-place)",
+                  "Put a seal on pages of a PDF as vectors, or the cross-page seal over their right edges.", kHelp,
+                  DefineStamp);

@@ -1,0 +1,39 @@
+#include "seal/SealFiles.h"
+
+#include <QColor>
+#include <QFileInfo>
+
+#include "platform/Graphics.h"
+#include "seal/SealRaster.h"
+#include "seal/SealVector.h"
+
+bool SealVectorFormatFor(const std::string& path, TSealVectorFormat& format) {
+    const QString ext = QFileInfo(QString::fromStdString(path)).suffix().toLower();
+    if (ext == QLatin1String("svg")) format = TSealVectorFormat::Svg;
+    else if (ext == QLatin1String("pdf")) format = TSealVectorFormat::Pdf;
+    else return false;
+    return true;
+}
+
+std::vector<std::uint8_t> SealVectorBytes(const TSealLayout& layout, const TDesignFaces& faces,
+                                          const TDesignAged& aged, TSealVectorFormat format,
+                                          const std::string& title) {
+    const TColor rgb = ColorToRGB(layout.Ink);
+    const QColor ink(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
+    const TVectorCanvas canvas{layout.Width + 2 * CanvasMarginMm, layout.Height + 2 * CanvasMarginMm};
+    const TSealDrawing draw = [&](QPainter& p) { PaintSeal(p, layout, faces, ink); };
+    if (format == TSealVectorFormat::Pdf) return DrawingToPdf(canvas, draw, aged, title);
+    const std::string svg = DrawingToSvg(canvas, draw, aged, title);
+    return std::vector<std::uint8_t>(svg.begin(), svg.end());
+}
+
+TSealFile MakeSealFile(const TSealDesign& design, TSealVectorFormat format) {
+    const TDesignFaces faces(design);
+    const TSealLayout layout = LayoutSeal(design, faces.Advance());
+    TSealFile file;
+    const std::string title = !design.Name.Text.empty() ? design.Name.Text : design.Title.Text;
+    file.Bytes = SealVectorBytes(layout, faces, design.Aged, format, title.empty() ? "Seal" : title);
+    file.Warnings = faces.Warnings();
+    file.Warnings.insert(file.Warnings.end(), layout.Warnings.begin(), layout.Warnings.end());
+    return file;
+}

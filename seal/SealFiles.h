@@ -1,0 +1,27 @@
+// A design as a vector file: laid out, then drawn by the one painting of a
+// layout (PaintSeal) through the SVG or PDF writer.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "seal/SealDesign.h"
+#include "seal/SealFonts.h"
+#include "seal/SealLayout.h"
+
+enum class TSealVectorFormat { Svg, Pdf };
+
+// .svg or .pdf, in any case; false for any other name.
+bool SealVectorFormatFor(const std::string& path, TSealVectorFormat& format);
+
+struct TSealFile {
+    std::vector<std::uint8_t> Bytes;
+    std::vector<std::string> Warnings;  // face substitutions, then the layout's
+};
+
+// The layout drawn on a canvas of its outline plus CanvasMarginMm a side.
+std::vector<std::uint8_t> SealVectorBytes(const TSealLayout& layout, const TDesignFaces& faces,
+                                          const TDesignAged& aged, TSealVectorFormat format,
+                                          const std::string& title);
+
+TSealFile MakeSealFile(const TSealDesign& design, TSealVectorFormat format);

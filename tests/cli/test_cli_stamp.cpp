@@ -1,0 +1,97 @@
+// sigilcraft-cli stamp and make -o .svg/.pdf, run as a user would.
+#include <gtest/gtest.h>
+
+#include "CliRunner.h"
+#include "stamp/PdfTestUtil.h"
+
+namespace {
+
+class CliStamp : public CliTest {
+protected:
+    void SetUp() override {
+        CliTest::SetUp();
+        if (IsSkipped()) return;
+        WriteBytes(Path("doc.pdf"), MakeTextPdf(3));
+    }
+};
+
+TEST_F(CliStamp, SeveralSealsOnTheirPages) {
+    ASSERT_EQ(Run("stamp '" + Path("doc.pdf") + "' --preset contract --page 1 --at 60,60 --page -1 --at 150,240 "
+                  "--rotate -15 --at 60,250 -o '" + Path("out.pdf") + "'"),
+              0)
+        << err_;
+    std::string log;
+    EXPECT_EQ(RunTool("qpdf --check '" + Path("out.pdf") + "'", &log), 0) << log;
+    const int dpi = 50;
+    auto centre = [&](int page) {
+        InkStats s = Ink(RenderPage(Path("out.pdf"), page, dpi));
+        return std::make_pair(s.count, PxToMm((s.x0 + s.x1 + 1) / 2.0, dpi));
+    };
+    EXPECT_NEAR(centre(1).second, 60, 1.5);
+    EXPECT_EQ(centre(2).first, 0);
+    // Page 3 has two seals, at x 150 and 60: their ink spans both.
+    InkStats last = Ink(RenderPage(Path("out.pdf"), 3, dpi));
+    EXPECT_NEAR(PxToMm(last.x0, dpi), 60 - 20, 1.5);
+    EXPECT_NEAR(PxToMm(last.x1 + 1, dpi), 150 + 20, 1.5);
+    for (int n = 1; n <= 3; ++n) EXPECT_NE(PageText(Path("out.pdf"), n).find("Contract page"), std::string::npos);
+}
+
+TEST_F(CliStamp, AcrossAndInPlace) {
+    const std::string doc = Path("doc.pdf");
+    ASSERT_EQ(Run("stamp '" + doc + "' --preset contract --across --pages 2--1 --at-y 120 --in-place"), 0) << err_;
+    EXPECT_EQ(Ink(RenderPage(doc, 1, 50)).count, 0);
+    for (int n : {2, 3}) {
+        InkStats s = Ink(RenderPage(doc, n, 50));
+        EXPECT_GT(s.count, 50) << "page " << n;
+        EXPECT_GE(s.x1, 50 * 210 / 25.4 - 3) << "against the right edge";
+    }
+}
+
+struct CliCase {
+    const char* name;
+    const char* args;  // after "stamp DOC"
+    int status;
+    const char* message;
+};
+void PrintTo(const CliCase& c, std::ostream* os) { *os << c.name; }
+
+class CliStampRefuses : public CliStamp, public testing::WithParamInterface<CliCase> {};
+
+TEST_P(CliStampRefuses, WithItsStatusAndNoOutput) {
+    const CliCase& c = GetParam();
+    const Bytes before = ReadBytes(Path("doc.pdf"));
+    std::string args = c.args;
+    for (std::string::size_type at; (at = args.find("DIR/")) != std::string::npos;) args.replace(at, 4, dir_.string() + "/");
+    EXPECT_EQ(Run("stamp '" + Path("doc.pdf") + "' " + args), c.status) << err_;
+    EXPECT_NE(err_.find(c.message), std::string::npos) << err_;
+    EXPECT_FALSE(std::filesystem::exists(Path("out.pdf")));
+    EXPECT_EQ(ReadBytes(Path("doc.pdf")), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, CliStampRefuses,
+    testing::Values(
+        CliCase{"noOutput", "--page 1 --at 50,50", 2, "no output file given (-o OUT.pdf, or --in-place)"},
+        CliCase{"noPlace", "-o DIR/out.pdf", 2, "nowhere to stamp"},
+        CliCase{"pageWithoutAt", "--page 2 -o DIR/out.pdf", 2, "the seal on page 2 has no --at X,Y"},
+        CliCase{"badAt", "--at 50 -o DIR/out.pdf", 2, "--at takes X,Y in mm, not '50'"},
+        CliCase{"pageZero", "--page 0 --at 1,1 -o DIR/out.pdf", 2, "--page: '0' is not a page"},
+        CliCase{"atYAlone", "--at-y 50 -o DIR/out.pdf", 2, "--at-y belongs to --across"},
+        CliCase{"acrossNoY", "--across -o DIR/out.pdf", 2, "--across needs --at-y Y"},
+        CliCase{"badRange", "--across --pages 2 --at-y 9 -o DIR/out.pdf", 2, "--pages takes A-B"},
+        CliCase{"bothSources", "--preset contract --design x.json --at 1,1 -o DIR/out.pdf", 2,
+                "give --preset or --design, not both"},
+        CliCase{"overItself", "--at 50,50 -o DIR/doc.pdf", 1, "is the input; give --in-place to replace it"},
+        CliCase{"noSuchPage", "--page 4 --at 50,50 -o DIR/out.pdf", 1, "has no page 4; it has 3 pages"},
+        CliCase{"offPage", "--at 500,50 -o DIR/out.pdf", 1, "is off page 1"},
+        CliCase{"noSuchPreset", "--preset nothing --at 50,50 -o DIR/out.pdf", 1, "nothing"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CliStamp, NotAPdfNamesTheFile) {
+    WriteBytes(Path("notes.pdf"), Bytes{'h', 'e', 'l', 'l', 'o'});
+    EXPECT_EQ(Run("stamp '" + Path("notes.pdf") + "' --at 50,50 -o '" + Path("out.pdf") + "'"), 1);
+    EXPECT_NE(err_.find("notes.pdf is not a PDF file"), std::string::npos) << err_;
+    EXPECT_FALSE(std::filesystem::exists(Path("out.pdf")));
+}
+
+}  // namespace
