@@ -83,6 +83,11 @@ std::vector<ArcPoint> PlaceAlong(double A, double B, double fromDeg, double toDe
         for (int i = 0; i < n; ++i) out.push_back(point(t0));
         return out;
     }
+    if (A == B) {
+        // A circle: equal arc length is an even angular step.
+        for (int i = 0; i < n; ++i) out.push_back(point(t0 + (t1 - t0) * i / (n - 1)));
+        return out;
+    }
     // Cumulative arc length on a fine even grid of t, inverted linearly.
     constexpr int kSteps = 2048;
     std::vector<double> len(kSteps + 1, 0.0);

@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <fstream>
+
 #include "CliRunner.h"
 #include "seal/DesignJson.h"
 
@@ -113,4 +115,52 @@ TEST_F(CliMake, PresetsListsEachWithItsConvention) {
                              "finance   Finance seal: round 38 mm", "invoice   Invoice seal: oval 40 x 30 mm",
                              "name      Personal name seal: square 20 x 20 mm", "classic   "})
         EXPECT_NE(out_.find(line), std::string::npos) << line << "\n" << out_;
+}
+
+using CliBatch = CliTest;
+
+TEST_F(CliBatch, BadRowsAreReportedByLineAndColumnAndTheOthersComplete) {
+    {
+        std::ofstream t(Path("t.csv"), std::ios::binary);
+        t << "\xEF\xBB\xBFoutput,title,size,ink\n"
+             "a.png,北京星河科技有限公司,,\n"
+             "b.png,星河,9999,\n"
+             "\"c.png\",\"两行\n标题\",40,blue\n"
+             "d.gif,,,#123456\n"
+             "../e.png,x,,\n"
+             "a.png,重名,,\n"
+             "f.bmp,,,pink\n"
+             "g.png,三格\n";
+    }
+    EXPECT_EQ(Run("batch '" + Path("t.csv") + "' --preset contract --dpi 100 --jobs 3 -o '" + Path("out") + "'"), 1);
+    EXPECT_NE(err_.find("sigilcraft-cli: line 3, column 'size': shape.width: 9999 is out of range"), std::string::npos)
+        << err_;
+    EXPECT_NE(err_.find("sigilcraft-cli: line 7, column 'output': '../e.png' is not a plain file name"),
+              std::string::npos)
+        << err_;
+    EXPECT_NE(err_.find("sigilcraft-cli: line 8, column 'output': 'a.png' is already written by line 2"),
+              std::string::npos)
+        << err_;
+    EXPECT_NE(err_.find("sigilcraft-cli: line 9, column 'ink': ink: 'pink' is not an ink"), std::string::npos) << err_;
+    EXPECT_NE(err_.find("sigilcraft-cli: line 10: 2 cells; the header names 4 columns"), std::string::npos) << err_;
+    EXPECT_EQ(out_, "8 rows: 3 written to " + Path("out") + ", 5 failed\n");
+    EXPECT_EQ(err_.find('\r'), std::string::npos) << "no progress bar off a terminal";
+
+    const QImage a = Load(Path("out/a.png")), c = Load(Path("out/c.png"));
+    EXPECT_EQ(a.size(), QSize(162, 162)) << "41 mm at 100 DPI, rounded up";
+    EXPECT_EQ(c.pixel(c.width() / 2, 3) | 0xFF000000u, 0xFF0000FFu) << "blue ring";
+    EXPECT_TRUE(std::filesystem::exists(Path("out/d.gif")));
+    EXPECT_FALSE(std::filesystem::exists(Path("e.png")));
+    EXPECT_FALSE(std::filesystem::exists(Path("out/b.png")));
+    EXPECT_FALSE(std::filesystem::exists(Path("out/f.bmp")));
+}
+
+TEST_F(CliBatch, AllGoodRowsExitZero) {
+    {
+        std::ofstream t(Path("t.csv"));
+        t << "output,name\nwang.png,王明\nzhang.png,张三丰\n";
+    }
+    ASSERT_EQ(Run("batch '" + Path("t.csv") + "' --preset name --dpi 150 -o '" + Path("o") + "'"), 0) << err_;
+    EXPECT_EQ(out_, "2 rows: 2 written to " + Path("o") + ", 0 failed\n");
+    EXPECT_FALSE(Load(Path("o/zhang.png")).isNull());
 }
