@@ -64,28 +64,18 @@ double ParamOf(double phi, double A, double B) {
     return t;
 }
 
-// n points at equal arc length from polar angle `from` to `to` (degrees).
-// On a circle that is an even angular spread.
-std::vector<ArcPoint> PlaceAlong(double A, double B, double fromDeg, double toDeg, int n) {
+// Points at the given fractions of the arc length from polar angle `from`
+// to `to` (degrees). On a circle arc length is angle.
+std::vector<ArcPoint> PlaceAlong(double A, double B, double fromDeg, double toDeg, const std::vector<double>& at) {
     std::vector<ArcPoint> out;
+    const int n = static_cast<int>(at.size());
     if (n <= 0) return out;
     const double t0 = ParamOf(fromDeg * kDeg, A, B), t1 = ParamOf(toDeg * kDeg, A, B);
     auto point = [&](double t) {
         return ArcPoint{A * std::sin(t), -B * std::cos(t), std::atan2(std::sin(t) / A, std::cos(t) / B) / kDeg};
     };
-    if (n == 1 || t0 == t1) {
-        // One character sits at the middle of the arc by length.
-        if (n == 1 && t0 != t1) {
-            auto mid = PlaceAlong(A, B, fromDeg, toDeg, 3);
-            out.push_back(mid[1]);
-            return out;
-        }
-        for (int i = 0; i < n; ++i) out.push_back(point(t0));
-        return out;
-    }
-    if (A == B) {
-        // A circle: equal arc length is an even angular step.
-        for (int i = 0; i < n; ++i) out.push_back(point(t0 + (t1 - t0) * i / (n - 1)));
+    if (t0 == t1 || A == B) {
+        for (double f : at) out.push_back(point(t0 + (t1 - t0) * f));
         return out;
     }
     // Cumulative arc length on a fine even grid of t, inverted linearly.
@@ -100,7 +90,7 @@ std::vector<ArcPoint> PlaceAlong(double A, double B, double fromDeg, double toDe
     }
     const double total = len[kSteps];
     for (int i = 0; i < n; ++i) {
-        const double target = total * i / (n - 1);
+        const double target = total * at[static_cast<std::size_t>(i)];
         auto it = std::lower_bound(len.begin(), len.end(), target);
         int k = std::clamp(static_cast<int>(it - len.begin()), 1, kSteps);
         const double seg = len[k] - len[k - 1];
@@ -108,6 +98,48 @@ std::vector<ArcPoint> PlaceAlong(double A, double B, double fromDeg, double toDe
         out.push_back(point(t0 + (k - 1 + f) * dt));
     }
     return out;
+}
+
+struct RunText {
+    std::vector<std::string> chars;
+    std::vector<double> advances;  // ems
+};
+
+// Arc length of the ellipse between two polar angles (degrees).
+double ArcLength(double A, double B, double fromDeg, double toDeg) {
+    const double t0 = ParamOf(fromDeg * kDeg, A, B), t1 = ParamOf(toDeg * kDeg, A, B);
+    if (A == B) return std::abs(t1 - t0) * A;
+    constexpr int kSteps = 512;
+    const double dt = (t1 - t0) / kSteps;
+    auto speed = [&](double t) { return std::hypot(A * std::cos(t), B * std::sin(t)); };
+    double len = 0;
+    for (int k = 0; k < kSteps; ++k) {
+        const double ta = t0 + k * dt;
+        len += std::abs(dt) / 6 * (speed(ta) + 4 * speed(ta + dt / 2) + speed(ta + dt));
+    }
+    return len;
+}
+
+// Where each character's centre goes, as fractions of the arc: the first
+// and last on its ends, equal gaps between neighbouring boxes. Characters
+// of one width (ideographs) are so spread evenly; a Latin "I" takes less
+// room than a "W". When even that does not fit, the centres are spread
+// evenly and the run is compressed.
+std::vector<double> SpreadFractions(const RunText& run, double emWidth, double A, double B, double fromDeg,
+                                    double toDeg) {
+    const std::size_t n = run.chars.size();
+    if (n == 1) return {0.5};
+    std::vector<double> at(n);
+    const double length = ArcLength(A, B, fromDeg, toDeg);
+    std::vector<double> reach(n, 0.0);  // sum of half-widths from the first centre
+    for (std::size_t i = 1; i < n; ++i)
+        reach[i] = reach[i - 1] + (run.advances[i - 1] + run.advances[i]) / 2 * emWidth;
+    const double gap = (length - reach[n - 1]) / static_cast<double>(n - 1);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double even = static_cast<double>(i) / static_cast<double>(n - 1);
+        at[i] = length > 0 && gap >= MinGlyphGapMm ? (reach[i] + gap * static_cast<double>(i)) / length : even;
+    }
+    return at;
 }
 
 // ---- compression -------------------------------------------------------------
@@ -138,11 +170,6 @@ double FitFactor(const std::vector<TPlacedGlyph>& glyphs) {
 struct Inner {
     double a, b;    // half width and half height of the innermost ring's inner edge
     double corner;  // its corner radius (rectangles)
-};
-
-struct RunText {
-    std::vector<std::string> chars;
-    std::vector<double> advances;  // ems
 };
 
 RunText Split(const std::string& text, const std::string& face, const TAdvanceFn& advance) {
@@ -201,7 +228,7 @@ void LayoutArcRun(TSealLayout& out, const Inner& in, TSealShape shape, const Run
         throw EDesignError(std::string(field) + ".height",
                            Fmt("%.2f", h) + " mm leaves no room inside the ring; allowed up to " +
                                Fmt("%.2f", std::max(0.0, std::min(in.a, in.b) - inset) / 2) + " mm");
-    const std::vector<ArcPoint> pts = PlaceAlong(A, B, fromDeg, toDeg, n);
+    const std::vector<ArcPoint> pts = PlaceAlong(A, B, fromDeg, toDeg, SpreadFractions(run, h * ratio, A, B, fromDeg, toDeg));
     for (int i = 0; i < n; ++i) {
         const ArcPoint& p = pts[static_cast<std::size_t>(i)];
         TPlacedGlyph g{run.chars[static_cast<std::size_t>(i)], face, role, 0, p.x, p.y,
