@@ -22,10 +22,34 @@ void CheckCanvas(const TVectorCanvas& c) {
         throw EConvertError("A seal canvas must be larger than nothing and smaller than 10 m");
 }
 
-QImage MaskFor(const TVectorCanvas& c, const TDesignAged& aged) {
+// The field, kept only near the ink: elsewhere it is plain white, which
+// changes nothing and compresses to almost nothing in the file.
+QImage MaskFor(const TVectorCanvas& c, const TSealDrawing& draw, const TDesignAged& aged) {
     const double pxPerMm = AgedMaskDpi / kMmPerInch;
-    return AgedMask(aged, static_cast<int>(std::ceil(c.WidthMm * pxPerMm)),
-                    static_cast<int>(std::ceil(c.HeightMm * pxPerMm)), pxPerMm);
+    const int w = static_cast<int>(std::ceil(c.WidthMm * pxPerMm)), h = static_cast<int>(std::ceil(c.HeightMm * pxPerMm));
+    QImage mask = AgedMask(aged, w, h, pxPerMm);
+    QImage cover(w, h, QImage::Format_ARGB32_Premultiplied);
+    cover.fill(Qt::transparent);
+    {
+        QPainter p(&cover);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(pxPerMm, pxPerMm);
+        p.translate(c.WidthMm / 2, c.HeightMm / 2);
+        draw(p);
+    }
+    auto inked = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < w && y < h && qAlpha(reinterpret_cast<const QRgb*>(cover.constScanLine(y))[x]);
+    };
+    for (int y = 0; y < h; ++y) {
+        std::uint8_t* row = mask.scanLine(y);
+        for (int x = 0; x < w; ++x) {
+            bool near = false;
+            for (int dy = -2; dy <= 2 && !near; ++dy)
+                for (int dx = -2; dx <= 2 && !near; ++dx) near = inked(x + dx, y + dy);
+            if (!near) row[x] = 255;
+        }
+    }
+    return mask;
 }
 
 std::string Number(double v) {
@@ -40,8 +64,8 @@ std::string Number(double v) {
 // The mask as an SVG luminance mask: a white picture whose alpha is the
 // field, which reads the same whether a viewer takes luminance in sRGB or
 // in linear light.
-std::string SvgMask(const TVectorCanvas& c, const TDesignAged& aged) {
-    const QImage grey = MaskFor(c, aged);
+std::string SvgMask(const TVectorCanvas& c, const TSealDrawing& draw, const TDesignAged& aged) {
+    const QImage grey = MaskFor(c, draw, aged);
     QImage white(grey.size(), QImage::Format_ARGB32);
     for (int y = 0; y < grey.height(); ++y) {
         const std::uint8_t* src = grey.constScanLine(y);
@@ -94,7 +118,7 @@ std::string DrawingToSvg(const TVectorCanvas& c, const TSealDrawing& draw, const
     const std::size_t body = svg.find('\n', defsEnd) + 1;
     svg.insert(end, "</g>\n");
     svg.insert(body, "<g mask=\"url(#aged)\">\n");
-    svg.insert(defsEnd, SvgMask(c, aged));
+    svg.insert(defsEnd, SvgMask(c, draw, aged));
     return svg;
 }
 
@@ -125,7 +149,7 @@ std::vector<std::uint8_t> DrawingToPdf(const TVectorCanvas& c, const TSealDrawin
     }
     std::vector<std::uint8_t> bytes(out.begin(), out.end());
     if (aged.Strength == 0) return FinishSealPage(bytes, c.WidthMm * kPtPerMm, c.HeightMm * kPtPerMm, nullptr);
-    const QImage grey = MaskFor(c, aged);
+    const QImage grey = MaskFor(c, draw, aged);
     TGreyMask mask{grey.width(), grey.height(), {}};
     mask.Pixels.reserve(static_cast<std::size_t>(grey.width()) * grey.height());
     for (int y = 0; y < grey.height(); ++y)

@@ -129,9 +129,22 @@ TEST(SealSvg, AgedCarriesItsMask) {
     const auto start = svg.find("base64,", mask) + 7;
     QImage pic;
     ASSERT_TRUE(pic.loadFromData(QByteArray::fromBase64(QByteArray::fromStdString(svg.substr(start, svg.find('"', start) - start)))));
+    // Near the ink it is the field; away from it, plain white (no change).
     const QImage field = AgedMask({80, 4}, pic.width(), pic.height(), AgedMaskDpi / 25.4);
-    for (int y = 0; y < pic.height(); y += 7)
-        for (int x = 0; x < pic.width(); x += 7) ASSERT_EQ(qAlpha(pic.pixel(x, y)), field.constScanLine(y)[x]);
+    const QImage ink = Reference({});
+    long near = 0, far = 0;
+    for (int y = 0; y < pic.height(); y += 3)
+        for (int x = 0; x < pic.width(); x += 3) {
+            const int a = qAlpha(pic.pixel(x, y));
+            if (qAlpha(ink.pixel(x, y))) {
+                ASSERT_EQ(a, field.constScanLine(y)[x]) << x << "," << y;
+                ++near;
+            } else if (a == 255) {
+                ++far;
+            }
+        }
+    EXPECT_GT(near, 1000);
+    EXPECT_GT(far, near / 4);
     // Still a picture QSvgRenderer reads (it draws the seal unmasked).
     EXPECT_TRUE(QSvgRenderer(QByteArray::fromStdString(svg)).isValid());
 }
