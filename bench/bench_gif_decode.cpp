@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "gif/GifImage.h"
-#include "gif/LzwDecoder.h"
+#include "gif/GifImageData.h"
 
 #ifdef SIGIL_HAVE_GIFLIB
 #include <gif_lib.h>
@@ -109,7 +109,7 @@ void OursLzw(benchmark::State& state, const Bytes& file) {
     for (auto _ : state) {
         std::memset(pixels.data(), 0, pixels.size());
         item.EncodedData->SetPosition(0);
-        bool damaged = DecodeImageData(*item.EncodedData, TLzwTarget{w, h, 8}, f->Interlaced, {}, pixels.data(),
+        bool damaged = DecodeImageData(*item.EncodedData, TGifRows{w, h, 8}, f->Interlaced, {}, pixels.data(),
                                        item.BitsPerPixel, true);
         benchmark::DoNotOptimize(damaged);
         done += std::int64_t(w) * h;

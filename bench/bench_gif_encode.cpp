@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "gif/GifImage.h"
-#include "gif/LzwEncoder.h"
+#include "gif/GifImageData.h"
 
 #ifdef SIGIL_HAVE_GIFLIB
 #include <gif_lib.h>
@@ -82,7 +82,7 @@ void BM_LzwEncode(benchmark::State& state) {
     std::int64_t size = 0;
     for (auto _ : state) {
         TMemoryStream out;
-        EncodeImageData(out, TLzwImageInfo{Side, Side, 8}, false, {}, rows.data());
+        EncodeImageData(out, TGifRows{Side, Side, 8}, false, {}, rows.data());
         size = out.Size();
         benchmark::DoNotOptimize(out.Memory());
     }

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "gif/GifImage.h"
-#include "gif/LzwDecoder.h"
+#include "gif/GifImageData.h"
 #include "platform/BmpFormat.h"
 
 namespace {
@@ -89,12 +89,12 @@ void TGIFFrame::DecodeToBmpStream(TMemoryStream& stream) {
     if (item.EncodedData) {
         item.EncodedData->SetPosition(0);
         TGIFImage* owner = Owner;
-        TLzwProgress progress;
+        TGifProgress progress;
         if (owner && owner->OnProgress)
             progress = [owner](TProgressStage stage, int percent, const std::string& msg) {
                 owner->NotifyProgress(stage, percent, msg);
             };
-        bool damaged = DecodeImageData(*item.EncodedData, TLzwTarget{width, height, bitCount}, Interlaced, progress,
+        bool damaged = DecodeImageData(*item.EncodedData, TGifRows{width, height, bitCount}, Interlaced, progress,
                                        stream.Memory() + offset, item.BitsPerPixel, TolerateDamagedData);
         Corrupted = Corrupted || damaged;
     }

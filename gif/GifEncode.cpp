@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "gif/GifImage.h"
-#include "gif/LzwEncoder.h"
+#include "gif/GifImageData.h"
 #include "palette/ColorReduce.h"
 #include "platform/BmpFormat.h"
 
@@ -12,7 +12,7 @@ namespace {
 
 // The rows of a 1, 4 or 8-bit picture with its colour table: the frame's
 // encoded data, table and size, and the image's global table when it has none.
-void EncodeIndexedRows(TGIFFrame& frame, const TColorTable& table, const TLzwImageInfo& info,
+void EncodeIndexedRows(TGIFFrame& frame, const TColorTable& table, const TGifRows& info,
                        const std::uint8_t* rows) {
     TGIFImage* owner = frame.Owner;
     TGIFItem& item = *frame.Item;
@@ -25,7 +25,7 @@ void EncodeIndexedRows(TGIFFrame& frame, const TColorTable& table, const TLzwIma
     const std::size_t pixels = static_cast<std::size_t>(info.Width) * static_cast<std::size_t>(info.Height);
     const std::size_t maxCodes = pixels * 12 / 8 + 16;
     encoded->Bytes().reserve(maxCodes + maxCodes / 255 + 16);
-    TLzwProgress progress;
+    TGifProgress progress;
     if (owner)
         progress = [owner](TProgressStage s, int pct, const std::string& msg) { owner->NotifyProgress(s, pct, msg); };
     if (item.EncodedData) item.EncodedData->SetSize(0);
@@ -74,7 +74,7 @@ void TGIFFrame::EncodeBitmap() {
             table.Entries[i][1] = palette[static_cast<std::size_t>(i)].rgbGreen;
             table.Entries[i][2] = palette[static_cast<std::size_t>(i)].rgbBlue;
         }
-        TLzwImageInfo info{Bitmap->Width(), Bitmap->Height(), bits};
+        TGifRows info{Bitmap->Width(), Bitmap->Height(), bits};
         info.TopDown = true;
         EncodeIndexedRows(*this, table, info, Bitmap->Bits());
         return;
@@ -123,5 +123,5 @@ void TGIFFrame::EncodeBmpStream(TMemoryStream& stream) {
         table.Entries[i][1] = q[1];
         table.Entries[i][2] = q[0];
     }
-    EncodeIndexedRows(*this, table, TLzwImageInfo{width, height, bitCount}, bmp + pixelOffset);
+    EncodeIndexedRows(*this, table, TGifRows{width, height, bitCount}, bmp + pixelOffset);
 }

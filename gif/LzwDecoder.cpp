@@ -1,246 +1,179 @@
 #include "gif/LzwDecoder.h"
 
-#include <cstring>
-#include <memory>
-#include <vector>
-
-#include "platform/Errors.h"
-
-int NextInterlacedRow(int row, int height, int& pass) {
-    static constexpr int kStep[4] = {8, 8, 4, 2};
-    int next = row + kStep[pass & 3];
-    if (next < height) return next;
-    if (pass == 0) {
-        pass = 1;
-        if (height > 4) return 4;
-    }
-    if (pass == 1) {
-        pass = 2;
-        if (height > 2) return 2;
-    }
-    if (pass == 2) {
-        pass = 3;
-        return 1;
-    }
-    return next;
-}
+#include <string>
 
 namespace {
-
 constexpr int kMaxCodes = 4096;
 constexpr int kMaxCodeWidth = 12;
+}  // namespace
 
-// Sub-block bit reader. Codes are read least significant bit first across
-// sub-block boundaries; the buffer keeps the unread tail of the previous
-// sub-block (at most 3 bytes) in front of the current one.
-struct BitReader {
-    const std::uint8_t* p;
-    const std::uint8_t* end;
-    std::uint32_t bitPos = 0;
-    std::int32_t bitsHeld = 0;
-    std::uint8_t buf[264] = {};
-
-    // False when the sub-blocks are used up before the code is whole.
-    inline bool Fetch(int width, std::uint32_t mask, std::uint32_t& code) {
-        if (bitPos + static_cast<std::uint32_t>(width) > static_cast<std::uint32_t>(bitsHeld)) [[unlikely]] {
-            if (!Refill(width)) return false;
-        }
-        std::uint32_t k = bitPos >> 3;
-        std::uint32_t v = buf[k] | (std::uint32_t(buf[k + 1]) << 8) | (std::uint32_t(buf[k + 2]) << 16);
-        code = (v >> (bitPos & 7)) & mask;
-        bitPos += static_cast<std::uint32_t>(width);
-        return true;
-    }
-
-    // Moves the unread tail to the front and appends sub-blocks until the
-    // next code is whole or the data ends.
-    bool Refill(int width) {
-        while (bitPos + static_cast<std::uint32_t>(width) > static_cast<std::uint32_t>(bitsHeld)) {
-            if (p >= end) return false;
-            std::uint32_t k = bitPos >> 3;
-            std::memmove(buf, buf + k, 3);
-            bitPos &= 7;
-            bitsHeld -= static_cast<std::int32_t>(8 * k);
-            std::uint32_t n = *p++;
-            if (n > static_cast<std::uint32_t>(end - p)) throw EReadError(PlatformMsg::ReadError);
-            std::memcpy(buf + bitsHeld / 8, p, n);
-            p += n;
-            bitsHeld += static_cast<std::int32_t>(8 * n);
-        }
-        return true;
-    }
-};
-
-// Where the next pixel goes: column x of row y (0 at the top), rows stored
-// bottom-up.
-struct PixelWriter {
-    std::uint8_t* buffer;
-    int width, height, rowBytes;
-    bool interlaced;
-    int x = 0, y = 0, pass = 0;
-    std::uint8_t* row;
-
-    PixelWriter(std::uint8_t* buf, int w, int h, int rb, bool il)
-        : buffer(buf), width(w), height(h), rowBytes(rb), interlaced(il) {
-        row = RowStart(0);
-    }
-    std::uint8_t* RowStart(int r) const { return buffer + static_cast<std::size_t>(height - 1 - r) * rowBytes; }
-    void NextRow() {
-        x = 0;
-        y = interlaced ? NextInterlacedRow(y, height, pass) : y + 1;
-        if (y < height) row = RowStart(y);
-    }
-};
-
-template <int Bits>
-inline void PutPixel(PixelWriter& w, unsigned value) {
-    if (w.y >= w.height) return;
-    if constexpr (Bits == 8) {
-        w.row[w.x] = static_cast<std::uint8_t>(value);
-    } else if constexpr (Bits == 4) {
-        std::uint8_t& b = w.row[w.x >> 1];
-        if ((w.x & 1) == 0)
-            b = static_cast<std::uint8_t>((value & 0x0F) << 4);
-        else
-            b |= static_cast<std::uint8_t>(value & 0x0F);
-    } else {
-        std::uint8_t& b = w.row[w.x >> 3];
-        if ((w.x & 7) == 0)
-            b = static_cast<std::uint8_t>((value & 1) << 7);
-        else
-            b |= static_cast<std::uint8_t>((value & 1) << (7 - (w.x & 7)));
-    }
-    if (++w.x >= w.width) w.NextRow();
-}
-
-struct Tables {
+struct TLzwDecoder::State {
     std::uint16_t prefix[kMaxCodes];
     std::uint16_t suffix[kMaxCodes];
     std::uint16_t length[kMaxCodes];
-    std::uint16_t stack[kMaxCodes + 2];  // a string and the pixel a new code adds
-};
+    // A string backwards, and the pixel a new code adds; what did not fit
+    // the room of the last call waits here.
+    std::uint16_t stack[kMaxCodes + 2];
+    unsigned waiting = 0;
 
-class ProgressGuard {
-public:
-    explicit ProgressGuard(const TLzwProgress& p) : progress_(p) {
-        if (progress_) progress_(TProgressStage::psStarting, 0, "");
-    }
-    ~ProgressGuard() {
-        if (!progress_) return;
-        try {
-            progress_(TProgressStage::psEnding, failed_ ? 0 : 100, failed_ ? message_ : std::string());
-        } catch (...) {
-        }
-    }
-    void Fail(const std::string& msg) {
-        failed_ = true;
-        message_ = msg;
-    }
-    void Running(std::int64_t pos, std::int64_t size) {
-        if (!progress_ || size <= 0) return;
-        int percent = static_cast<int>(pos * 100 / size);
-        if (percent == last_) return;
-        last_ = percent;
-        progress_(TProgressStage::psRunning, percent, "");
-    }
-
-private:
-    const TLzwProgress& progress_;
-    bool failed_ = false;
-    std::string message_;
-    int last_ = -1;
-};
-
-template <int Bits>
-bool DecodeCodes(BitReader& in, PixelWriter& out, Tables& t, int codeSize, bool damaged, ProgressGuard& progress,
-                 const std::uint8_t* start, std::int64_t total) {
-    const unsigned clear = 1u << codeSize;
-    const unsigned endCode = clear + 1;
-    const unsigned firstFree = clear + 2;
-    unsigned nextFree = firstFree;
-    int width = codeSize + 1;
-    unsigned capacity = 1u << width;
-    std::uint32_t mask = capacity - 1;
-    unsigned prevCode = 0;
-    unsigned firstPixel = 0;
+    unsigned clear = 0, endCode = 0, firstFree = 0, nextFree = 0;
+    int codeSize = 0, width = 0;
+    unsigned capacity = 0;
+    std::uint32_t mask = 0;
+    unsigned prevCode = 0, firstPixel = 0;
     bool tableFull = false;
     // No previous code at the start and after a clear code: the next code
     // is taken as a single pixel and adds no entry.
     bool havePrev = false;
-    // With a bad code size byte only the pixels right after clear codes are trusted.
-    bool afterClear = false;
+    bool suspect = false, afterClear = false;
+    TStatus final = TStatus::NeedInput;  // End or Damaged once met
 
-    for (unsigned i = 0; i < clear; ++i) {
-        t.suffix[i] = static_cast<std::uint16_t>(i);
-        t.length[i] = 1;
+    std::uint64_t bits = 0;
+    int held = 0;
+};
+
+TLzwDecoder::TLzwDecoder(int literalWidth, bool suspect) : state_(std::make_unique<State>()) {
+    if (literalWidth < 1 || literalWidth > kMaxCodeWidth - 1)
+        throw ELzwError("LZW literal width " + std::to_string(literalWidth) + " is outside 1..11");
+    State& s = *state_;
+    s.codeSize = literalWidth;
+    s.clear = 1u << literalWidth;
+    s.endCode = s.clear + 1;
+    s.firstFree = s.clear + 2;
+    s.nextFree = s.firstFree;
+    s.width = literalWidth + 1;
+    s.capacity = 1u << s.width;
+    s.mask = s.capacity - 1;
+    s.suspect = suspect;
+    for (unsigned i = 0; i < s.clear; ++i) {
+        s.suffix[i] = static_cast<std::uint16_t>(i);
+        s.length[i] = 1;
     }
+}
 
-    std::uint32_t code;
-    if (!in.Fetch(width, mask, code)) return true;
-    while (code != endCode && out.y < out.height) {
+TLzwDecoder::~TLzwDecoder() = default;
+
+TLzwDecoder::TStatus TLzwDecoder::Decode(const std::uint8_t* in, std::size_t inCount, std::size_t& inUsed,
+                                         std::uint8_t* out, std::size_t outCount, std::size_t& outMade) {
+    State& t = *state_;
+    inUsed = 0;
+    outMade = 0;
+    if (t.final != TStatus::NeedInput) return t.final;
+    std::size_t o = 0;
+    // A string cut short by the room of the last call goes first.
+    while (t.waiting > 0 && o < outCount) out[o++] = static_cast<std::uint8_t>(t.stack[--t.waiting]);
+    outMade = o;
+    if (o == outCount) return TStatus::OutputFull;
+
+    // The working values live in locals: every byte written to out could
+    // otherwise alias them and force a reload.
+    const unsigned clear = t.clear, endCode = t.endCode;
+    const std::uint8_t* p = in;
+    const std::uint8_t* const end = in + inCount;
+    std::uint64_t bits = t.bits;
+    int held = t.held;
+    int width = t.width;
+    unsigned capacity = t.capacity, nextFree = t.nextFree, prevCode = t.prevCode, firstPixel = t.firstPixel;
+    std::uint32_t mask = t.mask;
+    bool tableFull = t.tableFull, havePrev = t.havePrev, afterClear = t.afterClear;
+    const bool suspect = t.suspect;
+    std::uint16_t* const prefix = t.prefix;
+    std::uint16_t* const suffix = t.suffix;
+    std::uint16_t* const length = t.length;
+    std::uint16_t* const stack = t.stack;
+
+    auto finish = [&](TStatus status) {
+        t.bits = bits;
+        t.held = held;
+        t.width = width;
+        t.capacity = capacity;
+        t.nextFree = nextFree;
+        t.prevCode = prevCode;
+        t.firstPixel = firstPixel;
+        t.mask = mask;
+        t.tableFull = tableFull;
+        t.havePrev = havePrev;
+        t.afterClear = afterClear;
+        inUsed = static_cast<std::size_t>(p - in);
+        outMade = o;
+        if (status == TStatus::End || status == TStatus::Damaged) t.final = status;
+        return status;
+    };
+
+    for (;;) {
+        while (held < width) {
+            if (p == end) return finish(TStatus::NeedInput);
+            bits |= static_cast<std::uint64_t>(*p++) << held;
+            held += 8;
+        }
+        const unsigned code = static_cast<unsigned>(bits) & mask;
+        bits >>= width;
+        held -= width;
+
+        if (code == endCode) return finish(TStatus::End);
         if (code == clear) {
-            width = codeSize + 1;
+            width = t.codeSize + 1;
             capacity = 1u << width;
             mask = capacity - 1;
-            nextFree = firstFree;
+            nextFree = t.firstFree;
             tableFull = false;
             havePrev = false;
             afterClear = true;
-        } else if (!havePrev) {
+            continue;
+        }
+        if (!havePrev) {
             // Only a pixel value may follow a clear code.
-            if (code >= clear) return true;
-            if (damaged && !afterClear) return true;
+            if (code >= clear) return finish(TStatus::Damaged);
+            if (suspect && !afterClear) return finish(TStatus::Damaged);
             prevCode = code;
             firstPixel = code;
-            PutPixel<Bits>(out, code);
+            out[o++] = static_cast<std::uint8_t>(code);
             havePrev = true;
             afterClear = false;
         } else {
-            if (damaged) return true;
-            // A code beyond the next free one refers to nothing: the data is damaged.
-            if (code > nextFree) return true;
-            const unsigned incoming = code;
+            if (suspect) return finish(TStatus::Damaged);
+            // A code beyond the next free one refers to nothing.
+            if (code > nextFree) return finish(TStatus::Damaged);
             unsigned cur = code;
             unsigned len;
             unsigned tail = 0;  // pixel appended to the previous string for a code not yet in the table
             bool kwk = false;
             if (cur == nextFree) {
-                if (tableFull) return true;
+                if (tableFull) return finish(TStatus::Damaged);
                 cur = prevCode;
                 tail = firstPixel;
                 kwk = true;
-                len = t.length[cur] + 1u;
+                len = length[cur] + 1u;
             } else {
-                len = t.length[cur];
+                len = length[cur];
             }
-            if (Bits == 8 && out.x + static_cast<int>(len) <= out.width) {
-                // The whole string fits in the current row: write it backwards in place.
-                std::uint8_t* d = out.row + out.x + len - 1;
+            if (o + len <= outCount) {
+                // The whole string fits: written backwards in place.
+                std::uint8_t* d = out + o + len - 1;
                 if (kwk) *d-- = static_cast<std::uint8_t>(tail);
                 while (cur >= clear) {
-                    *d-- = static_cast<std::uint8_t>(t.suffix[cur]);
-                    cur = t.prefix[cur];
+                    *d-- = static_cast<std::uint8_t>(suffix[cur]);
+                    cur = prefix[cur];
                 }
                 *d = static_cast<std::uint8_t>(cur);
-                firstPixel = cur;
-                out.x += static_cast<int>(len);
-                if (out.x >= out.width) out.NextRow();
+                o += len;
             } else {
                 unsigned sp = 0;
-                if (kwk) t.stack[sp++] = static_cast<std::uint16_t>(tail);
+                if (kwk) stack[sp++] = static_cast<std::uint16_t>(tail);
                 while (cur >= clear) {
-                    if (sp >= kMaxCodes) return true;  // never for a sound table; a guard all the same
-                    t.stack[sp++] = t.suffix[cur];
-                    cur = t.prefix[cur];
+                    if (sp >= kMaxCodes) return finish(TStatus::Damaged);  // never for a sound table
+                    stack[sp++] = suffix[cur];
+                    cur = prefix[cur];
                 }
-                firstPixel = cur;
-                t.stack[sp++] = static_cast<std::uint16_t>(cur);
-                while (sp > 0) PutPixel<Bits>(out, t.stack[--sp]);
+                stack[sp++] = static_cast<std::uint16_t>(cur);
+                while (sp > 0 && o < outCount) out[o++] = static_cast<std::uint8_t>(stack[--sp]);
+                t.waiting = sp;
             }
+            firstPixel = cur;
             if (!tableFull) {
-                t.prefix[nextFree] = static_cast<std::uint16_t>(prevCode);
-                t.suffix[nextFree] = static_cast<std::uint16_t>(firstPixel);
-                t.length[nextFree] = static_cast<std::uint16_t>(t.length[prevCode] + 1);
+                prefix[nextFree] = static_cast<std::uint16_t>(prevCode);
+                suffix[nextFree] = static_cast<std::uint16_t>(firstPixel);
+                length[nextFree] = static_cast<std::uint16_t>(length[prevCode] + 1);
                 ++nextFree;
                 if (nextFree >= capacity) {
                     if (width < kMaxCodeWidth) {
@@ -252,73 +185,8 @@ bool DecodeCodes(BitReader& in, PixelWriter& out, Tables& t, int codeSize, bool 
                     }
                 }
             }
-            prevCode = incoming;
+            prevCode = code;
         }
-        if (!in.Fetch(width, mask, code)) {
-            // Sub-blocks used up before the end code: damaged unless every row is done.
-            return out.y < out.height;
-        }
-        progress.Running(in.p - start, total);
-    }
-    return false;
-}
-
-}  // namespace
-
-bool DecodeImageData(TStream& encoded, const TLzwTarget& target, bool interlaced, const TLzwProgress& progress,
-                     std::uint8_t* pixels, int colorBits, bool tolerate) {
-    (void)colorBits;  // pixel values are taken as read; the stored width limits them
-    ProgressGuard guard(progress);
-    try {
-        // Work on the bytes in memory: a memory stream directly, any other
-        // stream through a copy of its rest.
-        std::vector<std::uint8_t> copy;
-        const std::uint8_t* start;
-        std::int64_t startPos = encoded.Position();
-        std::int64_t total;
-        if (auto* mem = dynamic_cast<TMemoryStream*>(&encoded)) {
-            total = mem->Size() - startPos;
-            if (total < 0) total = 0;
-            start = mem->Memory() + startPos;
-        } else {
-            total = encoded.Size() - startPos;
-            if (total < 0) total = 0;
-            copy.resize(static_cast<std::size_t>(total));
-            total = encoded.Read(copy.data(), total);
-            encoded.SetPosition(startPos);
-            start = copy.data();
-        }
-        if (total < 1) throw EReadError(PlatformMsg::ReadError);
-
-        int codeSize = start[0];
-        bool damaged = false;
-        if (codeSize < 2 || codeSize > 9) {
-            damaged = true;
-            codeSize = codeSize < 2 ? 2 : 9;
-        }
-
-        BitReader in;
-        in.p = start + 1;
-        in.end = start + total;
-
-        if (target.Width > 0 && target.Height > 0) {
-            auto tables = std::make_unique<Tables>();
-            int rowBytes = DibRowBytes(target.Width, target.BitCount);
-            PixelWriter out(pixels, target.Width, target.Height, rowBytes, interlaced);
-            bool hurt;
-            switch (target.BitCount) {
-                case 1: hurt = DecodeCodes<1>(in, out, *tables, codeSize, damaged, guard, start, total); break;
-                case 4: hurt = DecodeCodes<4>(in, out, *tables, codeSize, damaged, guard, start, total); break;
-                case 8: hurt = DecodeCodes<8>(in, out, *tables, codeSize, damaged, guard, start, total); break;
-                default: throw EInvalidGraphicOperation("Unsupported bits per pixel for GIF decoding");
-            }
-            damaged = damaged || hurt;
-        }
-        encoded.SetPosition(startPos + (in.p - start));
-        if (damaged && !tolerate) throw EInvalidGraphicOperation(LzwDamagedDataMsg);
-        return damaged;
-    } catch (const std::exception& e) {
-        guard.Fail(e.what());
-        throw;
+        if (o == outCount) return finish(TStatus::OutputFull);
     }
 }

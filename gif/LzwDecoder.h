@@ -1,39 +1,37 @@
-// GIF's variable-length-code LZW decompression into the stored rows of a
-// 1, 4 or 8 bits-per-pixel device-independent bitmap, and the interlaced
-// row order shared with the encoder.
+// Variable-length-code LZW decompression as GIF uses it: the code stream in
+// (any pieces), index bytes out (into any pieces of room). Knows nothing of
+// rows, pictures or files; damaged codes are a status, not an exception.
 #pragma once
+#include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <string>
+#include <memory>
 
-#include "platform/Graphics.h"
-#include "platform/Stream.h"
+#include "gif/LzwError.h"
 
-// Layout of the pixel buffer the decoder fills: the frame's size and the
-// bits of one stored pixel (1, 4 or 8). Rows are stored bottom-up, each
-// DibRowBytes(Width, BitCount) long.
-struct TLzwTarget {
-    int Width = 0;
-    int Height = 0;
-    int BitCount = 8;
+class TLzwDecoder {
+public:
+    enum class TStatus {
+        NeedInput,   // every code byte given is used; more may follow
+        OutputFull,  // the room given is filled; call again with more room
+        End,         // the end code
+        Damaged,     // a code that cannot be: the rest of the stream means nothing
+    };
+
+    // literalWidth: bits of one index, 1..11 (GIF asks 2..8). A suspect
+    // stream (its literal width was not believable) trusts only literals
+    // straight after a clear code and stops at any other code.
+    explicit TLzwDecoder(int literalWidth, bool suspect = false);
+    ~TLzwDecoder();
+    TLzwDecoder(const TLzwDecoder&) = delete;
+    TLzwDecoder& operator=(const TLzwDecoder&) = delete;
+
+    // Decodes codes from in[0, inCount) into out[0, outCount); inUsed and
+    // outMade say how much of each was used. Once End or Damaged is
+    // returned, later calls return the same and use nothing.
+    TStatus Decode(const std::uint8_t* in, std::size_t inCount, std::size_t& inUsed, std::uint8_t* out,
+                   std::size_t outCount, std::size_t& outMade);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
 };
-
-using TLzwProgress = std::function<void(TProgressStage stage, int percent, const std::string& msg)>;
-
-// Raised instead of marking damage when damaged data is not tolerated.
-inline constexpr const char* LzwDamagedDataMsg = "GIF image data is damaged";
-
-// Decodes the image data block at the stream's position (code size byte,
-// data sub-blocks, terminator) into pixels, a zeroed buffer of
-// Height * DibRowBytes(Width, BitCount) bytes. colorBits is the frame's
-// colour-table exponent (1..8). Returns the damage mark: with tolerate set,
-// damaged data ends the decoding and is reported here instead of raised.
-// "Stream read error" when the code size byte is missing or a sub-block is
-// shorter than its length byte says. Leaves the stream after the last byte
-// read.
-bool DecodeImageData(TStream& encoded, const TLzwTarget& target, bool interlaced, const TLzwProgress& progress,
-                     std::uint8_t* pixels, int colorBits, bool tolerate);
-
-// The row after `row` in interlaced order (passes 0, 8, 16...; 4, 12...;
-// 2, 6...; 1, 3...). Updates pass; a result not below height is the end.
-int NextInterlacedRow(int row, int height, int& pass);

@@ -1,35 +1,40 @@
-// GIF's variable-length-code LZW compressor: stored pixel rows of 1, 4 or 8
-// bits in, the image data block of a GIF file out (minimum code size byte,
-// data sub-blocks of at most 255 bytes, zero terminator).
+// Variable-length-code LZW compression as GIF uses it: index bytes in, the
+// code stream out (codes packed least significant bit first, the code width
+// growing from literal width + 1 to 12 bits, a clear code when the table is
+// full). Knows nothing of rows, pictures or files.
 #pragma once
+#include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <string>
+#include <memory>
+#include <vector>
 
-#include "platform/Graphics.h"
-#include "platform/Stream.h"
+#include "gif/LzwError.h"
 
-// The part of a BMP info header the compressor reads.
-struct TLzwImageInfo {
-    int Width = 0;
-    int Height = 0;    // rows are stored bottom-up
-    int BitCount = 8;  // 1, 4 or 8
-    bool TopDown = false;  // rows from the top instead of stored bottom-up
+class TLzwEncoder {
+public:
+    // literalWidth: bits of one index, 2..8; the stream starts with a clear code.
+    explicit TLzwEncoder(int literalWidth);
+    ~TLzwEncoder();
+    TLzwEncoder(const TLzwEncoder&) = delete;
+    TLzwEncoder& operator=(const TLzwEncoder&) = delete;
+
+    // Compresses the next indexes; each must be below 1 << literalWidth.
+    void Write(const std::uint8_t* indexes, std::size_t count);
+    // The pending string and the end code; the last byte is padded with 0 bits.
+    void Finish();
+
+    // Whole code bytes made so far. The caller may take bytes from the front
+    // (erase them) between calls.
+    std::vector<std::uint8_t>& Output() { return out_; }
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+    std::vector<std::uint8_t> out_;
 };
 
-using TLzwProgress = std::function<void(TProgressStage stage, int percent, const std::string& msg)>;
-
-// Writes the image data block of the pixel rows to out. rows points at the
-// first stored row (the bottom row of the picture, or the top one with
-// TopDown); every row takes
-// DibRowBytes(Width, BitCount) bytes. When interlaced, the rows go out in
-// GIF's interlaced order. Progress, when given, hears stage 0, one stage-1
-// report per row and stage 2 (0 percent and the message when an error passes).
-void EncodeImageData(TStream& out, const TLzwImageInfo& info, bool interlaced, const TLzwProgress& progress,
-                     const std::uint8_t* rows);
-
-// Sizes the compressor works with: slots of the string table, codes, and
-// the last code assigned before the table starts over.
+// Slots of the encoder's string table, codes, and the last code assigned
+// before the table starts over.
 inline constexpr int LzwHashSize = 17777;
 inline constexpr int LzwTableSize = 4096;
 inline constexpr int LzwLastCode = 4094;

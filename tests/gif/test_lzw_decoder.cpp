@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "gif/LzwDecoder.h"
+#include "gif/GifImageData.h"
 #include "platform/Errors.h"
 #include "platform/Stream.h"
 #include "platform/Types.h"
@@ -69,13 +69,13 @@ struct Decoded {
 };
 
 Decoded Decode(const Bytes& block, int width, int height, int bitCount = 8, bool interlaced = false,
-               int colorBits = 8, const TLzwProgress& progress = {}, bool tolerate = true) {
+               int colorBits = 8, const TGifProgress& progress = {}, bool tolerate = true) {
     TMemoryStream s(block);
     Decoded d;
     d.rowBytes = DibRowBytes(width, bitCount);
     d.height = height;
     d.pixels.assign(static_cast<std::size_t>(d.rowBytes) * height, 0);
-    d.damaged = DecodeImageData(s, TLzwTarget{width, height, bitCount}, interlaced, progress, d.pixels.data(),
+    d.damaged = DecodeImageData(s, TGifRows{width, height, bitCount}, interlaced, progress, d.pixels.data(),
                                 colorBits, tolerate);
     return d;
 }
@@ -287,7 +287,7 @@ TEST(LzwDecoder, ReadErrorsAndIntolerance) {
 TEST(LzwDecoder, ReportsProgressFromStartToEnd) {
     std::vector<std::pair<TProgressStage, int>> seen;
     std::string lastMsg = "x";
-    TLzwProgress progress = [&](TProgressStage st, int pct, const std::string& msg) {
+    TGifProgress progress = [&](TProgressStage st, int pct, const std::string& msg) {
         seen.emplace_back(st, pct);
         lastMsg = msg;
     };

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "gif/GifConsts.h"
-#include "gif/LzwEncoder.h"
+#include "gif/GifImageData.h"
 #include "platform/Errors.h"
 #include "test_gif_write_util.h"
 
@@ -12,10 +12,10 @@ using gifw::IndexImage;
 
 namespace {
 
-Bytes Encode(const IndexImage& img, const TLzwProgress& progress = {}) {
+Bytes Encode(const IndexImage& img, const TGifProgress& progress = {}) {
     Bytes rows = gifw::StoredRows(img);
     TMemoryStream out;
-    EncodeImageData(out, TLzwImageInfo{img.Width, img.Height, img.Bits}, false, progress, rows.data());
+    EncodeImageData(out, TGifRows{img.Width, img.Height, img.Bits}, false, progress, rows.data());
     return out.Bytes();
 }
 
@@ -167,7 +167,7 @@ TEST(LzwEncoder, RejectsOtherBitCounts) {
     TMemoryStream out;
     for (int bits : {2, 16, 24, 32}) {
         try {
-            EncodeImageData(out, TLzwImageInfo{2, 2, bits}, false, {}, rows.data());
+            EncodeImageData(out, TGifRows{2, 2, bits}, false, {}, rows.data());
             ADD_FAILURE() << bits;
         } catch (const EInvalidGraphicOperation& e) {
             EXPECT_STREQ(e.what(), GifMsg::GIFEncodeError);
@@ -233,7 +233,7 @@ TEST(LzwEncoder, GiflibDecodesEveryBlockToTheInputIndexes) {
         IndexImage img = gifw::RandomImage(7, h, 8, 5, static_cast<std::uint32_t>(h));
         Bytes rows = gifw::StoredRows(img);
         TMemoryStream out;
-        EncodeImageData(out, TLzwImageInfo{7, h, 8}, true, {}, rows.data());
+        EncodeImageData(out, TGifRows{7, h, 8}, true, {}, rows.data());
         gifw::Decoded d = gifw::DecodeWithGiflib(gifw::WrapBlock(out.Bytes(), 7, h, 8, true));
         ASSERT_TRUE(d.Ok) << d.Error;
         EXPECT_EQ(d.Frames[0].Pixels, img.Pixels);

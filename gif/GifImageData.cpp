@@ -1,0 +1,248 @@
+#include "gif/GifImageData.h"
+
+#include <cstring>
+#include <vector>
+
+#include "gif/GifConsts.h"
+#include "gif/LzwDecoder.h"
+#include "gif/LzwEncoder.h"
+#include "platform/Errors.h"
+
+int NextInterlacedRow(int row, int height, int& pass) {
+    // The one interlace table: each pass's first row and its step.
+    static constexpr int Start[4] = {0, 4, 2, 1};
+    static constexpr int Step[4] = {8, 8, 4, 2};
+    row += Step[pass & 3];
+    while (row >= height && pass < 3) {
+        ++pass;
+        row = Start[pass];
+    }
+    return row;
+}
+
+namespace {
+
+const std::string NoMessage;
+
+// One stored row as index bytes, and back.
+void UnpackRow(const std::uint8_t* row, int width, int bits, std::uint8_t* out) {
+    if (bits == 4) {
+        for (int x = 0; x < width; ++x) out[x] = (x & 1) ? (row[x >> 1] & 0x0Fu) : (row[x >> 1] >> 4);
+    } else {
+        for (int x = 0; x < width; ++x) out[x] = (row[x >> 3] >> (7 - (x & 7))) & 1u;
+    }
+}
+
+void PackRow(const std::uint8_t* in, int count, int bits, std::uint8_t* row) {
+    if (bits == 4) {
+        for (int x = 0; x < count; ++x) {
+            std::uint8_t& b = row[x >> 1];
+            if ((x & 1) == 0)
+                b = static_cast<std::uint8_t>((in[x] & 0x0F) << 4);
+            else
+                b |= static_cast<std::uint8_t>(in[x] & 0x0F);
+        }
+    } else {
+        for (int x = 0; x < count; ++x) {
+            std::uint8_t& b = row[x >> 3];
+            if ((x & 7) == 0)
+                b = static_cast<std::uint8_t>((in[x] & 1) << 7);
+            else
+                b |= static_cast<std::uint8_t>((in[x] & 1) << (7 - (x & 7)));
+        }
+    }
+}
+
+// Whole 255-byte sub-blocks of the codes made so far (all of them, in
+// blocks of at most 255, when last).
+void WriteSubBlocks(TStream& out, std::vector<std::uint8_t>& codes, bool last) {
+    std::size_t at = 0;
+    while (codes.size() - at >= 255 || (last && at < codes.size())) {
+        const std::uint8_t n = static_cast<std::uint8_t>(std::min<std::size_t>(255, codes.size() - at));
+        out.WriteBuffer(&n, 1);
+        out.WriteBuffer(codes.data() + at, n);
+        at += n;
+    }
+    codes.erase(codes.begin(), codes.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+class ProgressGuard {
+public:
+    explicit ProgressGuard(const TGifProgress& p) : progress_(p) {
+        if (progress_) progress_(TProgressStage::psStarting, 0, NoMessage);
+    }
+    ~ProgressGuard() {
+        if (!progress_) return;
+        try {
+            progress_(TProgressStage::psEnding, failed_ ? 0 : 100, failed_ ? message_ : NoMessage);
+        } catch (...) {
+        }
+    }
+    void Fail(const std::string& msg) {
+        failed_ = true;
+        message_ = msg;
+    }
+    void Running(std::int64_t pos, std::int64_t size) {
+        if (!progress_ || size <= 0) return;
+        int percent = static_cast<int>(pos * 100 / size);
+        if (percent == last_) return;
+        last_ = percent;
+        progress_(TProgressStage::psRunning, percent, NoMessage);
+    }
+
+private:
+    const TGifProgress& progress_;
+    bool failed_ = false;
+    std::string message_;
+    int last_ = -1;
+};
+
+// The data sub-blocks in memory, handed out one at a time. A zero length is
+// an empty block, not the end: the data ends where the bytes do.
+struct SubBlocks {
+    const std::uint8_t* p;
+    const std::uint8_t* end;
+    // False at the end of the data; "Stream read error" for a cut block.
+    bool Next(const std::uint8_t*& block, std::size_t& size) {
+        if (p >= end) return false;
+        const std::size_t n = *p++;
+        if (n > static_cast<std::size_t>(end - p)) throw EReadError(PlatformMsg::ReadError);
+        block = p;
+        size = n;
+        p += n;
+        return true;
+    }
+};
+
+// Decodes rows into the stored pixels; true when the data is damaged.
+bool DecodeRows(SubBlocks& blocks, TLzwDecoder& lzw, const TGifRows& rows, bool interlaced, std::uint8_t* pixels,
+                ProgressGuard& progress, const std::uint8_t* start, std::int64_t total) {
+    const int width = rows.Width, height = rows.Height, bits = rows.BitCount;
+    const std::size_t rowBytes = static_cast<std::size_t>(DibRowBytes(width, bits));
+    std::vector<std::uint8_t> unpacked(bits == 8 ? 0 : static_cast<std::size_t>(width));
+    const std::uint8_t* block = nullptr;
+    std::size_t blockLeft = 0;
+    int pass = 0;
+    for (int y = 0; y < height; y = interlaced ? NextInterlacedRow(y, height, pass) : y + 1) {
+        std::uint8_t* row = pixels + static_cast<std::size_t>(rows.TopDown ? y : height - 1 - y) * rowBytes;
+        std::uint8_t* target = bits == 8 ? row : unpacked.data();
+        std::size_t made = 0;
+        for (;;) {
+            std::size_t used = 0, got = 0;
+            const TLzwDecoder::TStatus status =
+                lzw.Decode(block, blockLeft, used, target + made, static_cast<std::size_t>(width) - made, got);
+            block += used;
+            blockLeft -= used;
+            made += got;
+            if (status == TLzwDecoder::TStatus::OutputFull) break;
+            if (status == TLzwDecoder::TStatus::NeedInput) {
+                if (blocks.Next(block, blockLeft)) {
+                    progress.Running(blocks.p - start, total);
+                    continue;
+                }
+            }
+            // The end code, damage or the data used up before the last row:
+            // what was made stays, the rest stays zero.
+            if (bits != 8) PackRow(unpacked.data(), static_cast<int>(made), bits, row);
+            return status != TLzwDecoder::TStatus::End;
+        }
+        if (bits != 8) PackRow(unpacked.data(), width, bits, row);
+    }
+    return false;
+}
+
+}  // namespace
+
+void EncodeImageData(TStream& out, const TGifRows& rows, bool interlaced, const TGifProgress& progress,
+                     const std::uint8_t* pixels) {
+    auto report = [&](TProgressStage stage, int percent, const std::string& msg) {
+        if (progress) progress(stage, percent, msg);
+    };
+    const int width = rows.Width, height = rows.Height, bits = rows.BitCount;
+    if (bits != 1 && bits != 4 && bits != 8) throw EInvalidGraphicOperation(GifMsg::GIFEncodeError);
+    if (width < 0 || height < 0) throw EInvalidGraphicOperation(GifMsg::GIFEncodeError);
+    const std::size_t rowBytes = static_cast<std::size_t>(DibRowBytes(width, bits));
+
+    // GIF's smallest code size is 2, also for two colours.
+    const int literalWidth = bits == 1 ? 2 : bits;
+    const std::uint8_t minCodeSize = static_cast<std::uint8_t>(literalWidth);
+    out.WriteBuffer(&minCodeSize, 1);
+
+    TLzwEncoder lzw(literalWidth);
+    std::vector<std::uint8_t> unpacked(bits == 8 ? 0 : static_cast<std::size_t>(width));
+    try {
+        report(TProgressStage::psStarting, 0, NoMessage);
+        int pass = 0;
+        int rowsDone = 0;
+        for (int y = 0; y < height; y = interlaced ? NextInterlacedRow(y, height, pass) : y + 1) {
+            const std::uint8_t* row = pixels + static_cast<std::size_t>(rows.TopDown ? y : height - 1 - y) * rowBytes;
+            if (bits != 8) {
+                UnpackRow(row, width, bits, unpacked.data());
+                row = unpacked.data();
+            }
+            lzw.Write(row, static_cast<std::size_t>(width));
+            WriteSubBlocks(out, lzw.Output(), false);
+            ++rowsDone;
+            if (progress)
+                report(TProgressStage::psRunning,
+                       static_cast<int>(static_cast<std::int64_t>(rowsDone) * 100 / height), NoMessage);
+        }
+        lzw.Finish();
+        WriteSubBlocks(out, lzw.Output(), true);
+        const std::uint8_t terminator = 0;
+        out.WriteBuffer(&terminator, 1);
+    } catch (const std::exception& e) {
+        report(TProgressStage::psEnding, 0, e.what());
+        throw;
+    }
+    report(TProgressStage::psEnding, 100, NoMessage);
+}
+
+bool DecodeImageData(TStream& encoded, const TGifRows& rows, bool interlaced, const TGifProgress& progress,
+                     std::uint8_t* pixels, int colorBits, bool tolerate) {
+    (void)colorBits;  // pixel values are taken as read; the stored width limits them
+    ProgressGuard guard(progress);
+    try {
+        // Work on the bytes in memory: a memory stream directly, any other
+        // stream through a copy of its rest.
+        std::vector<std::uint8_t> copy;
+        const std::uint8_t* start;
+        const std::int64_t startPos = encoded.Position();
+        std::int64_t total;
+        if (auto* mem = dynamic_cast<TMemoryStream*>(&encoded)) {
+            total = mem->Size() - startPos;
+            if (total < 0) total = 0;
+            start = mem->Memory() + startPos;
+        } else {
+            total = encoded.Size() - startPos;
+            if (total < 0) total = 0;
+            copy.resize(static_cast<std::size_t>(total));
+            total = encoded.Read(copy.data(), total);
+            encoded.SetPosition(startPos);
+            start = copy.data();
+        }
+        if (total < 1) throw EReadError(PlatformMsg::ReadError);
+
+        // A code size GIF cannot have: decoded as the nearest one it can,
+        // trusting only pixels straight after clear codes.
+        int codeSize = start[0];
+        bool damaged = false;
+        if (codeSize < 2 || codeSize > 9) {
+            damaged = true;
+            codeSize = codeSize < 2 ? 2 : 9;
+        }
+        SubBlocks blocks{start + 1, start + total};
+        if (rows.Width > 0 && rows.Height > 0) {
+            if (rows.BitCount != 1 && rows.BitCount != 4 && rows.BitCount != 8)
+                throw EInvalidGraphicOperation("Unsupported bits per pixel for GIF decoding");
+            TLzwDecoder lzw(codeSize, damaged);
+            damaged = DecodeRows(blocks, lzw, rows, interlaced, pixels, guard, start, total) || damaged;
+        }
+        encoded.SetPosition(startPos + (blocks.p - start));
+        if (damaged && !tolerate) throw EInvalidGraphicOperation(GifDamagedDataMsg);
+        return damaged;
+    } catch (const std::exception& e) {
+        guard.Fail(e.what());
+        throw;
+    }
+}
