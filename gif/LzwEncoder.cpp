@@ -55,15 +55,21 @@ struct TLzwEncoder::State {
         std::fill(std::begin(lastChild), std::end(lastChild), static_cast<std::uint16_t>(0));
     }
 
-    // Codes go out least significant bit first, whole bytes as they fill.
+    // Codes go out least significant bit first, whole bytes as they fill,
+    // gathered here and handed to the output a few thousand at a time.
     void Put(unsigned code) {
         bits |= static_cast<std::uint64_t>(code) << held;
         held += width;
         while (held >= 8) {
-            out.push_back(static_cast<std::uint8_t>(bits));
+            gathered[count++] = static_cast<std::uint8_t>(bits);
             bits >>= 8;
             held -= 8;
         }
+        if (count > sizeof gathered - 8) Hand();
+    }
+    void Hand() {
+        out.insert(out.end(), gathered, gathered + count);
+        count = 0;
     }
 
     void Pixel(unsigned p) {
@@ -114,6 +120,8 @@ struct TLzwEncoder::State {
     std::vector<std::uint8_t>& out;
     std::uint64_t bits = 0;
     int held = 0;
+    std::uint8_t gathered[4096];
+    std::size_t count = 0;
     TStringTable table;
     const int initialWidth;
     const unsigned clear, end;
@@ -140,12 +148,35 @@ TLzwEncoder::~TLzwEncoder() = default;
 void TLzwEncoder::Write(const std::uint8_t* indexes, std::size_t count) {
     State& s = *state_;
     if (s.finished) throw ELzwError("LZW stream already finished");
-    const unsigned clear = s.clear;
+    // Every byte fits eight bits; narrower literals are checked before any
+    // is taken, in a loop of its own that stays cheap.
+    if (s.clear < 256) {
+        unsigned any = 0;
+        for (std::size_t i = 0; i < count; ++i) any |= indexes[i];
+        if (any >= s.clear) {
+            const std::uint8_t* bad = std::find_if(indexes, indexes + count, [&](std::uint8_t p) { return p >= s.clear; });
+            throw ELzwError("LZW index " + std::to_string(*bad) + " does not fit the literal width");
+        }
+    }
+    // Most strings go on as they went last time (runs of one colour): that
+    // step stays in registers here, the rest goes through Pixel.
+    unsigned prefix = s.prefix;
+    bool pending = s.pending;
     for (std::size_t i = 0; i < count; ++i) {
         const unsigned p = indexes[i];
-        if (p >= clear) throw ELzwError("LZW index " + std::to_string(p) + " does not fit the literal width");
+        if (pending && s.lastPixel[prefix] == static_cast<int>(p)) {
+            prefix = s.lastChild[prefix];
+            continue;
+        }
+        s.prefix = prefix;
+        s.pending = pending;
         s.Pixel(p);
+        prefix = s.prefix;
+        pending = s.pending;
     }
+    s.prefix = prefix;
+    s.pending = pending;
+    s.Hand();
 }
 
 void TLzwEncoder::Finish() {
@@ -155,8 +186,9 @@ void TLzwEncoder::Finish() {
     if (s.pending) s.Put(s.prefix);
     s.Put(s.end);
     if (s.held > 0) {
-        out_.push_back(static_cast<std::uint8_t>(s.bits));
+        s.gathered[s.count++] = static_cast<std::uint8_t>(s.bits);
         s.bits = 0;
         s.held = 0;
     }
+    s.Hand();
 }
