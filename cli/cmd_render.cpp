@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <iostream>
@@ -26,21 +27,26 @@ namespace {
 
 // ---- output formats: the file extension picks the encoder ------------------
 
-using EncodeFn = std::function<std::vector<std::uint8_t>(TBitmap& preview)>;
+// The preview and the resolution it was drawn at.
+using EncodeFn = std::function<std::vector<std::uint8_t>(TBitmap& preview, int dpi)>;
 
 struct OutputFormat {
     const char* Extension;  // lower case, no dot
     EncodeFn Encode;
 };
 
-std::vector<std::uint8_t> EncodeBmp(TBitmap& preview) {
+std::vector<std::uint8_t> EncodeBmp(TBitmap& preview, int) {
     TMemoryStream stream;
     preview.SaveToStream(stream);
     return stream.Bytes();
 }
 
-std::vector<std::uint8_t> EncodePng(TBitmap& preview) {
+std::vector<std::uint8_t> EncodePng(TBitmap& preview, int dpi) {
     QImage image(preview.Bits(), preview.Width(), preview.Height(), preview.RowBytes(), QImage::Format_BGR888);
+    // The pHYs chunk, so that the file prints at the seal's size.
+    const int perMetre = static_cast<int>(std::lround(dpi / 0.0254));
+    image.setDotsPerMeterX(perMetre);
+    image.setDotsPerMeterY(perMetre);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -50,7 +56,7 @@ std::vector<std::uint8_t> EncodePng(TBitmap& preview) {
 
 // The save command's road: a new GIF image, the preview (marked
 // transparent) assigned to it, the file built in memory.
-std::vector<std::uint8_t> EncodeGif(TBitmap& preview) {
+std::vector<std::uint8_t> EncodeGif(TBitmap& preview, int) {
     TGIFImage gif;
     preview.SetTransparent(true);
     gif.Assign(&preview);
@@ -114,7 +120,9 @@ const char* const kHelp =
     "  --rider2-size PT       (22)\n"
     "  --rider2-width PX      (10)\n"
     "  --rider2-shift PX      (10)\n"
-    "  --dpi N                pixels per inch (96; 300 or 600 for print)\n"
+    "  --dpi N                pixels per inch (96; 300 or 600 for print): the same\n"
+    "                         seal with more pixels, every pixel value above\n"
+    "                         scaled by N / 96; a PNG records N\n"
     "Numbers are used as typed, also outside the window's ranges; a value that\n"
     "is not an integer is an error.\n";
 
@@ -153,12 +161,13 @@ int Render(RenderCall& c) {
     s.DiameterMm = c.diameter;
 
     TBitmap preview;
-    RenderSeal(s, SealGeometry(StrToInt(c.diameter), c.dpi), preview);
+    // Past 96 DPI the same seal, only sharper: its pixel quantities scale too.
+    RenderSeal(s, OutputGeometry(StrToInt(c.diameter), c.dpi), preview);
     if (preview.Empty())
         throw EInvalidGraphic("Nothing to write: a seal of " + c.diameter + " mm at " + std::to_string(c.dpi) +
                               " DPI has no pixels");
 
-    std::vector<std::uint8_t> bytes = format.Encode(preview);
+    std::vector<std::uint8_t> bytes = format.Encode(preview, c.dpi);
     WriteFileAtomically(c.output, bytes.data(), static_cast<std::int64_t>(bytes.size()));
     return 0;
 }

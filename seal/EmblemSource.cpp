@@ -21,17 +21,17 @@ const QStringList& EmblemFiles() {
 bool InRange(int index) { return index >= 0 && index < EmblemCount; }
 
 // Premultiplied ARGB, so that compositing on white is exact integer work.
-QImage RenderEmblem(int index) {
+QImage RenderEmblem(int index, int side) {
     const QStringList& files = EmblemFiles();
     const QString path = index < files.size() ? QStringLiteral(":/emblems/") + files[index] : QString();
     QSvgRenderer renderer(path);
     if (path.isEmpty() || !renderer.isValid())
         throw EInvalidGraphic("Emblem picture " + std::to_string(index) + " is missing or not valid");
-    QImage image(EmblemSide, EmblemSide, QImage::Format_ARGB32_Premultiplied);
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    renderer.render(&painter, QRectF(0, 0, EmblemSide, EmblemSide));
+    renderer.render(&painter, QRectF(0, 0, side, side));
     painter.end();
     return image;
 }
@@ -40,17 +40,17 @@ QImage RenderEmblem(int index) {
 
 QImage EmblemImage(int index) {
     if (!InRange(index)) return QImage();
-    return RenderEmblem(index);
+    return RenderEmblem(index, EmblemSide);
 }
 
-TBitmap EmblemRaster(int index) {
-    if (!InRange(index)) return TBitmap();
-    const QImage image = RenderEmblem(index);
-    TBitmap bitmap(EmblemSide, EmblemSide, TPixelFormat::pf24bit);  // white
-    for (int y = 0; y < EmblemSide; ++y) {
+TBitmap EmblemRaster(int index, int side) {
+    if (!InRange(index) || side < 1) return TBitmap();
+    const QImage image = RenderEmblem(index, side);
+    TBitmap bitmap(side, side, TPixelFormat::pf24bit);  // white
+    for (int y = 0; y < side; ++y) {
         const QRgb* src = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         std::uint8_t* dst = bitmap.ScanLine(y);
-        for (int x = 0; x < EmblemSide; ++x, dst += 3) {
+        for (int x = 0; x < side; ++x, dst += 3) {
             const QRgb p = src[x];
             const int a = qAlpha(p);
             if (a == 0) continue;  // transparent: stays white

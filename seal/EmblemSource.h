@@ -9,9 +9,10 @@
 constexpr int EmblemCount = 25;
 constexpr int EmblemSide = 92;
 
-// Emblem i as a 24-bit raster, white where the picture is transparent;
-// the empty 0 x 0 raster for an index outside 0..EmblemCount-1.
-TBitmap EmblemRaster(int index);
+// Emblem i as a 24-bit raster of side pixels (EmblemSide unless a pass
+// asks for more), white where the picture is transparent; the empty 0 x 0
+// raster for an index outside 0..EmblemCount-1 or a side below 1.
+TBitmap EmblemRaster(int index, int side = EmblemSide);
 
 // Emblem i in its own red on a transparent ground (ARGB, EmblemSide square),
 // as the picture chooser shows it; a null image outside 0..EmblemCount-1.

@@ -29,21 +29,22 @@ TTitleLayout LayoutTitle(const TSealGeometry& geometry, int scale, int count, in
                          int circleSpace) {
     constexpr double pi = std::numbers::pi;
     const int k = scale;
-    const double e = k == 3 ? 5.0 : 0.0;  // the 3x title sits 5 pixels right of the 1x one, tripled
+    // The 3x title sits 5 pixels right of the 1x one, tripled.
+    const double e = k == 3 ? 5.0 * geometry.PixelScale : 0.0;
 
     TTitleLayout t;
     t.Scale = k;
     t.Radius = static_cast<float>(
         CmToPx(static_cast<float>(static_cast<double>(static_cast<std::int64_t>(k) * geometry.RadiusMm) / 10.0),
                geometry.DpiY) -
-        static_cast<double>(HalfOf(Times(k, RingPenWidth))));
+        static_cast<double>(HalfOf(Times(k, geometry.Px(RingPenWidth)))));
     const double R = t.Radius;
-    t.CharWidth = Times(k, wordWidth);
+    t.CharWidth = Times(k, geometry.Px(wordWidth));
     const double w = t.CharWidth;
     t.Step = static_cast<float>(((w / 2.0) * 180.0) / (pi * R) * 2.0 + wordSpace);
     t.Total = static_cast<float>(static_cast<double>(count) * t.Step);
     t.Start = static_cast<float>(static_cast<double>(t.Total) / 2.0 + 90.0);
-    const double pull = (R - static_cast<double>(k) * circleSpace) / R;
+    const double pull = (R - static_cast<double>(k) * geometry.Px(circleSpace)) / R;
 
     t.Glyphs.reserve(static_cast<std::size_t>(std::max(count, 0)));
     for (int i = 0; i < count; ++i) {
@@ -116,7 +117,10 @@ void RenderSeal(const TSealSettings& s, const TSealGeometry& geometry, TBitmap& 
     copies.CircleSpace = SpinValue(s.CircleSpace, CircleSpaceRange);
     copies.WordWidth = SpinValue(s.WordWidth, WordWidthRange);
 
-    if (s.EmblemIndex >= 0 && s.EmblemIndex < EmblemCount) emblem = EmblemRaster(s.EmblemIndex);
+    // The picture's 92 pixels are a pixel quantity too: a pass with more
+    // pixels draws it from a raster made as much finer.
+    if (s.EmblemIndex >= 0 && s.EmblemIndex < EmblemCount)
+        emblem = EmblemRaster(s.EmblemIndex, std::min(geometry.Px(EmblemSide), MaxSealSidePx));
     RecolorEmblem(emblem, ink);
 
     preview.Assign(nullptr);
@@ -143,13 +147,14 @@ void RenderSeal(const TSealSettings& s, const TSealGeometry& geometry, TBitmap& 
         previewCanvas.SetTransparentTextBackground();
 
         // Ring.
+        const int inset = geometry.Px(3), pen = geometry.Px(RingPenWidth);
         TRect ring1{0, 0, W, H};
-        InflateRect(ring1, -3, -3);
-        previewCanvas.SetPen(ink, RingPenWidth);
+        InflateRect(ring1, -inset, -inset);
+        previewCanvas.SetPen(ink, pen);
         previewCanvas.Ellipse(ring1);
         TRect ring3 = workCanvas.ClipRect();
-        InflateRect(ring3, -9, -9);
-        workCanvas.SetPen(ink, 3 * RingPenWidth);
+        InflateRect(ring3, -3 * inset, -3 * inset);
+        workCanvas.SetPen(ink, 3 * pen);
         workCanvas.Ellipse(ring3);
         tr.Ring1x = ring1;
         tr.Ring3x = ring3;
@@ -167,19 +172,19 @@ void RenderSeal(const TSealSettings& s, const TSealGeometry& geometry, TBitmap& 
         tr.EmblemTop = T;
 
         // Rider lines: both shifts are read before anything is drawn.
-        const int B = HalfOf(H) + HalfOf(d) - 10;
+        const int B = HalfOf(H) + HalfOf(d) - geometry.Px(10);
         const int rider1Size = SpinValue(s.Rider1Size, RiderSizeRange);
         const int rider2Size = SpinValue(s.Rider2Size, RiderSizeRange);
-        const int rider1Width = SpinValue(s.Rider1Width, RiderWidthRange);
-        const int rider2Width = SpinValue(s.Rider2Width, RiderWidthRange);
+        const int rider1Width = geometry.Px(SpinValue(s.Rider1Width, RiderWidthRange));
+        const int rider2Width = geometry.Px(SpinValue(s.Rider2Width, RiderWidthRange));
         font.SetSize(rider1Size);
         int y1 = 0, y2 = 0, h1 = 0;
         if (!s.Rider1Text.empty()) {
-            y1 = Plus(StrictInteger(s.Rider1Shift), B);
+            y1 = Plus(geometry.Px(StrictInteger(s.Rider1Shift)), B);
             h1 = MeasureTextHeight(previewCanvas, s.Rider1Text, font);
-            y2 = Plus(Plus(y1, h1), StrictInteger(s.Rider2Shift));
+            y2 = Plus(Plus(y1, h1), geometry.Px(StrictInteger(s.Rider2Shift)));
         } else {
-            y2 = Plus(StrictInteger(s.Rider2Shift), B);
+            y2 = Plus(geometry.Px(StrictInteger(s.Rider2Shift)), B);
         }
         const int w1 = MeasureNarrowedWidth(previewCanvas, s.Rider1Text, font, rider1Width);
         const int x1 = CenterInPreview(w1, W);

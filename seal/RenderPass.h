@@ -27,7 +27,8 @@ struct TTitleLayout {
 };
 
 // Title positions for n characters on scale k (1 or 3), on the circle of
-// the geometry's RadiusMm at its resolution.
+// the geometry's RadiusMm at its resolution; the ring pen, character width
+// and circle space are pixel quantities, scaled by its PixelScale.
 TTitleLayout LayoutTitle(const TSealGeometry& geometry, int scale, int count, int wordWidth, int wordSpace,
                          int circleSpace);
 
@@ -48,7 +49,9 @@ struct TRenderTrace {
 };
 
 // Runs one pass with W = H = geometry.SidePx, the title radius from
-// geometry.RadiusMm and point sizes at geometry.DpiY. Everything the pass
+// geometry.RadiusMm, point sizes at geometry.DpiY and every pixel quantity
+// (ring pen and inset, character widths, circle space, shifts, the
+// baseline offset) times geometry.PixelScale. Everything the pass
 // reads is in its arguments, so passes on several threads do not meet. The
 // preview is replaced by a W x H 24-bit bitmap; on success it holds the
 // filtered seal with its transparent flag set. When the pass stops with an

@@ -57,6 +57,27 @@ TSealGeometry SealGeometry(int diameterMm, int dpiY) {
     return g;
 }
 
+TSealGeometry OutputGeometry(int diameterMm, int dpiY) {
+    TSealGeometry g = SealGeometry(diameterMm, dpiY);
+    g.PixelScale = static_cast<double>(dpiY) / DefaultDpiY;
+    return g;
+}
+
+TSealGeometry DeviceGeometry(int diameterMm, int logicalDpiY, double ratio) {
+    if (!(ratio > 0)) ratio = 1.0;
+    TSealGeometry g = SealGeometry(diameterMm, RoundHalfUp(logicalDpiY * ratio));
+    g.PixelScale = ratio;
+    return g;
+}
+
+int TSealGeometry::Px(int v) const {
+    if (PixelScale == 1.0) return v;
+    const double x = std::round(static_cast<double>(v) * PixelScale);
+    if (!(x < static_cast<double>(std::numeric_limits<int>::max()))) return std::numeric_limits<int>::max();
+    if (!(x > static_cast<double>(std::numeric_limits<int>::min()))) return std::numeric_limits<int>::min();
+    return static_cast<int>(x);
+}
+
 std::string DefaultSealFace() {
     std::vector<std::string> installed;
     for (const QString& f : QFontDatabase::families()) installed.push_back(f.toStdString());

@@ -98,10 +98,26 @@ struct TSealGeometry {
     int DiameterMm = 40;
     int RadiusMm = 20;       // HalfOf(DiameterMm): the title circle follows it, not the side
     int SidePx = 151;        // CmToPx(DiameterMm / 10) at DpiY: preview width and height
+    // Factor on every pixel quantity of the pass (ring pen and inset,
+    // character widths, circle space, shifts, the baseline offset): 1 at a
+    // screen's logical resolution, more when more pixels are asked for.
+    double PixelScale = 1.0;
     bool operator==(const TSealGeometry&) const = default;
+
+    // A pixel quantity at this geometry: v x PixelScale, halves away from
+    // zero, saturated at the int range.
+    int Px(int v) const;
 };
 // The diameter rule applied: RadiusMm = HalfOf(mm), SidePx = CmToPx(mm / 10).
+// Pixel quantities stay as they are: the seal as a screen of dpiY shows it.
 TSealGeometry SealGeometry(int diameterMm, int dpiY = DefaultDpiY);
+// The 96-DPI seal drawn with more pixels: at dpiY, every pixel quantity
+// scaled by dpiY / 96, so a 600-DPI file is the same seal, only sharper.
+TSealGeometry OutputGeometry(int diameterMm, int dpiY);
+// The seal of a screen of logicalDpiY drawn at its device pixels, ratio of
+// them to a logical pixel (a 2x screen): resolution and pixel quantities
+// both scaled by the ratio.
+TSealGeometry DeviceGeometry(int diameterMm, int logicalDpiY, double ratio);
 
 // Copies of WordSpace, CircleSpace and WordWidth taken by a pass.
 struct TSpacingCopies {

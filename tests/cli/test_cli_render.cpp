@@ -74,9 +74,23 @@ TEST_F(CliRender, DefaultSealMatchesTheRenderPass) {
 }
 
 TEST_F(CliRender, OptionsReachThePass) {
-    // Print resolution keeps the physical size: 40 mm at 300 DPI.
+    // Print resolution keeps the physical size, 40 mm at 300 DPI, and the
+    // file says so; the seal is the pass's at that output resolution.
     ASSERT_EQ(Cli({"render", "--dpi", "300", "-o", Path("a.png")}).status, 0);
-    EXPECT_EQ(QImage(Path("a.png")).width(), 472);
+    const QImage a(Path("a.png"));
+    EXPECT_EQ(a.width(), 472);
+    EXPECT_EQ(a.dotsPerMeterX(), 11811);
+    EXPECT_EQ(a.dotsPerMeterY(), 11811);
+    ASSERT_EQ(Cli({"render", "--dpi", "300", "-o", Path("a.bmp")}).status, 0);
+    TSealSettings s;
+    s.FontName = DefaultSealFace();
+    TBitmap preview;
+    RenderSeal(s, OutputGeometry(40, 300), preview);
+    TMemoryStream want;
+    preview.SaveToStream(want);
+    EXPECT_EQ(ReadAll(Path("a.bmp")), want.Bytes());
+    ASSERT_EQ(Cli({"render", "-o", Path("screen.png")}).status, 0);
+    EXPECT_EQ(QImage(Path("screen.png")).dotsPerMeterX(), 3780);  // 96 DPI
     // Numbers outside the window's ranges are used as typed.
     CliRun r = Cli({"render", "--diameter", "150", "--word-space", "150", "--rider2-shift", "-80", "--emblem", "-1",
                  "--color", "purple", "--title", "ABC", "--rider1", "财务", "-o", Path("b.png")});

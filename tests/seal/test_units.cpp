@@ -50,6 +50,34 @@ TEST(SealUnits, DiameterSetsRadiusAndSide) {
     EXPECT_EQ(SealGeometry(40), TSealGeometry{}) << "the defaults are 40 mm at 96";
 }
 
+TEST(SealUnits, MorePixelsScaleThePixelQuantities) {
+    struct {
+        const char* name;
+        TSealGeometry g;
+        int dpi, side;
+        double scale;
+    } cases[] = {
+        {"screen", SealGeometry(40, 120), 120, 189, 1.0},  // a screen's logical DPI keeps them
+        {"600 DPI", OutputGeometry(40, 600), 600, 945, 6.25},
+        {"96 DPI", OutputGeometry(40, 96), 96, 151, 1.0},
+        {"2x screen", DeviceGeometry(40, 96, 2.0), 192, 302, 2.0},
+        {"1.25x screen at 120", DeviceGeometry(40, 120, 1.25), 150, 236, 1.25},
+        {"no ratio", DeviceGeometry(40, 96, 0.0), 96, 151, 1.0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.g.DpiY, c.dpi) << c.name;
+        EXPECT_EQ(c.g.SidePx, c.side) << c.name;
+        EXPECT_EQ(c.g.RadiusMm, 20) << c.name;
+        EXPECT_EQ(c.g.PixelScale, c.scale) << c.name;
+    }
+    // Halves away from zero, both ways; typed extremes saturate.
+    const TSealGeometry print = OutputGeometry(40, 600);
+    struct { int v, want; } px[] = {{5, 31}, {3, 19}, {10, 63}, {-10, -63}, {6, 38}, {0, 0},
+                                    {2147483647, 2147483647}, {-2147483647 - 1, -2147483647 - 1}};
+    for (auto c : px) EXPECT_EQ(print.Px(c.v), c.want) << c.v;
+    EXPECT_EQ(SealGeometry(40, 600).Px(-10), -10);
+}
+
 TEST(SealUnits, Centring) {
     // 151 in the 309 x 307 frame: both offsets from the width.
     EXPECT_EQ(CenterInPanel(151), 79);
