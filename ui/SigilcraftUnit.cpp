@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QWindow>
 #include <algorithm>
 
 #include "gif/GifImage.h"
@@ -45,11 +46,30 @@ QImage TPreviewImage::PictureImage() const {
         .copy();
 }
 
+namespace {
+
+// Wraps the rows without copying; null for an empty or non-24-bit bitmap.
+QImage RowsView(const TBitmap& b) {
+    if (b.Width() == 0 || b.Height() == 0 || b.PixelFormat() != TPixelFormat::pf24bit) return {};
+    return QImage(b.ScanLine(0), b.Width(), b.Height(), b.RowBytes(), QImage::Format_BGR888);
+}
+
+}  // namespace
+
+QImage TPreviewImage::ShownImage() const {
+    QImage sharp = RowsView(sharp_);
+    if (!sharp.isNull() && sharpRatio_ == devicePixelRatioF()) {
+        sharp.setDevicePixelRatio(sharpRatio_);
+        return sharp;
+    }
+    return RowsView(picture_);
+}
+
 void TPreviewImage::paintEvent(QPaintEvent*) {
-    if (picture_.Empty() || picture_.PixelFormat() != TPixelFormat::pf24bit) return;
-    // Wraps the rows without copying; drawn at one pixel a pixel.
-    const QImage view(picture_.ScanLine(0), picture_.Width(), picture_.Height(), picture_.RowBytes(),
-                      QImage::Format_BGR888);
+    // One image pixel a device pixel: at the ratio it was made for, the
+    // sharp picture covers the same logical square as the picture.
+    const QImage view = ShownImage();
+    if (view.isNull()) return;
     QPainter p(this);
     p.drawImage(0, 0, view);
 }
@@ -322,6 +342,9 @@ void TSigilFrm::showEvent(QShowEvent* event) {
         const QRect frame = frameGeometry();
         move(area.center() - QPoint(frame.width() / 2, frame.height() / 2));
     }
+    // A move to a screen of another pixel ratio draws the sharp preview anew.
+    if (QWindow* w = windowHandle())
+        connect(w, &QWindow::screenChanged, this, [this] { Guarded(this, [this] { BtnOKClick(); }); });
     Guarded(this, [this] { FormShow(); });
 }
 
@@ -371,6 +394,7 @@ void TSigilFrm::BtnOKClick() {
     // the way to a real value: drawing it would hold the window for seconds
     // and take a gigabyte. The preview stays empty until the text is
     // corrected or the field clamps it on losing the focus.
+    SignImg->SharpPicture() = TBitmap();
     if (DiameterMm() > MaxPreviewDiameterMm) {
         SignImg->Picture() = TBitmap();
         SignImg->update();
@@ -384,7 +408,20 @@ void TSigilFrm::BtnOKClick() {
     } repaint{SignImg};
     const TSealSettings settings = CurrentSettings();
     RenderSeal(settings, geometry_, SignImg->Picture());
+    RenderSharpPreview(settings);
     ReportMissingCharacters(settings);
+}
+
+void TSigilFrm::RenderSharpPreview(const TSealSettings& settings) {
+    // On a screen of more device pixels a logical one (QT_SCALE_FACTOR=2,
+    // a high-density panel) the seal is drawn again at that many: the
+    // same seal, sharper. The picture at the logical resolution stays what
+    // is saved and measured. Diameters typed past the field's range are
+    // transient and drawn at the logical resolution only.
+    const double ratio = SignImg->devicePixelRatioF();
+    SignImg->SetSharpRatio(ratio);
+    if (ratio == 1.0 || DiameterMm() > DiameterRange.MaxValue) return;
+    RenderSeal(settings, DeviceGeometry(DiameterMm(), ScreenDpiY(), ratio), SignImg->SharpPicture());
 }
 
 void TSigilFrm::ReportMissingCharacters(const TSealSettings& s) {

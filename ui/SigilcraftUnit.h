@@ -19,20 +19,33 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-// The preview image: shows its picture at one screen pixel a pixel.
+// The preview image: shows its picture at one logical pixel a pixel. On a
+// screen of more device pixels it shows the sharp picture instead, drawn
+// at the ratio it was made for, when it has one for that ratio.
 class TPreviewImage : public QWidget {
     Q_OBJECT
 public:
     explicit TPreviewImage(QWidget* parent = nullptr);
+    // The seal at the screen's logical resolution: what is saved.
     TBitmap& Picture() { return picture_; }
+    // The same seal at ratio device pixels a logical pixel (empty when the
+    // screen has one device pixel a pixel).
+    TBitmap& SharpPicture() { return sharp_; }
+    double SharpRatio() const { return sharpRatio_; }
+    void SetSharpRatio(double ratio) { sharpRatio_ = ratio; }
     // The picture as Qt sees it (a copy); null while the picture is empty.
     QImage PictureImage() const;
+    // What the widget paints: the sharp picture with its ratio set, or the
+    // picture at ratio 1; null when there is nothing to paint.
+    QImage ShownImage() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     TBitmap picture_;
+    TBitmap sharp_;
+    double sharpRatio_ = 1.0;
 };
 
 // A label that acts as a link: blue, underlined, a hand over it.
@@ -129,6 +142,7 @@ private:
     void PlacePreview();
     void Connect();
     void ReportMissingCharacters(const TSealSettings& settings);
+    void RenderSharpPreview(const TSealSettings& settings);
 
     bool shown_ = false;
     int renderCount_ = 0;
