@@ -1,4 +1,4 @@
-// Sigilcraft: the seal designer window.
+// Sigilcraft: the seal designer window, or the studio.
 #include <CLI/CLI.hpp>
 
 #include <QApplication>
@@ -9,17 +9,28 @@
 #include "gif/GifImage.h"
 #include "ui/AppIcon.h"
 #include "ui/SigilcraftUnit.h"
+#include "ui/StudioWindow.h"
+#include "ui/Translations.h"
 
 namespace {
 
 // Everything the window's command line can ask for; all options live here.
 struct WindowOptions {
-    std::string design;  // a design file to open
+    std::string design;  // a design file to open in the studio
+    bool studio = false;
+    std::string lang;
 };
 
 void DefineOptions(CLI::App& parser, WindowOptions& o) {
     parser.description("Sigilcraft: design Chinese ink seals with a true-size preview, and save them as GIF.");
-    parser.add_option("DESIGN", o.design, "a seal design to open (.sigil.json)")->type_name("");
+    parser.add_option("DESIGN", o.design, "a seal design to open in the studio (.sigil.json)")->type_name("");
+    parser.add_flag("--studio", o.studio,
+                    "open the studio: round, oval and square seals in millimetres, with PNG, SVG, PDF and GIF "
+                    "output, printing and stamping PDFs");
+    parser.add_option("--lang", o.lang,
+                      "language of the windows and of Qt's own dialogs: zh_CN or en (default: the system's; "
+                      "the classic window's dialogs speak Chinese like the window)")
+        ->type_name("LANG");
     parser.set_version_flag("--version", std::string("sigilcraft ") + SIGIL_VERSION, "print the version and exit");
     parser.set_help_flag("-h,--help", "print this help and exit");
     parser.footer("Qt's own options (-platform, -style, -reverse, ...) are accepted as well.\n\n"
@@ -44,6 +55,7 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Sigilcraft"));
+    QApplication::setApplicationVersion(QStringLiteral(SIGIL_VERSION));
     QApplication::setDesktopFileName(QStringLiteral(SIGIL_APP_ID));
     QApplication::setWindowIcon(AppIcon());
 
@@ -66,10 +78,21 @@ int main(int argc, char** argv) {
         std::cerr << "sigilcraft: " << wrong << "\n\n" << parser.help();
         return 2;
     }
-    if (!options.design.empty())
-        std::cerr << "sigilcraft: '" << options.design
-                  << "' not opened: design files open in the studio, which this build does not have yet\n";
 
+    // A design file given opens the studio too (the desktop entry passes one).
+    const bool inStudio = options.studio || !options.design.empty();
+    // The classic window's own texts are Chinese: Qt's dialogs follow them
+    // unless a language is asked for.
+    QString asked = QString::fromStdString(options.lang);
+    if (asked.isEmpty() && !inStudio) asked = QStringLiteral("zh_CN");
+    InstallTranslations(app, ChooseLanguage(asked));
+
+    if (inStudio) {
+        TStudioWindow studio;
+        studio.show();
+        if (!options.design.empty()) studio.OpenDesign(QString::fromStdString(options.design));
+        return app.exec();
+    }
     TSigilFrm frm;
     frm.show();
     return app.exec();

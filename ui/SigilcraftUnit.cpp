@@ -24,6 +24,7 @@
 #include "ui/AppIcon.h"
 #include "ui/ErrorGuard.h"
 #include "ui/InformationBox.h"
+#include "ui/StudioWindow.h"
 
 TSigilFrm* SigilFrm = nullptr;
 
@@ -196,6 +197,8 @@ TSigilFrm::TSigilFrm(QWidget* parent) : QWidget(parent, Qt::Window) {
     EdtCenter = MakeSpin(this, EmblemSizeRange, 44, 576, 77, 52, 21);
     Title = MakeSpin(this, TitleSizeRange, 22, 422, 202, 37, 21);
     BtnSave = Place(new QPushButton(QStringLiteral("保存签章"), this), 511, 297, 75, 25);
+    // In the free space left of 保存签章, same row and style.
+    BtnMore = Place(new QPushButton(QStringLiteral("更多…"), this), 424, 297, 75, 25);
     EdtWordWidth = MakeSpin(this, WordWidthRange, 6, 495, 201, 37, 21);
     EdtRider1Width = MakeSpin(this, RiderWidthRange, 6, 554, 232, 37, 21);
     EdtRider2Width = MakeSpin(this, RiderWidthRange, 10, 554, 264, 37, 21);
@@ -274,7 +277,7 @@ TSigilFrm::TSigilFrm(QWidget* parent) : QWidget(parent, Qt::Window) {
     // Focus order.
     const QList<QWidget*> order{EdtWordSpace, EdtCircleSpace, EdtSignTitle, EdtRider1, EdtRider2,
                                 CombFont, Red, Blue, Green, Purple, EdtRider1Size, EdtRider2Size,
-                                EdtCenter, Title, BtnSave, EdtWordWidth, EdtRider1Width,
+                                EdtCenter, Title, BtnMore, BtnSave, EdtWordWidth, EdtRider1Width,
                                 EdtRider2Width, SpinEdit1, SpinEdit2, SpinEdit3, Button1, ComboBoxEx1};
     for (int i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 
@@ -305,6 +308,7 @@ void TSigilFrm::Connect() {
         });
     connect(SpinEdit3, &TSpinEdit::Change, this, [this] { Guarded(this, [this] { SpinEdit3Change(); }); });
     connect(BtnSave, &QPushButton::clicked, this, [this] { Guarded(this, [this] { BtnSaveClick(); }); });
+    connect(BtnMore, &QPushButton::clicked, this, [this] { Guarded(this, [this] { BtnMoreClick(); }); });
     connect(Button1, &QPushButton::clicked, this, [this] { Guarded(this, [this] { Button1Click(); }); });
     connect(Label18, &TLinkLabel::clicked, this, [this] { Guarded(this, [this] { Label18Click(); }); });
 }
@@ -463,3 +467,14 @@ void TSigilFrm::BtnSaveClick() {
 void TSigilFrm::Button1Click() { close(); }
 
 void TSigilFrm::Label18Click() { OpenUrl(QUrl(LinkAddress)); }
+
+void TSigilFrm::BtnMoreClick() {
+    const TSealDesign design = StudioDesignFromClassic(CurrentSettings());
+    auto* studio = new TStudioWindow;
+    studio->setAttribute(Qt::WA_DeleteOnClose);
+    studio->NewDesign(design);
+    studio->show();
+    studio->raise();
+    studio->activateWindow();
+    Studio = studio;
+}

@@ -2,6 +2,7 @@
 // preview, the save command and the link.
 #pragma once
 #include <QLabel>
+#include <QPointer>
 #include <QUrl>
 #include <QWidget>
 #include <functional>
@@ -18,6 +19,7 @@ class QFrame;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class TStudioWindow;
 
 // The preview image: shows its picture at one logical pixel a pixel. On a
 // screen of more device pixels it shows the sharp picture instead, drawn
@@ -84,6 +86,8 @@ public:
     void BtnSaveClick();
     void Button1Click();
     void Label18Click();
+    // Opens the studio on the seal the controls hold now.
+    void BtnMoreClick();
 
     // The settings as the controls hold them now.
     TSealSettings CurrentSettings() const;
@@ -107,6 +111,7 @@ public:
     TSpinEdit* EdtCenter;
     TSpinEdit* Title;
     QPushButton* BtnSave;
+    QPushButton* BtnMore;
     TSpinEdit* EdtWordWidth;
     TSpinEdit* EdtRider1Width;
     TSpinEdit* EdtRider2Width;
@@ -120,6 +125,8 @@ public:
     QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7, *Label8, *Label9, *Label10,
         *Label11, *Label12, *Label13, *Label14, *Label15, *Label16, *Label17, *Label21, *Label22, *Label23;
     TSavePictureDialog* SaveDialog;
+    // The studio the last 更多… opened, while it is open.
+    QPointer<TStudioWindow> Studio;
 
     // Runs the number of render passes so far (tests count redraws).
     int RenderCount() const { return renderCount_; }

@@ -1,0 +1,53 @@
+// What the studio asks of the seal engine, in one place: a checked layout,
+// pictures of it at any resolution, the files it writes, the presets, and
+// the classic window's seal as a design.
+#pragma once
+#include <QByteArray>
+#include <QImage>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+#include "seal/SealDesign.h"
+#include "seal/SealLayout.h"
+
+struct TSealSettings;
+
+// A design laid out with the installed faces. Raises EDesignError for a
+// design the engine refuses.
+struct TStudioSeal {
+    TSealDesign Design;
+    TSealLayout Layout;
+    QSizeF CanvasMm;  // the outline plus its margin
+};
+std::shared_ptr<const TStudioSeal> PrepareSeal(const TSealDesign& design);
+
+// The seal's canvas at the given pixels a millimetre: pure ink, coverage as alpha.
+QImage RenderSealImage(const TStudioSeal& seal, double pxPerMm);
+
+// Output formats of the studio.
+enum class TExportFormat { Png, Gif, Bmp, Svg, Pdf };
+bool IsRaster(TExportFormat format);
+QString FormatSuffix(TExportFormat format);  // "png", ...
+// Writes the seal's file; raster formats at dpi. Raises on failure and
+// leaves no partial file behind.
+void ExportSeal(const TStudioSeal& seal, TExportFormat format, const QString& fileName, int dpi);
+// The file's bytes, for the clipboard and dragging out.
+QByteArray SealPngBytes(const TStudioSeal& seal, int dpi);
+QByteArray SealSvgBytes(const TStudioSeal& seal);
+
+// Stamps the seal into a PDF file as the job says (see stamp/PdfStamp.h);
+// out may be in only when inPlace is set, and is then replaced atomically.
+void StampSeal(const TStudioSeal& seal, const QString& in, const QString& out, const struct TStampJob& job,
+               bool inPlace);
+
+// The design file.
+TSealDesign ReadDesignFile(const QString& fileName);
+void WriteDesignFile(const TSealDesign& design, const QString& fileName);
+
+QStringList StudioPresetNames();
+TSealDesign StudioPreset(const QString& name);
+
+// The classic window's seal as a design that draws the same.
+TSealDesign StudioDesignFromClassic(const TSealSettings& settings);

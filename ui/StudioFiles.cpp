@@ -1,0 +1,177 @@
+// The studio's file commands: design files, exports, the clipboard, printing.
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QStatusBar>
+#include <QUndoStack>
+
+#include "ui/ErrorGuard.h"
+#include "ui/StudioDialogs.h"
+#include "ui/StudioPreview.h"
+#include "stamp/PdfStamp.h"
+#include "ui/StudioStamp.h"
+#include "ui/StudioWindow.h"
+
+namespace {
+QString DesignFilter() { return TStudioWindow::tr("Seal designs (*.json)"); }
+}  // namespace
+
+bool TStudioWindow::OpenDesign(const QString& fileName) {
+    TSealDesign design;
+    std::shared_ptr<const TStudioSeal> seal;
+    try {
+        design = ReadDesignFile(fileName);
+        seal = PrepareSeal(design);
+    } catch (const Exception& e) {
+        // The engine's message names the field; the current design stays.
+        ErrorDisplay(this, tr("%1: %2").arg(QFileInfo(fileName).fileName(), QString::fromStdString(e.Message())));
+        return false;
+    }
+    Undo->clear();
+    refusal_.clear();
+    fileName_ = QFileInfo(fileName).absoluteFilePath();
+    Show(std::move(seal));
+    AddRecent(fileName_);
+    UpdateTitle();
+    return true;
+}
+
+bool TStudioWindow::SaveDesign(const QString& fileName) {
+    WriteDesignFile(Design(), fileName);
+    fileName_ = QFileInfo(fileName).absoluteFilePath();
+    Undo->setClean();
+    AddRecent(fileName_);
+    UpdateTitle();
+    return true;
+}
+
+void TStudioWindow::OnOpen() {
+    if (!MaybeSave()) return;
+    const QString f = AskOpenName(tr("Open Design"), DesignFilter());
+    if (!f.isEmpty()) OpenDesign(f);
+}
+
+bool TStudioWindow::OnSave() {
+    if (fileName_.isEmpty()) return OnSaveAs();
+    return SaveDesign(fileName_);
+}
+
+bool TStudioWindow::OnSaveAs() {
+    QString f = AskSaveName(tr("Save Design"), DesignFilter(),
+                            fileName_.isEmpty() ? tr("seal") + QStringLiteral(".json") : QFileInfo(fileName_).fileName());
+    if (f.isEmpty()) return false;
+    if (QFileInfo(f).suffix().isEmpty()) f += QStringLiteral(".json");
+    return SaveDesign(f);
+}
+
+// ---------------------------------------------------------------- output
+
+void TStudioWindow::Export(TExportFormat format, const QString& fileName, int dpi) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct Restore {
+        ~Restore() { QApplication::restoreOverrideCursor(); }
+    } restore;
+    ExportSeal(*seal_, format, fileName, dpi);
+}
+
+void TStudioWindow::OnExport(TExportFormat format) {
+    const QString suffix = FormatSuffix(format);
+    const QString key = QStringLiteral("studio/export/") + suffix;
+    const QString base = fileName_.isEmpty() ? tr("seal") : QFileInfo(fileName_).completeBaseName();
+    const QString folder = settings_->value("studio/exportFolder").toString();
+    const QString suggested = (folder.isEmpty() ? QString() : folder + u'/') + base + u'.' + suffix;
+    TExportDialog dialog(this, format, suggested, settings_->value(QStringLiteral("studio/dpi"), DefaultExportDpi).toInt());
+    dialog.SetCanvasMm(seal_->CanvasMm);
+    dialog.Browse = [this, format, suffix](const QString& current) {
+        return AskSaveName(tr("Export"), tr("%1 files (*.%2)").arg(suffix.toUpper(), suffix), current);
+    };
+    if (dialog.exec() != QDialog::Accepted) return;
+    const QString file = dialog.FileName();
+    if (IsRaster(format)) settings_->setValue(QStringLiteral("studio/dpi"), dialog.Dpi());
+    settings_->setValue("studio/exportFolder", QFileInfo(file).absolutePath());
+    Export(format, file, dialog.Dpi());
+    statusBar()->showMessage(tr("Exported %1").arg(QDir::toNativeSeparators(file)), 5000);
+}
+
+QMimeData* TStudioWindow::SealMimeData() {
+    auto* data = new QMimeData;
+    // 600 DPI in the pHYs chunk: office programs paste it at its true size.
+    const QByteArray png = SealPngBytes(*seal_, DefaultExportDpi);
+    data->setData(QStringLiteral("image/png"), png);
+    data->setData(QStringLiteral("image/svg+xml"), SealSvgBytes(*seal_));
+    QImage plain;
+    plain.loadFromData(png, "PNG");
+    data->setImageData(plain);
+    return data;
+}
+
+void TStudioWindow::CopyToClipboard() {
+    QApplication::clipboard()->setMimeData(SealMimeData());
+    statusBar()->showMessage(tr("The seal is on the clipboard."), 3000);
+}
+
+void TStudioWindow::PrintTo(QPrinter& printer, QPointF centreMm) {
+    QPainter p;
+    if (!p.begin(&printer)) throw EFCreateError(tr("The printer could not be started").toStdString());
+    // Millimetres from the paper's corner, whatever margins the printer keeps.
+    const QRectF paper = printer.paperRect(QPrinter::DevicePixel);
+    const QRectF page = printer.pageRect(QPrinter::DevicePixel);
+    const double pxPerMm = printer.resolution() / 25.4;
+    const QImage img = RenderSealImage(*seal_, pxPerMm);
+    const QSizeF size(seal_->CanvasMm.width() * pxPerMm, seal_->CanvasMm.height() * pxPerMm);
+    const QPointF centre(centreMm.x() * pxPerMm - (page.left() - paper.left()),
+                         centreMm.y() * pxPerMm - (page.top() - paper.top()));
+    p.drawImage(QRectF(centre - QPointF(size.width() / 2, size.height() / 2), size), img);
+    p.end();
+}
+
+void TStudioWindow::OnPrint() {
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, this);
+    dialog.setWindowTitle(tr("Print Seal"));
+    if (dialog.exec() != QDialog::Accepted) return;
+    const QSizeF pageMm = printer.pageLayout().fullRect(QPageLayout::Millimeter).size();
+    const QPointF remembered = settings_->value("studio/printAt", QPointF(pageMm.width() / 2, pageMm.height() / 2)).toPointF();
+    TPlaceDialog place(this, pageMm, remembered);
+    if (place.exec() != QDialog::Accepted) return;
+    settings_->setValue("studio/printAt", place.CentreMm());
+    PrintTo(printer, place.CentreMm());
+}
+
+void TStudioWindow::OnStamp() {
+    const QString in = AskOpenName(tr("Stamp a PDF"), tr("PDF documents (*.pdf)"));
+    if (in.isEmpty()) return;
+    // The seal in the page view at about 12 pixels a millimetre: enough for a 2x screen.
+    TStampDialog dialog(this, in, RenderSealImage(*seal_, 12), seal_->CanvasMm);
+    if (!dialog.Loaded()) throw EFOpenError(dialog.Error().toStdString());
+    dialog.Browse = [this](const QString& current) {
+        return AskSaveName(tr("Stamped PDF"), tr("PDF documents (*.pdf)"), current);
+    };
+    if (RunStampDialog ? RunStampDialog(dialog) != QDialog::Accepted : dialog.exec() != QDialog::Accepted) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct Restore {
+        ~Restore() { QApplication::restoreOverrideCursor(); }
+    } restore;
+    StampSeal(*seal_, in, dialog.OutputFile(), dialog.Job(), dialog.InPlace());
+    statusBar()->showMessage(tr("Stamped %1").arg(QDir::toNativeSeparators(dialog.OutputFile())), 5000);
+}
+
+void TStudioWindow::OnCalibrate() {
+    TCalibrationDialog dialog(this, ScreenPxPerMm(Preview->screen(), 1), Preview->Calibration());
+    if (dialog.exec() != QDialog::Accepted) return;
+    Preview->SetCalibration(dialog.Factor());
+    settings_->setValue("studio/calibration", dialog.Factor());
+}
+
+void TStudioWindow::OnAbout() {
+    QMessageBox::about(this, tr("About Sigilcraft Studio"),
+                       tr("<p><b>Sigilcraft Studio</b> %1</p><p>Designs ink seals in millimetres: "
+                          "round, oval and square seals, printed, pasted and stamped at their true size.</p>")
+                           .arg(QApplication::applicationVersion()));
+}

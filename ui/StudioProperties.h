@@ -1,0 +1,117 @@
+// The studio's property panel: the design's fields in groups, each change
+// handed on as a whole new design so the window can put it on the undo stack.
+#pragma once
+#include <QColor>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+#include "seal/DesignLimits.h"
+#include "seal/SealDesign.h"
+
+class QAbstractButton;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QFormLayout;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QSlider;
+class QSpinBox;
+class QVBoxLayout;
+
+// The controls an edit can come through; edits through one merge on the undo stack.
+enum TEditKey : int {
+    KeyNone = 0, KeyPreset, KeyShapeKind, KeyShapeWidth, KeyShapeHeight, KeyCorner,
+    KeyBorderWidth, KeyInnerGap, KeyInnerWidth,
+    KeyTitleText, KeyTitleFace, KeyTitleHeight, KeyTitleRatio, KeyTitleInset, KeyTitleAuto, KeyTitleStart, KeyTitleEnd,
+    KeyCodeText, KeyCodeFace, KeyCodeHeight, KeyCodeRatio, KeyCodeSpan, KeyCodeInset,
+    KeyLineList, KeyLineText, KeyLineFace, KeyLineHeight, KeyLineRatio, KeyLineOffset,
+    KeyEmblem, KeyEmblemSize, KeyEmblemOffset, KeyInk,
+    KeyNameText, KeyNameFace, KeyNameAuto, KeyNameSuffix, KeyNameMargin,
+};
+
+class TStudioProperties : public QWidget {
+    Q_OBJECT
+public:
+    explicit TStudioProperties(QWidget* parent = nullptr);
+
+    // Shows the design in the controls; raises no Edited.
+    void SetDesign(const TSealDesign& design);
+    const TSealDesign& Design() const { return design_; }
+    void SetPresets(const QStringList& names);
+
+    // Asked for a picture file for the emblem, and for a colour; tests replace them.
+    std::function<QString()> ChooseEmblemFile;
+    std::function<QColor(const QColor&)> ChooseColour;
+
+    // Controls, by group.
+    QComboBox* Preset;
+    QComboBox* ShapeKind;
+    QDoubleSpinBox *ShapeWidth, *ShapeHeight, *Corner;
+    QDoubleSpinBox *BorderWidth, *InnerGap, *InnerWidth;
+    QLineEdit* TitleText;
+    QComboBox* TitleFace;
+    QDoubleSpinBox *TitleHeight, *TitleRatio, *TitleInset, *TitleStart, *TitleEnd;
+    QCheckBox* TitleAutoArc;
+    QLineEdit* CodeText;
+    QComboBox* CodeFace;
+    QDoubleSpinBox *CodeHeight, *CodeRatio, *CodeSpan, *CodeInset;
+    QListWidget* Lines;
+    QPushButton *LineAdd, *LineRemove, *LineUp, *LineDown;
+    QLineEdit* LineText;
+    QComboBox* LineFace;
+    QDoubleSpinBox *LineHeight, *LineRatio, *LineOffset;
+    QListWidget* Emblems;  // item 0: none; item i + 1: built-in emblem i
+    QPushButton* EmblemFile;
+    QLabel* EmblemFileName;
+    QDoubleSpinBox *EmblemSize, *EmblemOffset;
+    QButtonGroup* Inks;  // ids 0..3: the named inks; 4: any colour
+    QPushButton* InkOther;
+    QLineEdit* NameText;
+    QComboBox* NameFace;
+    QCheckBox* NameAutoSuffix;
+    QLineEdit* NameSuffix;
+    QDoubleSpinBox* NameMargin;
+
+signals:
+    // A new design from one control; key says which (TEditKey).
+    void Edited(const TSealDesign& design, const QString& what, int key);
+    // The control let go: its next change is an undo step of its own.
+    void EditFinished();
+    void PresetChosen(const QString& name);
+
+private:
+    using Setter = std::function<void(TSealDesign&)>;
+    // Hands a change on unless the controls are being filled.
+    void Emit(const QString& what, int key, const Setter& change);
+    QDoubleSpinBox* Spin(const TDesignRange& range, double step, int key, const QString& what,
+                         std::function<void(TSealDesign&, double)> set);
+    QLineEdit* Text(int key, const QString& what, std::function<void(TSealDesign&, const std::string&)> set);
+    QComboBox* Face(int key, const QString& what, std::function<void(TSealDesign&, const std::string&)> set);
+    void AddRow(QFormLayout* form, const QString& label, QWidget* field);
+
+    QGroupBox* BuildShape();
+    QGroupBox* BuildBorder();
+    QGroupBox* BuildTitle();
+    QGroupBox* BuildCode();
+    QGroupBox* BuildLines();
+    QGroupBox* BuildEmblem();
+    QGroupBox* BuildInk();
+    QGroupBox* BuildName();
+
+    void LoadLines();
+    void LoadLine();
+    int CurrentLine() const;
+    void LoadEmblem();
+    void LoadInk();
+
+    TSealDesign design_;
+    bool loading_ = false;
+    QStringList faces_;
+    std::vector<std::function<void()>> loaders_;
+};

@@ -1,0 +1,381 @@
+#include "ui/StudioWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QDragEnterEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QUndoStack>
+#include <QWindow>
+
+#include "seal/DesignJson.h"
+#include "ui/AppIcon.h"
+#include "ui/ErrorGuard.h"
+#include "ui/StudioCommands.h"
+#include "ui/StudioPreview.h"
+#include "ui/StudioProperties.h"
+
+namespace {
+constexpr int MaxRecent = 8;
+}
+
+bool IsDesignFileName(const QString& fileName) {
+    return QFileInfo(fileName).suffix().compare(QLatin1String("json"), Qt::CaseInsensitive) == 0;
+}
+
+TStudioWindow::TStudioWindow(QWidget* parent, const QString& settingsFile) : QMainWindow(parent) {
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setWindowIcon(AppIcon());
+    setAcceptDrops(true);
+    settings_ = settingsFile.isEmpty()
+                    ? std::make_unique<QSettings>(QStringLiteral("Sigilcraft"), QStringLiteral("Studio"))
+                    : std::make_unique<QSettings>(settingsFile, QSettings::IniFormat);
+
+    AskOpenName = [this](const QString& caption, const QString& filter) {
+        return QFileDialog::getOpenFileName(this, caption, settings_->value("studio/lastFolder").toString(), filter);
+    };
+    AskSaveName = [this](const QString& caption, const QString& filter, const QString& suggested) {
+        const QString dir = settings_->value("studio/lastFolder").toString();
+        return QFileDialog::getSaveFileName(this, caption, dir.isEmpty() ? suggested : dir + u'/' + suggested, filter);
+    };
+    AskUnsaved = [this] {
+        return QMessageBox::warning(this, windowTitle(), tr("The design has changes that are not saved."),
+                                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                                    QMessageBox::Save);
+    };
+
+    Undo = new QUndoStack(this);
+    Preview = new TStudioPreview(this);
+    Preview->setAccessibleName(tr("Preview"));
+    setCentralWidget(Preview);
+
+    Properties = new TStudioProperties;
+    Properties->SetPresets(StudioPresetNames());
+    auto* scroll = new QScrollArea;
+    scroll->setWidget(Properties);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setMinimumWidth(Properties->sizeHint().width() + 24);
+    auto* dock = new QDockWidget(tr("Properties"), this);
+    dock->setObjectName(QStringLiteral("properties"));
+    dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+    dock->setWidget(scroll);
+    addDockWidget(Qt::RightDockWidgetArea, dock);
+
+    WarningLabel = new QLabel(this);
+    WarningLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    ZoomLabel = new QLabel(this);
+    statusBar()->addWidget(WarningLabel, 1);
+    statusBar()->addPermanentWidget(ZoomLabel);
+
+    BuildActions();
+    BuildMenus();
+
+    connect(Properties, &TStudioProperties::Edited, this,
+            [this](const TSealDesign& d, const QString& what, int key) { Guarded(this, [&] { Edit(d, what, key); }); });
+    connect(Properties, &TStudioProperties::EditFinished, this, [this] { CloseMergingStep(); });
+    connect(Properties, &TStudioProperties::PresetChosen, this, [this](const QString& name) {
+        Guarded(this, [&] {
+            if (MaybeSave()) NewDesign(StudioPreset(name));
+        });
+    });
+    connect(Undo, &QUndoStack::cleanChanged, this, [this] { UpdateTitle(); });
+    connect(Undo, &QUndoStack::indexChanged, this, [this] {
+        if (!pushing_) CloseMergingStep();
+    });
+    connect(Preview, &TStudioPreview::ZoomChanged, this, [this](double z) {
+        ZoomLabel->setText(tr("%1%").arg(qRound(z * 100)));
+    });
+    Preview->DragData = [this]() -> QMimeData* {
+        QMimeData* data = nullptr;
+        Guarded(this, [&] {
+            if (!dragDir_) dragDir_ = std::make_unique<QTemporaryDir>();
+            const QString file = dragDir_->filePath(tr("seal") + QStringLiteral(".png"));
+            Export(TExportFormat::Png, file, 600);
+            data = SealMimeData();
+            data->setUrls({QUrl::fromLocalFile(file)});
+        });
+        return data;
+    };
+
+    // Start from the design of last time, or the first preset.
+    TSealDesign start;
+    bool restored = false;
+    const QByteArray last = settings_->value("studio/lastDesign").toByteArray();
+    if (!last.isEmpty()) {
+        try {
+            start = DesignFromJsonText(last.toStdString());
+            PrepareSeal(start);
+            restored = true;
+        } catch (const std::exception&) {
+        }
+    }
+    if (!restored) {
+        const QStringList presets = StudioPresetNames();
+        start = presets.isEmpty() ? TSealDesign() : StudioPreset(presets.front());
+    }
+    Show(PrepareSeal(start));
+    RestoreSettings();
+    UpdateTitle();
+    ZoomLabel->setText(tr("%1%").arg(qRound(Preview->Zoom() * 100)));
+}
+
+TStudioWindow::~TStudioWindow() {
+    for (QObject* child : findChildren<QObject*>()) disconnect(child, nullptr, this, nullptr);
+}
+
+void TStudioWindow::BuildActions() {
+    const auto make = [this](const QString& text, QKeySequence::StandardKey key, auto slot) {
+        auto* a = new QAction(text, this);
+        if (key != QKeySequence::UnknownKey) a->setShortcuts(key);
+        connect(a, &QAction::triggered, this, [this, slot] { Guarded(this, [&] { slot(); }); });
+        addAction(a);
+        return a;
+    };
+    const auto none = QKeySequence::UnknownKey;
+    ActOpen = make(tr("&Open…"), QKeySequence::Open, [this] { OnOpen(); });
+    ActSave = make(tr("&Save"), QKeySequence::Save, [this] { OnSave(); });
+    ActSaveAs = make(tr("Save &As…"), QKeySequence::SaveAs, [this] { OnSaveAs(); });
+    ActExportPng = make(tr("Export &PNG…"), none, [this] { OnExport(TExportFormat::Png); });
+    ActExportPng->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    ActExportSvg = make(tr("Export &SVG…"), none, [this] { OnExport(TExportFormat::Svg); });
+    ActExportPdf = make(tr("Export P&DF…"), none, [this] { OnExport(TExportFormat::Pdf); });
+    ActExportGif = make(tr("Export &GIF…"), none, [this] { OnExport(TExportFormat::Gif); });
+    ActStamp = make(tr("S&tamp a PDF…"), none, [this] { OnStamp(); });
+    ActStamp->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T));
+    ActPrint = make(tr("&Print…"), QKeySequence::Print, [this] { OnPrint(); });
+    ActQuit = make(tr("&Quit"), QKeySequence::Quit, [this] { close(); });
+    ActQuit->setMenuRole(QAction::QuitRole);
+
+    ActUndo = Undo->createUndoAction(this, tr("&Undo"));
+    ActUndo->setShortcuts(QKeySequence::Undo);
+    ActRedo = Undo->createRedoAction(this, tr("&Redo"));
+    ActRedo->setShortcuts(QKeySequence::Redo);
+    addAction(ActUndo);
+    addAction(ActRedo);
+    ActCopy = make(tr("&Copy seal"), QKeySequence::Copy, [this] { CopyToClipboard(); });
+
+    ActZoomIn = make(tr("Zoom &In"), QKeySequence::ZoomIn, [this] { Preview->ZoomIn(); });
+    ActZoomOut = make(tr("Zoom &Out"), QKeySequence::ZoomOut, [this] { Preview->ZoomOut(); });
+    ActZoomFit = make(tr("&Fit in Window"), none, [this] { Preview->ZoomToFit(); });
+    ActZoomFit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+    ActZoomTrue = make(tr("&True Size"), none, [this] { Preview->SetZoom(1); });
+    ActZoomTrue->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_1));
+    ActRulers = make(tr("&Rulers"), none, [this] { Preview->SetRulersVisible(ActRulers->isChecked()); });
+    ActRulers->setCheckable(true);
+    ActRulers->setChecked(true);
+    ActRulers->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    ActChecker = make(tr("&Checkerboard Ground"), none, [this] { Preview->SetCheckerboard(ActChecker->isChecked()); });
+    ActChecker->setCheckable(true);
+    ActCalibrate = make(tr("&Calibrate True Size…"), none, [this] { OnCalibrate(); });
+    ActAbout = make(tr("&About Sigilcraft Studio"), none, [this] { OnAbout(); });
+    ActAbout->setMenuRole(QAction::AboutRole);
+}
+
+void TStudioWindow::BuildMenus() {
+    QMenu* file = menuBar()->addMenu(tr("&File"));
+    PresetMenu = file->addMenu(tr("&New from Preset"));
+    for (const QString& name : StudioPresetNames())
+        PresetMenu->addAction(name, this, [this, name] {
+            Guarded(this, [&] {
+                if (MaybeSave()) NewDesign(StudioPreset(name));
+            });
+        });
+    file->addAction(ActOpen);
+    RecentMenu = file->addMenu(tr("Open &Recent"));
+    file->addAction(ActSave);
+    file->addAction(ActSaveAs);
+    file->addSeparator();
+    QMenu* exports = file->addMenu(tr("&Export"));
+    for (QAction* a : {ActExportPng, ActExportSvg, ActExportPdf, ActExportGif}) exports->addAction(a);
+    file->addAction(ActStamp);
+    file->addAction(ActPrint);
+    file->addSeparator();
+    file->addAction(ActQuit);
+
+    QMenu* edit = menuBar()->addMenu(tr("&Edit"));
+    edit->addAction(ActUndo);
+    edit->addAction(ActRedo);
+    edit->addSeparator();
+    edit->addAction(ActCopy);
+
+    QMenu* view = menuBar()->addMenu(tr("&View"));
+    for (QAction* a : {ActZoomIn, ActZoomOut, ActZoomFit, ActZoomTrue}) view->addAction(a);
+    view->addSeparator();
+    view->addAction(ActRulers);
+    view->addAction(ActChecker);
+    view->addSeparator();
+    view->addAction(ActCalibrate);
+
+    QMenu* help = menuBar()->addMenu(tr("&Help"));
+    help->addAction(ActAbout);
+    help->addAction(tr("About &Qt"), qApp, &QApplication::aboutQt);
+}
+
+// ---------------------------------------------------------------- edits
+
+bool TStudioWindow::Edit(const TSealDesign& design, const QString& what, int key) {
+    std::shared_ptr<const TStudioSeal> seal;
+    try {
+        seal = PrepareSeal(design);
+    } catch (const EDesignError& e) {
+        // Shown where the warnings go; the preview keeps the last good seal.
+        refusal_ = QString::fromStdString(e.Message());
+        ShowWarnings();
+        return false;
+    }
+    refusal_.clear();
+    pushing_ = true;
+    Undo->push(new TDesignEdit(Design(), design, tr("Change %1").arg(what), key,
+                               [this](const TSealDesign& d) { Apply(d); }));
+    pushing_ = false;
+    return true;
+}
+
+void TStudioWindow::CloseMergingStep() {
+    if (Undo->index() == 0) return;
+    if (auto* top = dynamic_cast<const TDesignEdit*>(Undo->command(Undo->index() - 1)))
+        const_cast<TDesignEdit*>(top)->Close();
+}
+
+void TStudioWindow::Apply(const TSealDesign& design) {
+    if (seal_ && design == seal_->Design) return;
+    Show(PrepareSeal(design));
+}
+
+void TStudioWindow::Show(std::shared_ptr<const TStudioSeal> seal) {
+    seal_ = std::move(seal);
+    Properties->SetDesign(seal_->Design);
+    auto held = seal_;
+    Preview->SetSeal(seal_->CanvasMm, [held](double pxPerMm) { return RenderSealImage(*held, pxPerMm); });
+    ShowWarnings();
+    settings_->setValue("studio/lastDesign", QByteArray::fromStdString(DesignToJsonText(seal_->Design)));
+}
+
+void TStudioWindow::ShowWarnings() {
+    QStringList parts;
+    if (!refusal_.isEmpty()) parts << refusal_;
+    for (const std::string& w : seal_->Layout.Warnings) parts << QString::fromStdString(w);
+    WarningLabel->setText(parts.join(QStringLiteral("; ")));
+    WarningLabel->setStyleSheet(refusal_.isEmpty() ? QString() : QStringLiteral("color: #b00000"));
+}
+
+void TStudioWindow::NewDesign(const TSealDesign& design) {
+    auto seal = PrepareSeal(design);
+    Undo->clear();
+    fileName_.clear();
+    refusal_.clear();
+    Show(std::move(seal));
+    UpdateTitle();
+}
+
+void TStudioWindow::UpdateTitle() {
+    const QString name = fileName_.isEmpty() ? tr("Untitled") : QFileInfo(fileName_).fileName();
+    setWindowTitle(tr("%1[*] — Sigilcraft Studio").arg(name));
+    setWindowModified(!Undo->isClean());
+}
+
+bool TStudioWindow::MaybeSave() {
+    if (Undo->isClean()) return true;
+    switch (AskUnsaved()) {
+    case QMessageBox::Save: return OnSave();
+    case QMessageBox::Discard: return true;
+    default: return false;
+    }
+}
+
+// ---------------------------------------------------------------- events
+
+void TStudioWindow::closeEvent(QCloseEvent* event) {
+    bool ok = false;
+    Guarded(this, [&] { ok = MaybeSave(); });
+    if (!ok) {
+        event->ignore();
+        return;
+    }
+    SaveSettings();
+    event->accept();
+}
+
+void TStudioWindow::dragEnterEvent(QDragEnterEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.size() == 1 && urls.front().isLocalFile() && IsDesignFileName(urls.front().toLocalFile()))
+        event->acceptProposedAction();
+}
+
+void TStudioWindow::dropEvent(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty()) return;
+    event->acceptProposedAction();
+    const QString file = urls.front().toLocalFile();
+    Guarded(this, [&] {
+        if (MaybeSave()) OpenDesign(file);
+    });
+}
+
+// ---------------------------------------------------------------- memory
+
+void TStudioWindow::RestoreSettings() {
+    QSettings& s = *settings_;
+    Preview->SetCalibration(s.value("studio/calibration", 1.0).toDouble());
+    ActRulers->setChecked(s.value("studio/rulers", true).toBool());
+    Preview->SetRulersVisible(ActRulers->isChecked());
+    ActChecker->setChecked(s.value("studio/checkerboard", false).toBool());
+    Preview->SetCheckerboard(ActChecker->isChecked());
+    if (!restoreGeometry(s.value("studio/geometry").toByteArray())) {
+        const QRect area = QApplication::primaryScreen() ? QApplication::primaryScreen()->availableGeometry()
+                                                         : QRect(0, 0, 1280, 800);
+        resize(std::min(1100, area.width() * 9 / 10), std::min(760, area.height() * 9 / 10));
+    }
+    restoreState(s.value("studio/state").toByteArray());
+    FillRecentMenu();
+}
+
+void TStudioWindow::SaveSettings() {
+    QSettings& s = *settings_;
+    s.setValue("studio/geometry", saveGeometry());
+    s.setValue("studio/state", saveState());
+    s.setValue("studio/calibration", Preview->Calibration());
+    s.setValue("studio/rulers", ActRulers->isChecked());
+    s.setValue("studio/checkerboard", ActChecker->isChecked());
+    s.setValue("studio/lastDesign", QByteArray::fromStdString(DesignToJsonText(Design())));
+    s.sync();
+}
+
+QStringList TStudioWindow::RecentFiles() const { return settings_->value("studio/recent").toStringList(); }
+
+void TStudioWindow::AddRecent(const QString& fileName) {
+    const QString path = QFileInfo(fileName).absoluteFilePath();
+    QStringList list = RecentFiles();
+    list.removeAll(path);
+    list.prepend(path);
+    while (list.size() > MaxRecent) list.removeLast();
+    settings_->setValue("studio/recent", list);
+    settings_->setValue("studio/lastFolder", QFileInfo(path).absolutePath());
+    FillRecentMenu();
+}
+
+void TStudioWindow::FillRecentMenu() {
+    RecentMenu->clear();
+    const QStringList list = RecentFiles();
+    for (int i = 0; i < list.size(); ++i) {
+        const QString file = list[i];
+        RecentMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(file).fileName()), this, [this, file] {
+            Guarded(this, [&] {
+                if (MaybeSave()) OpenDesign(file);
+            });
+        })->setToolTip(file);
+    }
+    RecentMenu->setEnabled(!list.isEmpty());
+}
