@@ -4,6 +4,29 @@
 #include <QSaveFile>
 
 #include "seal/DesignJson.h"
+#include "seal/SealExport.h"
+#include "seal/SealFonts.h"
+#include "seal/SealPresets.h"
+#include "seal/SealRaster.h"
+
+std::shared_ptr<const TStudioSeal> PrepareSeal(const TSealDesign& design) {
+    auto seal = std::make_shared<TStudioSeal>();
+    seal->Design = design;
+    auto faces = std::make_shared<const TDesignFaces>(design);
+    seal->Layout = LayoutSeal(design, faces->Advance());
+    seal->Faces = std::move(faces);
+    seal->CanvasMm = QSizeF(seal->Layout.Width + 2 * CanvasMarginMm, seal->Layout.Height + 2 * CanvasMarginMm);
+    seal->Warnings = seal->Faces->Warnings();
+    seal->Warnings.insert(seal->Warnings.end(), seal->Layout.Warnings.begin(), seal->Layout.Warnings.end());
+    return seal;
+}
+
+QImage RenderSealImage(const TStudioSeal& seal, double pxPerMm) {
+    const double dpi = pxPerMm * 25.4;
+    // Outside what the renderer draws the preview shows nothing rather than fails.
+    if (dpi < MinSealDpi || dpi > MaxSealDpi) return {};
+    return RasterizeSeal(seal.Layout, *seal.Faces, dpi).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
 
 bool IsRaster(TExportFormat format) {
     return format == TExportFormat::Png || format == TExportFormat::Gif || format == TExportFormat::Bmp;
@@ -20,6 +43,43 @@ QString FormatSuffix(TExportFormat format) {
     return {};
 }
 
+namespace {
+
+// Written beside the target and renamed over it: a failure keeps what was there.
+void WriteAtomically(const QString& fileName, const char* data, std::size_t size) {
+    QSaveFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly)) throw EFCreateError(PlatformMsg::CreateFile(fileName.toStdString()));
+    if (f.write(data, static_cast<qint64>(size)) != static_cast<qint64>(size) || !f.commit())
+        throw EWriteError(PlatformMsg::CreateFile(fileName.toStdString()));
+}
+
+std::vector<std::uint8_t> RasterBytes(const TStudioSeal& seal, TSealFileFormat format, int dpi) {
+    return EncodeSeal(RasterizeSeal(seal.Layout, *seal.Faces, dpi), format);
+}
+
+}  // namespace
+
+void ExportSeal(const TStudioSeal& seal, TExportFormat format, const QString& fileName, int dpi) {
+    std::vector<std::uint8_t> bytes;
+    switch (format) {
+    case TExportFormat::Png: bytes = RasterBytes(seal, TSealFileFormat::Png, dpi); break;
+    case TExportFormat::Gif: bytes = RasterBytes(seal, TSealFileFormat::Gif, dpi); break;
+    case TExportFormat::Bmp: bytes = RasterBytes(seal, TSealFileFormat::Bmp, dpi); break;
+    case TExportFormat::Svg: {
+        const QByteArray svg = SealSvgBytes(seal);
+        bytes.assign(svg.begin(), svg.end());
+        break;
+    }
+    case TExportFormat::Pdf: bytes = SealPdfBytes(seal); break;
+    }
+    WriteAtomically(fileName, reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+QByteArray SealPngBytes(const TStudioSeal& seal, int dpi) {
+    const auto bytes = RasterBytes(seal, TSealFileFormat::Png, dpi);
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+}
+
 TSealDesign ReadDesignFile(const QString& fileName) {
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly)) throw EFOpenError(PlatformMsg::OpenFile(fileName.toStdString()));
@@ -28,9 +88,13 @@ TSealDesign ReadDesignFile(const QString& fileName) {
 
 void WriteDesignFile(const TSealDesign& design, const QString& fileName) {
     const std::string text = DesignToJsonText(design);
-    // Written beside the target and renamed over it: a failed save keeps the old file.
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly)) throw EFCreateError(PlatformMsg::CreateFile(fileName.toStdString()));
-    if (f.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) || !f.commit())
-        throw EWriteError(PlatformMsg::CreateFile(fileName.toStdString()));
+    WriteAtomically(fileName, text.data(), text.size());
 }
+
+QStringList StudioPresetNames() {
+    QStringList names;
+    for (const std::string& n : PresetNames()) names << QString::fromStdString(n);
+    return names;
+}
+
+TSealDesign StudioPreset(const QString& name) { return LoadPreset(name.toStdString()); }

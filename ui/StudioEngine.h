@@ -7,19 +7,25 @@
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "seal/SealDesign.h"
 #include "seal/SealLayout.h"
 
 struct TSealSettings;
+class TDesignFaces;
 
 // A design laid out with the installed faces. Raises EDesignError for a
 // design the engine refuses.
 struct TStudioSeal {
     TSealDesign Design;
+    std::shared_ptr<const TDesignFaces> Faces;  // the layout's advances refer to it
     TSealLayout Layout;
-    QSizeF CanvasMm;  // the outline plus its margin
+    QSizeF CanvasMm;                    // the outline plus its margin
+    std::vector<std::string> Warnings;  // face substitutions, then the layout's
 };
 std::shared_ptr<const TStudioSeal> PrepareSeal(const TSealDesign& design);
 
@@ -36,6 +42,7 @@ void ExportSeal(const TStudioSeal& seal, TExportFormat format, const QString& fi
 // The file's bytes, for the clipboard and dragging out.
 QByteArray SealPngBytes(const TStudioSeal& seal, int dpi);
 QByteArray SealSvgBytes(const TStudioSeal& seal);
+std::vector<std::uint8_t> SealPdfBytes(const TStudioSeal& seal);
 
 // Stamps the seal into a PDF file as the job says (see stamp/PdfStamp.h);
 // out may be in only when inPlace is set, and is then replaced atomically.
@@ -46,8 +53,11 @@ void StampSeal(const TStudioSeal& seal, const QString& in, const QString& out, c
 TSealDesign ReadDesignFile(const QString& fileName);
 void WriteDesignFile(const TSealDesign& design, const QString& fileName);
 
+// The shipped presets ("company", ...), and one of them by name.
 QStringList StudioPresetNames();
 TSealDesign StudioPreset(const QString& name);
+// The preset the studio starts from when it remembers nothing.
+inline const QString FirstPreset = QStringLiteral("company");
 
 // The classic window's seal as a design that draws the same.
 TSealDesign StudioDesignFromClassic(const TSealSettings& settings);

@@ -68,7 +68,7 @@ TStudioProperties::TStudioProperties(QWidget* parent) : QWidget(parent) {
 void TStudioProperties::SetPresets(const QStringList& names) {
     Preset->clear();
     Preset->addItem(tr("New from preset…"));
-    for (const QString& n : names) Preset->addItem(n, n);
+    for (const QString& n : names) Preset->addItem(PresetTitle(n), n);
 }
 
 void TStudioProperties::AddRow(QFormLayout* form, const QString& label, QWidget* field) {
@@ -123,6 +123,10 @@ QComboBox* TStudioProperties::Face(int key, const QString& what,
     return c;
 }
 
+void ShowValue(QDoubleSpinBox* s, double v) {
+    if (s->value() != v) s->setValue(v);
+}
+
 namespace {
 // Selects a face's entry; one not installed is added so it is not lost.
 void ShowFace(QComboBox* c, const std::string& face) {
@@ -141,6 +145,23 @@ void TStudioProperties::SetDesign(const TSealDesign& design) {
     loading_ = true;
     for (auto& load : loaders_) load();
     loading_ = false;
+}
+
+QString PresetTitle(const QString& name) {
+    static const struct {
+        const char* name;
+        const char* title;
+    } titles[] = {
+        {"company", QT_TRANSLATE_NOOP("TStudioProperties", "Company seal")},
+        {"contract", QT_TRANSLATE_NOOP("TStudioProperties", "Contract seal")},
+        {"finance", QT_TRANSLATE_NOOP("TStudioProperties", "Finance seal")},
+        {"invoice", QT_TRANSLATE_NOOP("TStudioProperties", "Invoice seal")},
+        {"name", QT_TRANSLATE_NOOP("TStudioProperties", "Personal name seal")},
+        {"classic", QT_TRANSLATE_NOOP("TStudioProperties", "Classic window's seal")},
+    };
+    for (const auto& t : titles)
+        if (name == QLatin1String(t.name)) return TStudioProperties::tr(t.title);
+    return name;
 }
 
 // ---------------------------------------------------------------- groups
@@ -180,9 +201,9 @@ QGroupBox* TStudioProperties::BuildShape() {
     loaders_.push_back([this, f] {
         const auto& s = design_.Shape;
         ShapeKind->setCurrentIndex(ShapeKind->findData(int(s.Kind)));
-        ShapeWidth->setValue(s.WidthMm);
-        ShapeHeight->setValue(s.HeightMm);
-        Corner->setValue(s.CornerMm);
+        ShowValue(ShapeWidth, s.WidthMm);
+        ShowValue(ShapeHeight, s.HeightMm);
+        ShowValue(Corner, s.CornerMm);
         // A round seal has one size: its diameter.
         const bool round = s.Kind == TSealShape::Round;
         if (auto* l = qobject_cast<QLabel*>(f->labelForField(ShapeWidth))) l->setText(round ? tr("Diameter") : tr("Width"));
@@ -203,9 +224,9 @@ QGroupBox* TStudioProperties::BuildBorder() {
     AddRow(f, tr("Inner ring gap"), InnerGap);
     AddRow(f, tr("Inner ring width"), InnerWidth);
     loaders_.push_back([this] {
-        BorderWidth->setValue(design_.Border.WidthMm);
-        InnerGap->setValue(design_.Border.InnerGapMm);
-        InnerWidth->setValue(design_.Border.InnerWidthMm);
+        ShowValue(BorderWidth, design_.Border.WidthMm);
+        ShowValue(InnerGap, design_.Border.InnerGapMm);
+        ShowValue(InnerWidth, design_.Border.InnerWidthMm);
     });
     return g;
 }
@@ -237,12 +258,12 @@ QGroupBox* TStudioProperties::BuildTitle() {
         const auto& t = design_.Title;
         if (TitleText->text().toStdString() != t.Text) TitleText->setText(QString::fromStdString(t.Text));
         ShowFace(TitleFace, t.Face);
-        TitleHeight->setValue(t.HeightMm);
-        TitleRatio->setValue(t.WidthRatio);
-        TitleInset->setValue(t.InsetMm);
+        ShowValue(TitleHeight, t.HeightMm);
+        ShowValue(TitleRatio, t.WidthRatio);
+        ShowValue(TitleInset, t.InsetMm);
         TitleAutoArc->setChecked(t.AutoArc);
-        TitleStart->setValue(t.StartDeg);
-        TitleEnd->setValue(t.EndDeg);
+        ShowValue(TitleStart, t.StartDeg);
+        ShowValue(TitleEnd, t.EndDeg);
         TitleStart->setEnabled(!t.AutoArc);
         TitleEnd->setEnabled(!t.AutoArc);
     });
@@ -269,10 +290,10 @@ QGroupBox* TStudioProperties::BuildCode() {
         const auto& c = design_.Code;
         if (CodeText->text().toStdString() != c.Text) CodeText->setText(QString::fromStdString(c.Text));
         ShowFace(CodeFace, c.Face);
-        CodeHeight->setValue(c.HeightMm);
-        CodeRatio->setValue(c.WidthRatio);
-        CodeSpan->setValue(c.SpanDeg);
-        CodeInset->setValue(c.InsetMm);
+        ShowValue(CodeHeight, c.HeightMm);
+        ShowValue(CodeRatio, c.WidthRatio);
+        ShowValue(CodeSpan, c.SpanDeg);
+        ShowValue(CodeInset, c.InsetMm);
     });
     return g;
 }
@@ -346,7 +367,7 @@ QGroupBox* TStudioProperties::BuildName() {
         NameAutoSuffix->setChecked(n.AutoSuffix);
         if (NameSuffix->text().toStdString() != n.Suffix) NameSuffix->setText(QString::fromStdString(n.Suffix));
         NameSuffix->setEnabled(!n.AutoSuffix);
-        NameMargin->setValue(n.MarginMm);
+        ShowValue(NameMargin, n.MarginMm);
     });
     return g;
 }

@@ -35,6 +35,13 @@ enum TEditKey : int {
     KeyNameText, KeyNameFace, KeyNameAuto, KeyNameSuffix, KeyNameMargin,
 };
 
+// Shows a value in a spin box. Only a value that differs is set: setting
+// rewrites the box's text, under the cursor of someone typing in it.
+void ShowValue(QDoubleSpinBox* box, double value);
+
+// A preset's name as the menus show it ("company": "Company seal").
+QString PresetTitle(const QString& name);
+
 class TStudioProperties : public QWidget {
     Q_OBJECT
 public:

@@ -127,9 +127,9 @@ void TStudioProperties::LoadLine() {
     if (face >= 0) LineFace->setCurrentIndex(face);
     else LineFace->addItem(QString::fromStdString(l.Face), QString::fromStdString(l.Face)),
          LineFace->setCurrentIndex(LineFace->count() - 1);
-    LineHeight->setValue(l.HeightMm);
-    LineRatio->setValue(l.WidthRatio);
-    LineOffset->setValue(l.OffsetMm);
+    ShowValue(LineHeight, l.HeightMm);
+    ShowValue(LineRatio, l.WidthRatio);
+    ShowValue(LineOffset, l.OffsetMm);
 }
 
 // ---------------------------------------------------------------- emblem
@@ -204,6 +204,6 @@ void TStudioProperties::LoadEmblem() {
     EmblemFileName->setText(e.Kind == TEmblemKind::File ? QFileInfo(QString::fromStdString(e.File)).fileName()
                                                         : QString());
     EmblemFileName->setToolTip(QString::fromStdString(e.File));
-    EmblemSize->setValue(e.SizeMm);
-    EmblemOffset->setValue(e.OffsetMm);
+    ShowValue(EmblemSize, e.SizeMm);
+    ShowValue(EmblemOffset, e.OffsetMm);
 }

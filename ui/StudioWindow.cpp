@@ -123,7 +123,7 @@ TStudioWindow::TStudioWindow(QWidget* parent, const QString& settingsFile) : QMa
     }
     if (!restored) {
         const QStringList presets = StudioPresetNames();
-        start = presets.isEmpty() ? TSealDesign() : StudioPreset(presets.front());
+        if (!presets.isEmpty()) start = StudioPreset(presets.contains(FirstPreset) ? FirstPreset : presets.front());
     }
     Show(PrepareSeal(start));
     RestoreSettings();
@@ -187,7 +187,7 @@ void TStudioWindow::BuildMenus() {
     QMenu* file = menuBar()->addMenu(tr("&File"));
     PresetMenu = file->addMenu(tr("&New from Preset"));
     for (const QString& name : StudioPresetNames())
-        PresetMenu->addAction(name, this, [this, name] {
+        PresetMenu->addAction(PresetTitle(name), this, [this, name] {
             Guarded(this, [&] {
                 if (MaybeSave()) NewDesign(StudioPreset(name));
             });
@@ -266,7 +266,7 @@ void TStudioWindow::Show(std::shared_ptr<const TStudioSeal> seal) {
 void TStudioWindow::ShowWarnings() {
     QStringList parts;
     if (!refusal_.isEmpty()) parts << refusal_;
-    for (const std::string& w : seal_->Layout.Warnings) parts << QString::fromStdString(w);
+    for (const std::string& w : seal_->Warnings) parts << QString::fromStdString(w);
     WarningLabel->setText(parts.join(QStringLiteral("; ")));
     WarningLabel->setStyleSheet(refusal_.isEmpty() ? QString() : QStringLiteral("color: #b00000"));
 }

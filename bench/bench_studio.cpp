@@ -1,0 +1,70 @@
+// One property edit in the studio: a new title height through the panel's
+// control, the undo stack, the layout and the raster renderer, to the
+// repainted preview; at fit zoom and at 400%, on the company preset.
+// The raster renderer alone, at the same pixels a millimetre, is beside it.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDoubleSpinBox>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <cstdlib>
+
+#include "ui/StudioPreview.h"
+#include "ui/StudioProperties.h"
+#include "ui/StudioWindow.h"
+
+namespace {
+
+TStudioWindow* Studio(double zoom) {
+    static QTemporaryDir dir;
+    static TStudioWindow* w = nullptr;
+    if (!w) {
+        QStandardPaths::setTestModeEnabled(true);
+        w = new TStudioWindow(nullptr, dir.filePath("bench.ini"));
+        w->resize(1200, 800);
+        w->show();
+        w->NewDesign(StudioPreset(FirstPreset));
+        QApplication::processEvents();
+    }
+    if (zoom <= 0) w->Preview->ZoomToFit();
+    else w->Preview->SetZoom(zoom);
+    w->Preview->viewport()->repaint();
+    return w;
+}
+
+// range(0): zoom in percent, 0 for fit.
+void BM_EditToRepaintedPreview(benchmark::State& state) {
+    TStudioWindow* w = Studio(state.range(0) / 100.0);
+    QDoubleSpinBox* height = w->Properties->TitleHeight;
+    const double base = height->value();
+    bool up = false;
+    for (auto _ : state) {
+        height->setValue(up ? base : base + 0.1);
+        up = !up;
+        w->Preview->viewport()->repaint();
+    }
+    height->setValue(base);
+    state.counters["picture_px"] = w->Preview->LastPicture().width();
+    state.counters["zoom_pct"] = w->Preview->Zoom() * 100;
+}
+BENCHMARK(BM_EditToRepaintedPreview)->Arg(0)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_RendererOnly(benchmark::State& state) {
+    TStudioWindow* w = Studio(state.range(0) / 100.0);
+    const double pxPerMm = w->Preview->TruePxPerMm() * w->Preview->Zoom() * w->Preview->devicePixelRatioF();
+    for (auto _ : state) benchmark::DoNotOptimize(RenderSealImage(w->Seal(), pxPerMm));
+    state.counters["picture_px"] = w->Seal().CanvasMm.width() * pxPerMm;
+}
+BENCHMARK(BM_RendererOnly)->Arg(0)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

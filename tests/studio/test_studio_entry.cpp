@@ -1,0 +1,92 @@
+// Ways into the studio and its languages: 更多… in the classic window, and
+// the Chinese and English texts of the studio and of Qt's own dialogs.
+#include <QCoreApplication>
+#include <QFile>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "StudioFixture.h"
+#include "ui/StudioProperties.h"
+#include "ui/Translations.h"
+#include "ui/WindowFixture.h"
+
+namespace {
+
+TEST_F(WindowTest, MoreButtonSitsLeftOfSaveInTheSameRow) {
+    EXPECT_EQ(frm->BtnMore->text(), "更多…");
+    EXPECT_EQ(frm->BtnMore->geometry(), QRect(424, 297, 75, 25));
+    EXPECT_EQ(frm->BtnMore->font(), frm->BtnSave->font());
+    EXPECT_LT(frm->BtnMore->geometry().right(), frm->BtnSave->geometry().left());
+    // Tab moves from it to 保存签章.
+    frm->BtnMore->setFocus();
+    QTest::keyClick(frm->BtnMore, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), frm->BtnSave);
+}
+
+TEST_F(WindowTest, MoreOpensTheStudioOnTheClassicSeal) {
+    QStandardPaths::setTestModeEnabled(true);
+    Retype(frm->EdtSignTitle, "");
+    TypeText(frm->EdtSignTitle, "测试科技有限公司");
+    frm->Blue->click();
+    QTest::mouseClick(frm->BtnMore, Qt::LeftButton);
+    ASSERT_TRUE(errors.empty()) << errors.front().toStdString();
+    ASSERT_FALSE(frm->Studio.isNull());
+    TStudioWindow* s = frm->Studio;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(s));
+    QTest::qWait(10);
+    EXPECT_EQ(s->Design(), StudioDesignFromClassic(frm->CurrentSettings()));
+    EXPECT_EQ(s->Design().Title.Text, "测试科技有限公司");
+    EXPECT_EQ(s->Design().Ink, "blue");
+    EXPECT_EQ(s->Properties->TitleText->text(), "测试科技有限公司");
+    EXPECT_GT(InkPixels(s->Preview->LastPicture()), 0);
+    s->Undo->setClean();
+    s->close();
+}
+
+struct LanguageCase {
+    const char* asked;
+    QLocale system;
+    QLocale::Language expected;
+};
+
+TEST(StudioLanguage, ChineseUnderAChineseLocaleEnglishOtherwise) {
+    const LanguageCase rows[] = {
+        {"", QLocale(QLocale::Chinese, QLocale::China), QLocale::Chinese},
+        {"", QLocale(QLocale::Chinese, QLocale::Taiwan), QLocale::Chinese},
+        {"", QLocale(QLocale::French, QLocale::France), QLocale::English},
+        {"", QLocale::c(), QLocale::English},
+        {"zh_CN", QLocale(QLocale::German), QLocale::Chinese},
+        {"en", QLocale(QLocale::Chinese, QLocale::China), QLocale::English},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(ChooseLanguage(r.asked, r.system).language(), r.expected)
+            << r.asked << " " << r.system.name().toStdString();
+}
+
+TEST(StudioLanguage, ChineseTranslatesTheStudioAndQtsDialogs) {
+    QCoreApplication& app = *QCoreApplication::instance();
+    ASSERT_TRUE(InstallTranslations(app, ChooseLanguage("zh_CN")));
+    EXPECT_EQ(QCoreApplication::translate("TStudioWindow", "&File"), "文件(&F)");
+    EXPECT_EQ(QCoreApplication::translate("TStudioProperties", "Shape"), "形状");
+    // Qt's own file dialog, as the classic window's save dialog shows it.
+    EXPECT_NE(QCoreApplication::translate("QFileDialog", "&Save"), "&Save");
+    {
+        QTemporaryDir dir;
+        TStudioWindow s(nullptr, dir.filePath("s.ini"));
+        EXPECT_EQ(s.ActOpen->text(), "打开(&O)…");
+        s.Undo->setClean();
+    }
+    ASSERT_TRUE(InstallTranslations(app, ChooseLanguage("en")));
+    EXPECT_EQ(QCoreApplication::translate("TStudioWindow", "&File"), "&File");
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "&Save"), "&Save");
+}
+
+TEST(StudioLanguage, EveryStringHasItsChineseTranslation) {
+    QFile ts(QStringLiteral(SIGIL_SOURCE_DIR "/ui/i18n/sigilcraft_zh_CN.ts"));
+    ASSERT_TRUE(ts.open(QIODevice::ReadOnly));
+    const QByteArray text = ts.readAll();
+    EXPECT_GT(text.count("<translation>"), 100);
+    EXPECT_EQ(text.count("type=\"unfinished\""), 0);
+}
+
+}  // namespace

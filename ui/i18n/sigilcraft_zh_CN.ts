@@ -1,0 +1,770 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN">
+<context>
+    <name>TCalibrationDialog</name>
+    <message>
+        <source>Calibrate True Size</source>
+        <translation>校准实际尺寸</translation>
+    </message>
+    <message>
+        <source>Hold a ruler against the screen and measure the bar between its end marks. It should be %1 mm long.</source>
+        <translation>将尺子贴在屏幕上，测量两端标记之间的横条长度。它应当为 %1 毫米。</translation>
+    </message>
+    <message>
+        <source> mm</source>
+        <translation> 毫米</translation>
+    </message>
+    <message>
+        <source>Measured length</source>
+        <translation>实测长度</translation>
+    </message>
+</context>
+<context>
+    <name>TExportDialog</name>
+    <message>
+        <source>Export %1</source>
+        <translation>导出 %1</translation>
+    </message>
+    <message>
+        <source>Browse…</source>
+        <translation>浏览…</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>文件</translation>
+    </message>
+    <message>
+        <source> DPI</source>
+        <translation> DPI</translation>
+    </message>
+    <message>
+        <source>Resolution</source>
+        <translation>分辨率</translation>
+    </message>
+    <message>
+        <source>%1 × %2 pixels</source>
+        <translation>%1 × %2 像素</translation>
+    </message>
+</context>
+<context>
+    <name>TPlaceDialog</name>
+    <message>
+        <source>Place the Seal</source>
+        <translation>放置印章</translation>
+    </message>
+    <message>
+        <source>Where the seal&apos;s centre goes, from the page&apos;s top-left corner.</source>
+        <translation>印章中心的位置，从页面左上角量起。</translation>
+    </message>
+    <message>
+        <source> mm</source>
+        <translation> 毫米</translation>
+    </message>
+    <message>
+        <source>From the left</source>
+        <translation>距左边</translation>
+    </message>
+    <message>
+        <source>From the top</source>
+        <translation>距上边</translation>
+    </message>
+</context>
+<context>
+    <name>TStampDialog</name>
+    <message>
+        <source>Stamp a PDF — %1</source>
+        <translation>盖章到 PDF — %1</translation>
+    </message>
+    <message>
+        <source>%1 cannot be shown: it is not a readable PDF, or it is encrypted</source>
+        <translation>无法显示 %1：它不是可读的 PDF，或已加密</translation>
+    </message>
+    <message>
+        <source>of %1</source>
+        <translation>共 %1 页</translation>
+    </message>
+    <message>
+        <source>Page</source>
+        <translation>页</translation>
+    </message>
+    <message>
+        <source>Where</source>
+        <translation>位置</translation>
+    </message>
+    <message>
+        <source>At a point on the page (click the page)</source>
+        <translation>盖在页面上某一点（点击页面）</translation>
+    </message>
+    <message>
+        <source>Across pages (cross-page seal)</source>
+        <translation>跨页（骑缝章）</translation>
+    </message>
+    <message>
+        <source> mm</source>
+        <translation> 毫米</translation>
+    </message>
+    <message>
+        <source>°</source>
+        <translation>°</translation>
+    </message>
+    <message>
+        <source>From the left</source>
+        <translation>距左边</translation>
+    </message>
+    <message>
+        <source>From the top</source>
+        <translation>距上边</translation>
+    </message>
+    <message>
+        <source>Turned</source>
+        <translation>旋转</translation>
+    </message>
+    <message>
+        <source>First page</source>
+        <translation>起始页</translation>
+    </message>
+    <message>
+        <source>Last page</source>
+        <translation>结束页</translation>
+    </message>
+    <message>
+        <source>Output</source>
+        <translation>输出</translation>
+    </message>
+    <message>
+        <source>-stamped</source>
+        <translation>-已盖章</translation>
+    </message>
+    <message>
+        <source>Output file</source>
+        <translation>输出文件</translation>
+    </message>
+    <message>
+        <source>Browse…</source>
+        <translation>浏览…</translation>
+    </message>
+    <message>
+        <source>Replace the original file</source>
+        <translation>替换原文件</translation>
+    </message>
+    <message>
+        <source>Stamp</source>
+        <translation>盖章</translation>
+    </message>
+</context>
+<context>
+    <name>TStudioProperties</name>
+    <message>
+        <source>(default)</source>
+        <translation>（默认）</translation>
+    </message>
+    <message>
+        <source>Ink colour</source>
+        <translation>印泥颜色</translation>
+    </message>
+    <message>
+        <source>Preset</source>
+        <translation>预设</translation>
+    </message>
+    <message>
+        <source>New from preset…</source>
+        <translation>从预设新建…</translation>
+    </message>
+    <message>
+        <source> mm</source>
+        <translation> 毫米</translation>
+    </message>
+    <message>
+        <source>°</source>
+        <translation>°</translation>
+    </message>
+    <message>
+        <source>Shape</source>
+        <translation>形状</translation>
+    </message>
+    <message>
+        <source>Round</source>
+        <translation>圆形</translation>
+    </message>
+    <message>
+        <source>Oval</source>
+        <translation>椭圆</translation>
+    </message>
+    <message>
+        <source>Rectangle</source>
+        <translation>方形</translation>
+    </message>
+    <message>
+        <source>shape</source>
+        <translation>形状</translation>
+    </message>
+    <message>
+        <source>width</source>
+        <translation>宽度</translation>
+    </message>
+    <message>
+        <source>height</source>
+        <translation>高度</translation>
+    </message>
+    <message>
+        <source>corner radius</source>
+        <translation>圆角半径</translation>
+    </message>
+    <message>
+        <source>Width</source>
+        <translation>宽度</translation>
+    </message>
+    <message>
+        <source>Height</source>
+        <translation>高度</translation>
+    </message>
+    <message>
+        <source>Corner radius</source>
+        <translation>圆角半径</translation>
+    </message>
+    <message>
+        <source>Diameter</source>
+        <translation>直径</translation>
+    </message>
+    <message>
+        <source>Border</source>
+        <translation>边框</translation>
+    </message>
+    <message>
+        <source>border width</source>
+        <translation>边框宽度</translation>
+    </message>
+    <message>
+        <source>inner ring gap</source>
+        <translation>内圈间距</translation>
+    </message>
+    <message>
+        <source>inner ring width</source>
+        <translation>内圈宽度</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>无</translation>
+    </message>
+    <message>
+        <source>Ring width</source>
+        <translation>外圈宽度</translation>
+    </message>
+    <message>
+        <source>Inner ring gap</source>
+        <translation>内圈间距</translation>
+    </message>
+    <message>
+        <source>Inner ring width</source>
+        <translation>内圈宽度</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>正文</translation>
+    </message>
+    <message>
+        <source>title</source>
+        <translation>正文</translation>
+    </message>
+    <message>
+        <source>title face</source>
+        <translation>正文字体</translation>
+    </message>
+    <message>
+        <source>title height</source>
+        <translation>正文高度</translation>
+    </message>
+    <message>
+        <source>title width ratio</source>
+        <translation>正文宽高比</translation>
+    </message>
+    <message>
+        <source>title distance from the ring</source>
+        <translation>正文距边</translation>
+    </message>
+    <message>
+        <source>Spread automatically</source>
+        <translation>自动排布</translation>
+    </message>
+    <message>
+        <source>title arc</source>
+        <translation>正文弧度</translation>
+    </message>
+    <message>
+        <source>title arc start</source>
+        <translation>正文起始角</translation>
+    </message>
+    <message>
+        <source>title arc end</source>
+        <translation>正文结束角</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>文字</translation>
+    </message>
+    <message>
+        <source>Face</source>
+        <translation>字体</translation>
+    </message>
+    <message>
+        <source>Width ratio</source>
+        <translation>宽高比</translation>
+    </message>
+    <message>
+        <source>From ring</source>
+        <translation>距边</translation>
+    </message>
+    <message>
+        <source>Arc</source>
+        <translation>弧度</translation>
+    </message>
+    <message>
+        <source>Arc start</source>
+        <translation>起始角</translation>
+    </message>
+    <message>
+        <source>Arc end</source>
+        <translation>结束角</translation>
+    </message>
+    <message>
+        <source>Code</source>
+        <translation>编码</translation>
+    </message>
+    <message>
+        <source>code</source>
+        <translation>编码</translation>
+    </message>
+    <message>
+        <source>code face</source>
+        <translation>编码字体</translation>
+    </message>
+    <message>
+        <source>code height</source>
+        <translation>编码高度</translation>
+    </message>
+    <message>
+        <source>code width ratio</source>
+        <translation>编码宽高比</translation>
+    </message>
+    <message>
+        <source>code span</source>
+        <translation>编码跨度</translation>
+    </message>
+    <message>
+        <source>code distance from the ring</source>
+        <translation>编码距边</translation>
+    </message>
+    <message>
+        <source>Span</source>
+        <translation>跨度</translation>
+    </message>
+    <message>
+        <source>Colour</source>
+        <translation>颜色</translation>
+    </message>
+    <message>
+        <source>Red</source>
+        <translation>红色</translation>
+    </message>
+    <message>
+        <source>Green</source>
+        <translation>绿色</translation>
+    </message>
+    <message>
+        <source>Blue</source>
+        <translation>蓝色</translation>
+    </message>
+    <message>
+        <source>Purple</source>
+        <translation>紫色</translation>
+    </message>
+    <message>
+        <source>Other…</source>
+        <translation>其他…</translation>
+    </message>
+    <message>
+        <source>ink</source>
+        <translation>颜色</translation>
+    </message>
+    <message>
+        <source>Name seal</source>
+        <translation>名章</translation>
+    </message>
+    <message>
+        <source>name</source>
+        <translation>姓名</translation>
+    </message>
+    <message>
+        <source>name face</source>
+        <translation>姓名字体</translation>
+    </message>
+    <message>
+        <source>Add 之印 or 印</source>
+        <translation>自动加“之印”或“印”</translation>
+    </message>
+    <message>
+        <source>name suffix</source>
+        <translation>姓名后缀</translation>
+    </message>
+    <message>
+        <source>name margin</source>
+        <translation>名章边距</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>姓名</translation>
+    </message>
+    <message>
+        <source>Suffix</source>
+        <translation>后缀</translation>
+    </message>
+    <message>
+        <source>Own suffix</source>
+        <translation>自定后缀</translation>
+    </message>
+    <message>
+        <source>Margin</source>
+        <translation>边距</translation>
+    </message>
+    <message>
+        <source>Lines</source>
+        <translation>文字行</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>添加</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>Up</source>
+        <translation>上移</translation>
+    </message>
+    <message>
+        <source>Down</source>
+        <translation>下移</translation>
+    </message>
+    <message>
+        <source>line text</source>
+        <translation>行文字</translation>
+    </message>
+    <message>
+        <source>line face</source>
+        <translation>行字体</translation>
+    </message>
+    <message>
+        <source>line height</source>
+        <translation>行高度</translation>
+    </message>
+    <message>
+        <source>line width ratio</source>
+        <translation>行宽高比</translation>
+    </message>
+    <message>
+        <source>line offset</source>
+        <translation>行位置</translation>
+    </message>
+    <message>
+        <source>Below centre</source>
+        <translation>中心下方</translation>
+    </message>
+    <message>
+        <source>add line</source>
+        <translation>添加文字行</translation>
+    </message>
+    <message>
+        <source>remove line</source>
+        <translation>删除文字行</translation>
+    </message>
+    <message>
+        <source>reorder lines</source>
+        <translation>调整行顺序</translation>
+    </message>
+    <message>
+        <source>(empty line)</source>
+        <translation>（空行）</translation>
+    </message>
+    <message>
+        <source>Emblem picture</source>
+        <translation>图案图片</translation>
+    </message>
+    <message>
+        <source>Pictures (*.svg *.png)</source>
+        <translation>图片 (*.svg *.png)</translation>
+    </message>
+    <message>
+        <source>Emblem</source>
+        <translation>图案</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>无</translation>
+    </message>
+    <message>
+        <source>No emblem</source>
+        <translation>无图案</translation>
+    </message>
+    <message>
+        <source>From file…</source>
+        <translation>从文件…</translation>
+    </message>
+    <message>
+        <source>emblem size</source>
+        <translation>图案尺寸</translation>
+    </message>
+    <message>
+        <source>emblem offset</source>
+        <translation>图案位置</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>尺寸</translation>
+    </message>
+    <message>
+        <source>emblem</source>
+        <translation>图案</translation>
+    </message>
+    <message>
+        <source>Company seal</source>
+        <translation>公司章</translation>
+    </message>
+    <message>
+        <source>Contract seal</source>
+        <translation>合同专用章</translation>
+    </message>
+    <message>
+        <source>Finance seal</source>
+        <translation>财务专用章</translation>
+    </message>
+    <message>
+        <source>Invoice seal</source>
+        <translation>发票专用章</translation>
+    </message>
+    <message>
+        <source>Personal name seal</source>
+        <translation>个人名章</translation>
+    </message>
+    <message>
+        <source>Classic window&apos;s seal</source>
+        <translation>经典窗口的印章</translation>
+    </message>
+</context>
+<context>
+    <name>TStudioWindow</name>
+    <message>
+        <source>Seal designs (*.json)</source>
+        <translation>印章设计 (*.json)</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1：%2</translation>
+    </message>
+    <message>
+        <source>Open Design</source>
+        <translation>打开设计</translation>
+    </message>
+    <message>
+        <source>Save Design</source>
+        <translation>保存设计</translation>
+    </message>
+    <message>
+        <source>seal</source>
+        <translation>印章</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>导出</translation>
+    </message>
+    <message>
+        <source>%1 files (*.%2)</source>
+        <translation>%1 文件 (*.%2)</translation>
+    </message>
+    <message>
+        <source>Exported %1</source>
+        <translation>已导出 %1</translation>
+    </message>
+    <message>
+        <source>The seal is on the clipboard.</source>
+        <translation>印章已复制到剪贴板。</translation>
+    </message>
+    <message>
+        <source>The printer could not be started</source>
+        <translation>无法启动打印机</translation>
+    </message>
+    <message>
+        <source>Print Seal</source>
+        <translation>打印印章</translation>
+    </message>
+    <message>
+        <source>Stamp a PDF</source>
+        <translation>盖章到 PDF</translation>
+    </message>
+    <message>
+        <source>PDF documents (*.pdf)</source>
+        <translation>PDF 文档 (*.pdf)</translation>
+    </message>
+    <message>
+        <source>Stamped PDF</source>
+        <translation>已盖章的 PDF</translation>
+    </message>
+    <message>
+        <source>Stamped %1</source>
+        <translation>已盖章 %1</translation>
+    </message>
+    <message>
+        <source>About Sigilcraft Studio</source>
+        <translation>关于 Sigilcraft 工作室</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;&lt;b&gt;Sigilcraft Studio&lt;/b&gt; %1&lt;/p&gt;&lt;p&gt;Designs ink seals in millimetres: round, oval and square seals, printed, pasted and stamped at their true size.&lt;/p&gt;</source>
+        <translation>&lt;p&gt;&lt;b&gt;Sigilcraft 工作室&lt;/b&gt; %1&lt;/p&gt;&lt;p&gt;以毫米设计印章：圆形、椭圆和方形印章，按实际尺寸打印、粘贴和盖章。&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>The design has changes that are not saved.</source>
+        <translation>设计有尚未保存的更改。</translation>
+    </message>
+    <message>
+        <source>Preview</source>
+        <translation>预览</translation>
+    </message>
+    <message>
+        <source>Properties</source>
+        <translation>属性</translation>
+    </message>
+    <message>
+        <source>%1%</source>
+        <translation>%1%</translation>
+    </message>
+    <message>
+        <source>&amp;Open…</source>
+        <translation>打开(&amp;O)…</translation>
+    </message>
+    <message>
+        <source>&amp;Save</source>
+        <translation>保存(&amp;S)</translation>
+    </message>
+    <message>
+        <source>Save &amp;As…</source>
+        <translation>另存为(&amp;A)…</translation>
+    </message>
+    <message>
+        <source>Export &amp;PNG…</source>
+        <translation>导出 PNG(&amp;P)…</translation>
+    </message>
+    <message>
+        <source>Export &amp;SVG…</source>
+        <translation>导出 SVG(&amp;S)…</translation>
+    </message>
+    <message>
+        <source>Export P&amp;DF…</source>
+        <translation>导出 PDF(&amp;D)…</translation>
+    </message>
+    <message>
+        <source>Export &amp;GIF…</source>
+        <translation>导出 GIF(&amp;G)…</translation>
+    </message>
+    <message>
+        <source>S&amp;tamp a PDF…</source>
+        <translation>盖章到 PDF(&amp;T)…</translation>
+    </message>
+    <message>
+        <source>&amp;Print…</source>
+        <translation>打印(&amp;P)…</translation>
+    </message>
+    <message>
+        <source>&amp;Quit</source>
+        <translation>退出(&amp;Q)</translation>
+    </message>
+    <message>
+        <source>&amp;Undo</source>
+        <translation>撤销(&amp;U)</translation>
+    </message>
+    <message>
+        <source>&amp;Redo</source>
+        <translation>重做(&amp;R)</translation>
+    </message>
+    <message>
+        <source>&amp;Copy seal</source>
+        <translation>复制印章(&amp;C)</translation>
+    </message>
+    <message>
+        <source>Zoom &amp;In</source>
+        <translation>放大(&amp;I)</translation>
+    </message>
+    <message>
+        <source>Zoom &amp;Out</source>
+        <translation>缩小(&amp;O)</translation>
+    </message>
+    <message>
+        <source>&amp;Fit in Window</source>
+        <translation>适合窗口(&amp;F)</translation>
+    </message>
+    <message>
+        <source>&amp;True Size</source>
+        <translation>实际尺寸(&amp;T)</translation>
+    </message>
+    <message>
+        <source>&amp;Rulers</source>
+        <translation>标尺(&amp;R)</translation>
+    </message>
+    <message>
+        <source>&amp;Checkerboard Ground</source>
+        <translation>棋盘格背景(&amp;C)</translation>
+    </message>
+    <message>
+        <source>&amp;Calibrate True Size…</source>
+        <translation>校准实际尺寸(&amp;C)…</translation>
+    </message>
+    <message>
+        <source>&amp;About Sigilcraft Studio</source>
+        <translation>关于 Sigilcraft 工作室(&amp;A)</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>文件(&amp;F)</translation>
+    </message>
+    <message>
+        <source>&amp;New from Preset</source>
+        <translation>从预设新建(&amp;N)</translation>
+    </message>
+    <message>
+        <source>Open &amp;Recent</source>
+        <translation>最近打开(&amp;R)</translation>
+    </message>
+    <message>
+        <source>&amp;Export</source>
+        <translation>导出(&amp;E)</translation>
+    </message>
+    <message>
+        <source>&amp;Edit</source>
+        <translation>编辑(&amp;E)</translation>
+    </message>
+    <message>
+        <source>&amp;View</source>
+        <translation>视图(&amp;V)</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>帮助(&amp;H)</translation>
+    </message>
+    <message>
+        <source>About &amp;Qt</source>
+        <translation>关于 Qt(&amp;Q)</translation>
+    </message>
+    <message>
+        <source>Change %1</source>
+        <translation>修改%1</translation>
+    </message>
+    <message>
+        <source>Untitled</source>
+        <translation>未命名</translation>
+    </message>
+    <message>
+        <source>%1[*] — Sigilcraft Studio</source>
+        <translation>%1[*] — Sigilcraft 工作室</translation>
+    </message>
+</context>
+</TS>
