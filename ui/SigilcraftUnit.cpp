@@ -18,6 +18,7 @@
 #include <algorithm>
 
 #include "gif/GifImage.h"
+#include "seal/ClassicDesign.h"
 #include "seal/EmblemSource.h"
 #include "seal/FontResolve.h"
 #include "seal/RenderPass.h"
@@ -469,7 +470,9 @@ void TSigilFrm::Button1Click() { close(); }
 void TSigilFrm::Label18Click() { OpenUrl(QUrl(LinkAddress)); }
 
 void TSigilFrm::BtnMoreClick() {
-    const TSealDesign design = StudioDesignFromClassic(CurrentSettings());
+    // The seal as the preview draws it, in millimetres.
+    const TSealDesign design =
+        ClassicToDesign(CurrentSettings(), DiameterFromText(SpinEdit3->text().toStdString()), ScreenDpiY());
     auto* studio = new TStudioWindow;
     studio->setAttribute(Qt::WA_DeleteOnClose);
     studio->NewDesign(design);

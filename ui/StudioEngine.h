@@ -15,7 +15,6 @@
 #include "seal/SealDesign.h"
 #include "seal/SealLayout.h"
 
-struct TSealSettings;
 class TDesignFaces;
 
 // A design laid out with the installed faces. Raises EDesignError for a
@@ -58,6 +57,3 @@ QStringList StudioPresetNames();
 TSealDesign StudioPreset(const QString& name);
 // The preset the studio starts from when it remembers nothing.
 inline const QString FirstPreset = QStringLiteral("company");
-
-// The classic window's seal as a design that draws the same.
-TSealDesign StudioDesignFromClassic(const TSealSettings& settings);

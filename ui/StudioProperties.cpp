@@ -13,6 +13,9 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRandomGenerator>
+#include <QSlider>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include "seal/SealSettings.h"
@@ -59,7 +62,7 @@ TStudioProperties::TStudioProperties(QWidget* parent) : QWidget(parent) {
         });
     }
     for (QGroupBox* g : {BuildShape(), BuildBorder(), BuildTitle(), BuildCode(), BuildLines(), BuildEmblem(),
-                         BuildInk(), BuildName()})
+                         BuildInk(), BuildAged(), BuildName()})
         column->addWidget(g);
     column->addStretch(1);
     SetDesign(design_);
@@ -368,6 +371,46 @@ QGroupBox* TStudioProperties::BuildName() {
         if (NameSuffix->text().toStdString() != n.Suffix) NameSuffix->setText(QString::fromStdString(n.Suffix));
         NameSuffix->setEnabled(!n.AutoSuffix);
         ShowValue(NameMargin, n.MarginMm);
+    });
+    return g;
+}
+
+QGroupBox* TStudioProperties::BuildAged() {
+    auto* g = new QGroupBox(tr("Aged look"), this);
+    auto* f = new QFormLayout(g);
+    AgedStrength = new QSlider(Qt::Horizontal, this);
+    AgedStrength->setRange(static_cast<int>(Limits::AgedStrength.Min), static_cast<int>(Limits::AgedStrength.Max));
+    AgedStrength->setPageStep(10);
+    AgedSeed = new QSpinBox(this);
+    AgedSeed->setRange(static_cast<int>(Limits::AgedSeed.Min), static_cast<int>(Limits::AgedSeed.Max));
+    AgedNewSeed = new QPushButton(tr("New seed"), this);
+    auto* seedRow = new QHBoxLayout;
+    seedRow->addWidget(AgedSeed, 1);
+    seedRow->addWidget(AgedNewSeed);
+    AddRow(f, tr("Strength"), AgedStrength);
+    auto* seedLabel = new QLabel(tr("Seed"), this);
+    seedLabel->setBuddy(AgedSeed);
+    f->addRow(seedLabel, seedRow);
+    // A drag is one step: edits merge until the handle is let go. A key
+    // press on the slider is a step of its own.
+    connect(AgedStrength, &QSlider::valueChanged, this, [this](int v) {
+        Emit(tr("aged strength"), KeyAgedStrength, [v](TSealDesign& d) { d.Aged.Strength = v; });
+        if (!AgedStrength->isSliderDown()) emit EditFinished();
+    });
+    connect(AgedStrength, &QSlider::sliderReleased, this, &TStudioProperties::EditFinished);
+    connect(AgedSeed, &QSpinBox::valueChanged, this, [this](int v) {
+        Emit(tr("aged seed"), KeyAgedSeed, [v](TSealDesign& d) { d.Aged.Seed = v; });
+    });
+    connect(AgedSeed, &QSpinBox::editingFinished, this, &TStudioProperties::EditFinished);
+    connect(AgedNewSeed, &QPushButton::clicked, this, [this] {
+        const int seed = static_cast<int>(QRandomGenerator::global()->bounded(1, static_cast<int>(Limits::AgedSeed.Max)));
+        Emit(tr("aged seed"), KeyNone, [seed](TSealDesign& d) { d.Aged.Seed = seed; });
+    });
+    loaders_.push_back([this] {
+        if (AgedStrength->value() != design_.Aged.Strength) AgedStrength->setValue(design_.Aged.Strength);
+        if (AgedSeed->value() != design_.Aged.Seed) AgedSeed->setValue(design_.Aged.Seed);
+        AgedSeed->setEnabled(design_.Aged.Strength > 0);
+        AgedNewSeed->setEnabled(design_.Aged.Strength > 0);
     });
     return g;
 }

@@ -33,6 +33,7 @@ enum TEditKey : int {
     KeyLineList, KeyLineText, KeyLineFace, KeyLineHeight, KeyLineRatio, KeyLineOffset,
     KeyEmblem, KeyEmblemSize, KeyEmblemOffset, KeyInk,
     KeyNameText, KeyNameFace, KeyNameAuto, KeyNameSuffix, KeyNameMargin,
+    KeyAgedStrength, KeyAgedSeed,
 };
 
 // Shows a value in a spin box. Only a value that differs is set: setting
@@ -84,6 +85,9 @@ public:
     QCheckBox* NameAutoSuffix;
     QLineEdit* NameSuffix;
     QDoubleSpinBox* NameMargin;
+    QSlider* AgedStrength;
+    QSpinBox* AgedSeed;
+    QPushButton* AgedNewSeed;
 
 signals:
     // A new design from one control; key says which (TEditKey).
@@ -110,6 +114,7 @@ private:
     QGroupBox* BuildEmblem();
     QGroupBox* BuildInk();
     QGroupBox* BuildName();
+    QGroupBox* BuildAged();
 
     void LoadLines();
     void LoadLine();

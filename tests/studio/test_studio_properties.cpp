@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
 
 #include "StudioFixture.h"
 #include "ui/StudioProperties.h"
@@ -152,6 +154,21 @@ const PropertyCase Cases[] = {
          p.ChooseColour = [](const QColor&) { return QColor(0x12, 0x34, 0x56); };
          Click(p.InkOther);
      }, [](const TSealDesign& d) { EXPECT_EQ(d.Ink, "#123456"); }},
+    {"AgedStrength", "company", [](auto& p, auto&) {
+         p.AgedStrength->setFocus();
+         QTest::keyClick(p.AgedStrength, Qt::Key_PageUp);
+         QTest::keyClick(p.AgedStrength, Qt::Key_PageUp);
+     }, [](const TSealDesign& d) { EXPECT_EQ(d.Aged.Strength, 20); }},
+    {"AgedNewSeed", "company", [](auto& p, auto&) {
+         p.AgedStrength->setFocus();
+         QTest::keyClick(p.AgedStrength, Qt::Key_End);
+         const int seed = p.AgedSeed->value();
+         Click(p.AgedNewSeed);
+         EXPECT_NE(p.AgedSeed->value(), seed);
+     }, [](const TSealDesign& d) {
+         EXPECT_EQ(d.Aged.Strength, 100);
+         EXPECT_NE(d.Aged.Seed, TDesignAged().Seed);
+     }},
     {"NameSeal", "name", [](auto& p, auto&) { Retype(p.NameText, "李四"); },
      [](const TSealDesign& d) { EXPECT_EQ(d.Name.Text, "李四"); }},
 };

@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QSettings>
+#include <QSlider>
 #include <QTimer>
 
 #include "StudioFixture.h"
@@ -64,6 +65,32 @@ TEST_F(StudioTest, TypingAndArrowsInOneFieldAreOneUndoStep) {
     EXPECT_DOUBLE_EQ(w->Design().Shape.WidthMm, 40);
     EXPECT_TRUE(w->ActUndo->shortcuts().contains(QKeySequence(QKeySequence::Undo)));
     EXPECT_TRUE(w->ActRedo->shortcuts().contains(QKeySequence(QKeySequence::Redo)));
+}
+
+TEST_F(StudioTest, ASliderDragIsOneUndoStep) {
+    w->NewDesign(StudioPreset("company"));
+    QSlider* s = w->Properties->AgedStrength;
+    const int renders = w->Preview->RenderCount();
+    // The handle pressed, moved through many values, let go.
+    s->setSliderDown(true);
+    for (int v = 5; v <= 60; v += 5) {
+        s->setSliderPosition(v);
+        Settle();
+    }
+    s->setSliderDown(false);
+    EXPECT_EQ(w->Design().Aged.Strength, 60);
+    EXPECT_GT(w->Preview->RenderCount(), renders);  // the preview followed the drag
+    EXPECT_EQ(w->Undo->count(), 1);
+    // The next drag is a step of its own.
+    s->setSliderDown(true);
+    s->setSliderPosition(30);
+    s->setSliderDown(false);
+    EXPECT_EQ(w->Undo->count(), 2);
+    w->ActUndo->trigger();
+    EXPECT_EQ(w->Design().Aged.Strength, 60);
+    w->ActUndo->trigger();
+    EXPECT_EQ(w->Design().Aged.Strength, 0);
+    EXPECT_EQ(s->value(), 0);
 }
 
 TEST_F(StudioTest, RefusedEditShowsItsReasonAndKeepsTheDesign) {
