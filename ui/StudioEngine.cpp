@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include "seal/AgedLook.h"
 #include "seal/DesignJson.h"
 #include "seal/SealExport.h"
 #include "seal/SealFonts.h"
@@ -21,11 +22,22 @@ std::shared_ptr<const TStudioSeal> PrepareSeal(const TSealDesign& design) {
     return seal;
 }
 
+namespace {
+
+// The seal's raster with its aged look, pure ink with coverage as alpha.
+QImage Raster(const TStudioSeal& seal, double dpi) {
+    QImage img = RasterizeSeal(seal.Layout, *seal.Faces, dpi);
+    ApplyAgedLook(img, seal.Design.Aged, dpi / 25.4);
+    return img;
+}
+
+}  // namespace
+
 QImage RenderSealImage(const TStudioSeal& seal, double pxPerMm) {
     const double dpi = pxPerMm * 25.4;
     // Outside what the renderer draws the preview shows nothing rather than fails.
     if (dpi < MinSealDpi || dpi > MaxSealDpi) return {};
-    return RasterizeSeal(seal.Layout, *seal.Faces, dpi).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return Raster(seal, dpi).convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 bool IsRaster(TExportFormat format) {
@@ -37,8 +49,6 @@ QString FormatSuffix(TExportFormat format) {
     case TExportFormat::Png: return QStringLiteral("png");
     case TExportFormat::Gif: return QStringLiteral("gif");
     case TExportFormat::Bmp: return QStringLiteral("bmp");
-    case TExportFormat::Svg: return QStringLiteral("svg");
-    case TExportFormat::Pdf: return QStringLiteral("pdf");
     }
     return {};
 }
@@ -54,7 +64,7 @@ void WriteAtomically(const QString& fileName, const char* data, std::size_t size
 }
 
 std::vector<std::uint8_t> RasterBytes(const TStudioSeal& seal, TSealFileFormat format, int dpi) {
-    return EncodeSeal(RasterizeSeal(seal.Layout, *seal.Faces, dpi), format);
+    return EncodeSeal(Raster(seal, dpi), format);
 }
 
 }  // namespace
@@ -65,12 +75,6 @@ void ExportSeal(const TStudioSeal& seal, TExportFormat format, const QString& fi
     case TExportFormat::Png: bytes = RasterBytes(seal, TSealFileFormat::Png, dpi); break;
     case TExportFormat::Gif: bytes = RasterBytes(seal, TSealFileFormat::Gif, dpi); break;
     case TExportFormat::Bmp: bytes = RasterBytes(seal, TSealFileFormat::Bmp, dpi); break;
-    case TExportFormat::Svg: {
-        const QByteArray svg = SealSvgBytes(seal);
-        bytes.assign(svg.begin(), svg.end());
-        break;
-    }
-    case TExportFormat::Pdf: bytes = SealPdfBytes(seal); break;
     }
     WriteAtomically(fileName, reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }

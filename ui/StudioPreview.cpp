@@ -255,15 +255,21 @@ void TStudioRuler::paintEvent(QPaintEvent*) {
     if (horizontal) p.drawLine(0, height() - 1, width(), height() - 1);
     else p.drawLine(width() - 1, 0, width() - 1, height());
     if (pxPerMm_ <= 0) return;
-    // The finest tick that keeps ticks 4 pixels apart; labels every ten.
-    double minor = 0.5;
-    for (double s : {0.5, 1.0, 2.0, 5.0, 10.0, 20.0, 50.0})
-        if (s * pxPerMm_ >= 4) {
-            minor = s;
+    // The finest tick that keeps ticks 4 pixels apart; labels at a round
+    // number of millimetres at least 40 pixels apart, a longer tick halfway.
+    double minor = 50;
+    for (double m : {0.5, 1.0, 2.0, 5.0, 10.0, 20.0, 50.0})
+        if (m * pxPerMm_ >= 4) {
+            minor = m;
             break;
         }
-    const double major = minor * 10;
-    const double labelEvery = (major * pxPerMm_ >= 60) ? major / 2 : major;
+    double labelEvery = 500;
+    for (double m : {1.0, 2.0, 5.0, 10.0, 20.0, 50.0, 100.0, 200.0, 500.0})
+        if (m * pxPerMm_ >= 40 && m >= minor * 2) {
+            labelEvery = m;
+            break;
+        }
+    const double half = labelEvery / 2;
     QFont f = font();
     f.setPixelSize(9);
     p.setFont(f);
@@ -274,7 +280,7 @@ void TStudioRuler::paintEvent(QPaintEvent*) {
     for (double mm = firstMm; mm <= lastMm; mm += minor) {
         const double at = origin_ + mm * pxPerMm_;
         const bool isLabel = std::fabs(std::remainder(mm, labelEvery)) < minor / 2;
-        const bool isHalf = std::fabs(std::remainder(mm, major / 2)) < minor / 2;
+        const bool isHalf = std::fabs(std::remainder(mm, half)) < minor / 2;
         const int tick = isLabel ? t - 4 : (isHalf ? t / 2 : t / 4);
         if (horizontal) p.drawLine(QPointF(at, t - tick), QPointF(at, t));
         else p.drawLine(QPointF(t - tick, at), QPointF(t, at));

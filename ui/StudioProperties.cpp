@@ -93,7 +93,7 @@ QDoubleSpinBox* TStudioProperties::Spin(const TDesignRange& range, double step, 
     auto* s = new QDoubleSpinBox(this);
     s->setRange(range.Min, range.Max);
     s->setSingleStep(step);
-    s->setDecimals(range.Step > 0 ? 2 : 3);
+    s->setDecimals(QString(range.Unit) == QLatin1String("degrees") ? 1 : 2);
     s->setAccelerated(true);
     if (QString(range.Unit) == QLatin1String("mm")) s->setSuffix(tr(" mm"));
     else if (QString(range.Unit) == QLatin1String("degrees")) s->setSuffix(tr("°"));

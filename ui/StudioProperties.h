@@ -56,6 +56,8 @@ public:
     // Asked for a picture file for the emblem, and for a colour; tests replace them.
     std::function<QString()> ChooseEmblemFile;
     std::function<QColor(const QColor&)> ChooseColour;
+    // Whether the engine takes a design; lets the panel choose a place for a new line.
+    std::function<bool(const TSealDesign&)> Accepts;
 
     // Controls, by group.
     QComboBox* Preset;

@@ -63,18 +63,33 @@ QGroupBox* TStudioProperties::BuildLines() {
         loading_ = was;
     });
     connect(LineAdd, &QPushButton::clicked, this, [this] {
-        Emit(tr("add line"), KeyNone, [](TSealDesign& d) {
+        Emit(tr("add line"), KeyNone, [this](TSealDesign& d) {
+            // The first place that fits, of: below the last line, above the
+            // first, across the centre; each in its size and a smaller one.
             TDesignLine l;
             l.Text = "专用章";
-            // Below the last line, or under the centre for the first.
+            std::vector<double> offsets;
             if (!d.Lines.empty()) {
-                const TDesignLine& last = d.Lines.back();
+                const TDesignLine &first = d.Lines.front(), &last = d.Lines.back();
                 l.HeightMm = last.HeightMm;
-                l.OffsetMm = std::min(Limits::Offset.Max, last.OffsetMm + last.HeightMm * 1.3);
+                offsets = {last.OffsetMm + last.HeightMm * 1.3, first.OffsetMm - first.HeightMm * 1.3, 0};
             } else {
-                l.OffsetMm = std::round(d.Shape.HeightMm * 0.25 * 20) / 20;
+                offsets = {d.Shape.HeightMm * 0.25, 0};
             }
-            d.Lines.push_back(l);
+            const double height = l.HeightMm;
+            TSealDesign tried = d;
+            for (double h : {height, height * 0.7})
+                for (double o : offsets) {
+                    l.HeightMm = std::round(h * 20) / 20;
+                    l.OffsetMm = std::clamp(std::round(o * 20) / 20, Limits::Offset.Min, Limits::Offset.Max);
+                    tried.Lines = d.Lines;
+                    tried.Lines.push_back(l);
+                    if (!Accepts || Accepts(tried)) {
+                        d = tried;
+                        return;
+                    }
+                }
+            d.Lines.push_back(l);  // refused, with the engine's reason
         });
         Lines->setCurrentRow(Lines->count() - 1);
     });

@@ -62,6 +62,14 @@ TStudioWindow::TStudioWindow(QWidget* parent, const QString& settingsFile) : QMa
 
     Properties = new TStudioProperties;
     Properties->SetPresets(StudioPresetNames());
+    Properties->Accepts = [](const TSealDesign& d) {
+        try {
+            PrepareSeal(d);
+            return true;
+        } catch (const EDesignError&) {
+            return false;
+        }
+    };
     auto* scroll = new QScrollArea;
     scroll->setWidget(Properties);
     scroll->setWidgetResizable(true);
@@ -135,10 +143,25 @@ TStudioWindow::~TStudioWindow() {
     for (QObject* child : findChildren<QObject*>()) disconnect(child, nullptr, this, nullptr);
 }
 
+namespace {
+// The platform's keys for a standard command; where the platform has none
+// (a bare X11 session knows no Save As), the common one.
+QList<QKeySequence> KeysFor(QKeySequence::StandardKey key) {
+    QList<QKeySequence> keys = QKeySequence::keyBindings(key);
+    if (!keys.isEmpty()) return keys;
+    switch (key) {
+    case QKeySequence::SaveAs: return {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)};
+    case QKeySequence::Redo: return {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)};
+    case QKeySequence::Quit: return {QKeySequence(Qt::CTRL | Qt::Key_Q)};
+    default: return {};
+    }
+}
+}  // namespace
+
 void TStudioWindow::BuildActions() {
     const auto make = [this](const QString& text, QKeySequence::StandardKey key, auto slot) {
         auto* a = new QAction(text, this);
-        if (key != QKeySequence::UnknownKey) a->setShortcuts(key);
+        if (key != QKeySequence::UnknownKey) a->setShortcuts(KeysFor(key));
         connect(a, &QAction::triggered, this, [this, slot] { Guarded(this, [&] { slot(); }); });
         addAction(a);
         return a;
@@ -149,19 +172,15 @@ void TStudioWindow::BuildActions() {
     ActSaveAs = make(tr("Save &As…"), QKeySequence::SaveAs, [this] { OnSaveAs(); });
     ActExportPng = make(tr("Export &PNG…"), none, [this] { OnExport(TExportFormat::Png); });
     ActExportPng->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
-    ActExportSvg = make(tr("Export &SVG…"), none, [this] { OnExport(TExportFormat::Svg); });
-    ActExportPdf = make(tr("Export P&DF…"), none, [this] { OnExport(TExportFormat::Pdf); });
     ActExportGif = make(tr("Export &GIF…"), none, [this] { OnExport(TExportFormat::Gif); });
-    ActStamp = make(tr("S&tamp a PDF…"), none, [this] { OnStamp(); });
-    ActStamp->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T));
     ActPrint = make(tr("&Print…"), QKeySequence::Print, [this] { OnPrint(); });
     ActQuit = make(tr("&Quit"), QKeySequence::Quit, [this] { close(); });
     ActQuit->setMenuRole(QAction::QuitRole);
 
     ActUndo = Undo->createUndoAction(this, tr("&Undo"));
-    ActUndo->setShortcuts(QKeySequence::Undo);
+    ActUndo->setShortcuts(KeysFor(QKeySequence::Undo));
     ActRedo = Undo->createRedoAction(this, tr("&Redo"));
-    ActRedo->setShortcuts(QKeySequence::Redo);
+    ActRedo->setShortcuts(KeysFor(QKeySequence::Redo));
     addAction(ActUndo);
     addAction(ActRedo);
     ActCopy = make(tr("&Copy seal"), QKeySequence::Copy, [this] { CopyToClipboard(); });
@@ -198,8 +217,7 @@ void TStudioWindow::BuildMenus() {
     file->addAction(ActSaveAs);
     file->addSeparator();
     QMenu* exports = file->addMenu(tr("&Export"));
-    for (QAction* a : {ActExportPng, ActExportSvg, ActExportPdf, ActExportGif}) exports->addAction(a);
-    file->addAction(ActStamp);
+    for (QAction* a : {ActExportPng, ActExportGif}) exports->addAction(a);
     file->addAction(ActPrint);
     file->addSeparator();
     file->addAction(ActQuit);

@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
     w.show();
     Check(QTest::qWaitForWindowExposed(&w, 10000), "the window is shown");
     w.activateWindow();
-    QTest::qWaitForWindowActive(&w, 5000);
+    Check(QTest::qWaitForWindowActive(&w, 5000), "the window is active");
 
     bool dialogSeen = false;
     QTimer poll;
@@ -44,8 +44,11 @@ int main(int argc, char** argv) {
         dialogSeen = true;
         auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         if (!name) return d->reject();
+        // Into the scratch folder, then the name typed over the one offered.
+        d->setDirectory(dir.path());
         name->setFocus();
-        QTest::keyClicks(name, file);
+        QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(name, QStringLiteral("smoke.json"));
         QTest::keyClick(name, Qt::Key_Return);
     });
     poll.start();
@@ -53,7 +56,8 @@ int main(int argc, char** argv) {
         if (auto* m = QApplication::activeModalWidget()) m->close();
     });
     // The user presses the standard Save As keys on the studio.
-    QTest::keySequence(&w, QKeySequence(QKeySequence::SaveAs));
+    // Through the window system, as a real key press arrives.
+    QTest::keySequence(w.windowHandle(), w.ActSaveAs->shortcut());
     poll.stop();
 
     Check(dialogSeen, "Save As opens the file dialog");

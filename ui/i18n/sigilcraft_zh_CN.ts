@@ -71,89 +71,6 @@
     </message>
 </context>
 <context>
-    <name>TStampDialog</name>
-    <message>
-        <source>Stamp a PDF — %1</source>
-        <translation>盖章到 PDF — %1</translation>
-    </message>
-    <message>
-        <source>%1 cannot be shown: it is not a readable PDF, or it is encrypted</source>
-        <translation>无法显示 %1：它不是可读的 PDF，或已加密</translation>
-    </message>
-    <message>
-        <source>of %1</source>
-        <translation>共 %1 页</translation>
-    </message>
-    <message>
-        <source>Page</source>
-        <translation>页</translation>
-    </message>
-    <message>
-        <source>Where</source>
-        <translation>位置</translation>
-    </message>
-    <message>
-        <source>At a point on the page (click the page)</source>
-        <translation>盖在页面上某一点（点击页面）</translation>
-    </message>
-    <message>
-        <source>Across pages (cross-page seal)</source>
-        <translation>跨页（骑缝章）</translation>
-    </message>
-    <message>
-        <source> mm</source>
-        <translation> 毫米</translation>
-    </message>
-    <message>
-        <source>°</source>
-        <translation>°</translation>
-    </message>
-    <message>
-        <source>From the left</source>
-        <translation>距左边</translation>
-    </message>
-    <message>
-        <source>From the top</source>
-        <translation>距上边</translation>
-    </message>
-    <message>
-        <source>Turned</source>
-        <translation>旋转</translation>
-    </message>
-    <message>
-        <source>First page</source>
-        <translation>起始页</translation>
-    </message>
-    <message>
-        <source>Last page</source>
-        <translation>结束页</translation>
-    </message>
-    <message>
-        <source>Output</source>
-        <translation>输出</translation>
-    </message>
-    <message>
-        <source>-stamped</source>
-        <translation>-已盖章</translation>
-    </message>
-    <message>
-        <source>Output file</source>
-        <translation>输出文件</translation>
-    </message>
-    <message>
-        <source>Browse…</source>
-        <translation>浏览…</translation>
-    </message>
-    <message>
-        <source>Replace the original file</source>
-        <translation>替换原文件</translation>
-    </message>
-    <message>
-        <source>Stamp</source>
-        <translation>盖章</translation>
-    </message>
-</context>
-<context>
     <name>TStudioProperties</name>
     <message>
         <source>(default)</source>
@@ -551,6 +468,30 @@
         <source>Classic window&apos;s seal</source>
         <translation>经典窗口的印章</translation>
     </message>
+    <message>
+        <source>Aged look</source>
+        <translation>做旧</translation>
+    </message>
+    <message>
+        <source>New seed</source>
+        <translation>新种子</translation>
+    </message>
+    <message>
+        <source>Strength</source>
+        <translation>强度</translation>
+    </message>
+    <message>
+        <source>Seed</source>
+        <translation>种子</translation>
+    </message>
+    <message>
+        <source>aged strength</source>
+        <translation>做旧强度</translation>
+    </message>
+    <message>
+        <source>aged seed</source>
+        <translation>做旧种子</translation>
+    </message>
 </context>
 <context>
     <name>TStudioWindow</name>
@@ -599,22 +540,6 @@
         <translation>打印印章</translation>
     </message>
     <message>
-        <source>Stamp a PDF</source>
-        <translation>盖章到 PDF</translation>
-    </message>
-    <message>
-        <source>PDF documents (*.pdf)</source>
-        <translation>PDF 文档 (*.pdf)</translation>
-    </message>
-    <message>
-        <source>Stamped PDF</source>
-        <translation>已盖章的 PDF</translation>
-    </message>
-    <message>
-        <source>Stamped %1</source>
-        <translation>已盖章 %1</translation>
-    </message>
-    <message>
         <source>About Sigilcraft Studio</source>
         <translation>关于 Sigilcraft 工作室</translation>
     </message>
@@ -655,20 +580,8 @@
         <translation>导出 PNG(&amp;P)…</translation>
     </message>
     <message>
-        <source>Export &amp;SVG…</source>
-        <translation>导出 SVG(&amp;S)…</translation>
-    </message>
-    <message>
-        <source>Export P&amp;DF…</source>
-        <translation>导出 PDF(&amp;D)…</translation>
-    </message>
-    <message>
         <source>Export &amp;GIF…</source>
         <translation>导出 GIF(&amp;G)…</translation>
-    </message>
-    <message>
-        <source>S&amp;tamp a PDF…</source>
-        <translation>盖章到 PDF(&amp;T)…</translation>
     </message>
     <message>
         <source>&amp;Print…</source>
