@@ -1,7 +1,8 @@
 // One property edit in the studio: a new title height through the panel's
 // control, the undo stack, the layout and the raster renderer, to the
 // repainted preview; at fit zoom and at 400%, on the company preset.
-// The raster renderer alone, at the same pixels a millimetre, is beside it.
+// The raster renderer alone, at the same pixels a millimetre, and the
+// layout alone are beside it.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -39,6 +40,7 @@ void BM_EditToRepaintedPreview(benchmark::State& state) {
     QDoubleSpinBox* height = w->Properties->TitleHeight;
     const double base = height->value();
     bool up = false;
+    const int renders = w->Preview->RenderCount();
     for (auto _ : state) {
         height->setValue(up ? base : base + 0.1);
         up = !up;
@@ -47,8 +49,10 @@ void BM_EditToRepaintedPreview(benchmark::State& state) {
     height->setValue(base);
     state.counters["picture_px"] = w->Preview->LastPicture().width();
     state.counters["zoom_pct"] = w->Preview->Zoom() * 100;
+    state.counters["renders_per_edit"] =
+        double(w->Preview->RenderCount() - renders) / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_EditToRepaintedPreview)->Arg(0)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EditToRepaintedPreview)->Arg(0)->Arg(100)->Arg(380)->Arg(400)->Arg(800)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_RendererOnly(benchmark::State& state) {
     TStudioWindow* w = Studio(state.range(0) / 100.0);
@@ -57,6 +61,14 @@ void BM_RendererOnly(benchmark::State& state) {
     state.counters["picture_px"] = w->Seal().CanvasMm.width() * pxPerMm;
 }
 BENCHMARK(BM_RendererOnly)->Arg(0)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The faces resolved and the layout made, as every edit does before drawing.
+void BM_PrepareOnly(benchmark::State& state) {
+    TStudioWindow* w = Studio(0);
+    const TSealDesign d = w->Design();
+    for (auto _ : state) benchmark::DoNotOptimize(PrepareSeal(d));
+}
+BENCHMARK(BM_PrepareOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -173,6 +173,8 @@ const QImage& TStudioPreview::Picture(double devicePxPerMm) {
     if (!renderer_ || canvasMm_.isEmpty() || side > MaxDeviceSide) return picture_;
     ++renders_;
     picture_ = renderer_(devicePxPerMm);
+    // Set once here: setting it on a shared copy while painting would copy the pixels.
+    picture_.setDevicePixelRatio(viewport()->devicePixelRatioF());
     return picture_;
 }
 
@@ -186,9 +188,8 @@ void TStudioPreview::paintEvent(QPaintEvent*) {
     }
     const double dpr = viewport()->devicePixelRatioF();
     const QRectF c = CanvasRect();
-    QImage img = Picture(TruePxPerMm() * Zoom() * dpr);
+    const QImage& img = Picture(TruePxPerMm() * Zoom() * dpr);
     if (img.isNull()) return;
-    img.setDevicePixelRatio(dpr);
     p.drawImage(c.topLeft(), img);
 }
 
