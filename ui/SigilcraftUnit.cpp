@@ -471,8 +471,7 @@ void TSigilFrm::Label18Click() { OpenUrl(QUrl(LinkAddress)); }
 
 void TSigilFrm::BtnMoreClick() {
     // The seal as the preview draws it, in millimetres.
-    const TSealDesign design =
-        ClassicToDesign(CurrentSettings(), DiameterFromText(SpinEdit3->text().toStdString()), ScreenDpiY());
+    const TSealDesign design = ClassicToDesign(CurrentSettings(), Geometry());
     auto* studio = new TStudioWindow;
     studio->setAttribute(Qt::WA_DeleteOnClose);
     studio->NewDesign(design);

@@ -49,6 +49,8 @@ QString FormatSuffix(TExportFormat format) {
     case TExportFormat::Png: return QStringLiteral("png");
     case TExportFormat::Gif: return QStringLiteral("gif");
     case TExportFormat::Bmp: return QStringLiteral("bmp");
+    case TExportFormat::Svg: return QStringLiteral("svg");
+    case TExportFormat::Pdf: return QStringLiteral("pdf");
     }
     return {};
 }
@@ -75,6 +77,12 @@ void ExportSeal(const TStudioSeal& seal, TExportFormat format, const QString& fi
     case TExportFormat::Png: bytes = RasterBytes(seal, TSealFileFormat::Png, dpi); break;
     case TExportFormat::Gif: bytes = RasterBytes(seal, TSealFileFormat::Gif, dpi); break;
     case TExportFormat::Bmp: bytes = RasterBytes(seal, TSealFileFormat::Bmp, dpi); break;
+    case TExportFormat::Svg: {
+        const QByteArray svg = SealSvgBytes(seal);
+        bytes.assign(svg.begin(), svg.end());
+        break;
+    }
+    case TExportFormat::Pdf: bytes = SealPdfBytes(seal); break;
     }
     WriteAtomically(fileName, reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }

@@ -32,7 +32,7 @@ std::shared_ptr<const TStudioSeal> PrepareSeal(const TSealDesign& design);
 QImage RenderSealImage(const TStudioSeal& seal, double pxPerMm);
 
 // Output formats of the studio.
-enum class TExportFormat { Png, Gif, Bmp };
+enum class TExportFormat { Png, Gif, Bmp, Svg, Pdf };
 bool IsRaster(TExportFormat format);
 QString FormatSuffix(TExportFormat format);  // "png", ...
 // Writes the seal's file; raster formats at dpi. Raises on failure and
@@ -40,6 +40,13 @@ QString FormatSuffix(TExportFormat format);  // "png", ...
 void ExportSeal(const TStudioSeal& seal, TExportFormat format, const QString& fileName, int dpi);
 // The file's bytes, for the clipboard and dragging out.
 QByteArray SealPngBytes(const TStudioSeal& seal, int dpi);
+QByteArray SealSvgBytes(const TStudioSeal& seal);
+std::vector<std::uint8_t> SealPdfBytes(const TStudioSeal& seal);
+
+// Stamps the seal into a PDF file as the job says (see stamp/PdfStamp.h);
+// out may be in only when inPlace is set, and is then replaced atomically.
+void StampSeal(const TStudioSeal& seal, const QString& in, const QString& out, const struct TStampJob& job,
+               bool inPlace);
 
 // The design file.
 TSealDesign ReadDesignFile(const QString& fileName);

@@ -13,7 +13,9 @@
 
 #include "ui/ErrorGuard.h"
 #include "ui/StudioDialogs.h"
+#include "stamp/PdfStamp.h"
 #include "ui/StudioPreview.h"
+#include "ui/StudioStamp.h"
 #include "ui/StudioWindow.h"
 
 namespace {
@@ -102,6 +104,7 @@ QMimeData* TStudioWindow::SealMimeData() {
     // 600 DPI in the pHYs chunk: office programs paste it at its true size.
     const QByteArray png = SealPngBytes(*seal_, DefaultExportDpi);
     data->setData(QStringLiteral("image/png"), png);
+    data->setData(QStringLiteral("image/svg+xml"), SealSvgBytes(*seal_));
     QImage plain;
     plain.loadFromData(png, "PNG");
     data->setImageData(plain);
@@ -139,6 +142,24 @@ void TStudioWindow::OnPrint() {
     if (place.exec() != QDialog::Accepted) return;
     settings_->setValue("studio/printAt", place.CentreMm());
     PrintTo(printer, place.CentreMm());
+}
+
+void TStudioWindow::OnStamp() {
+    const QString in = AskOpenName(tr("Stamp a PDF"), tr("PDF documents (*.pdf)"));
+    if (in.isEmpty()) return;
+    // The seal in the page view at about 12 pixels a millimetre: enough for a 2x screen.
+    TStampDialog dialog(this, in, RenderSealImage(*seal_, 12), seal_->CanvasMm);
+    if (!dialog.Loaded()) throw EFOpenError(dialog.Error().toStdString());
+    dialog.Browse = [this](const QString& current) {
+        return AskSaveName(tr("Stamped PDF"), tr("PDF documents (*.pdf)"), current);
+    };
+    if (RunStampDialog ? RunStampDialog(dialog) != QDialog::Accepted : dialog.exec() != QDialog::Accepted) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct Restore {
+        ~Restore() { QApplication::restoreOverrideCursor(); }
+    } restore;
+    StampSeal(*seal_, in, dialog.OutputFile(), dialog.Job(), dialog.InPlace());
+    statusBar()->showMessage(tr("Stamped %1").arg(QDir::toNativeSeparators(dialog.OutputFile())), 5000);
 }
 
 void TStudioWindow::OnCalibrate() {

@@ -172,7 +172,11 @@ void TStudioWindow::BuildActions() {
     ActSaveAs = make(tr("Save &As…"), QKeySequence::SaveAs, [this] { OnSaveAs(); });
     ActExportPng = make(tr("Export &PNG…"), none, [this] { OnExport(TExportFormat::Png); });
     ActExportPng->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    ActExportSvg = make(tr("Export &SVG…"), none, [this] { OnExport(TExportFormat::Svg); });
+    ActExportPdf = make(tr("Export P&DF…"), none, [this] { OnExport(TExportFormat::Pdf); });
     ActExportGif = make(tr("Export &GIF…"), none, [this] { OnExport(TExportFormat::Gif); });
+    ActStamp = make(tr("S&tamp a PDF…"), none, [this] { OnStamp(); });
+    ActStamp->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T));
     ActPrint = make(tr("&Print…"), QKeySequence::Print, [this] { OnPrint(); });
     ActQuit = make(tr("&Quit"), QKeySequence::Quit, [this] { close(); });
     ActQuit->setMenuRole(QAction::QuitRole);
@@ -217,7 +221,8 @@ void TStudioWindow::BuildMenus() {
     file->addAction(ActSaveAs);
     file->addSeparator();
     QMenu* exports = file->addMenu(tr("&Export"));
-    for (QAction* a : {ActExportPng, ActExportGif}) exports->addAction(a);
+    for (QAction* a : {ActExportPng, ActExportSvg, ActExportPdf, ActExportGif}) exports->addAction(a);
+    file->addAction(ActStamp);
     file->addAction(ActPrint);
     file->addSeparator();
     file->addAction(ActQuit);

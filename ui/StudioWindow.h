@@ -40,7 +40,7 @@ public:
 
     void Export(TExportFormat format, const QString& fileName, int dpi);
     void CopyToClipboard();
-    // What the clipboard and a drag carry: PNG with alpha and a plain image.
+    // What the clipboard and a drag carry: PNG with alpha, SVG and a plain image.
     QMimeData* SealMimeData();
     // Draws the seal at true size on the printer's page, its centre at
     // (x, y) mm from the page's top-left corner.
@@ -59,8 +59,8 @@ public:
     QLabel* ZoomLabel;
 
     // Actions, for menus, shortcuts and tests.
-    QAction *ActOpen, *ActSave, *ActSaveAs, *ActExportPng, *ActExportGif, *ActPrint,
-        *ActQuit, *ActUndo, *ActRedo, *ActCopy, *ActZoomIn, *ActZoomOut, *ActZoomFit,
+    QAction *ActOpen, *ActSave, *ActSaveAs, *ActExportPng, *ActExportSvg, *ActExportPdf, *ActExportGif,
+        *ActStamp, *ActPrint, *ActQuit, *ActUndo, *ActRedo, *ActCopy, *ActZoomIn, *ActZoomOut, *ActZoomFit,
         *ActZoomTrue, *ActRulers, *ActChecker, *ActCalibrate, *ActAbout;
     QMenu* RecentMenu;
     QMenu* PresetMenu;
@@ -70,6 +70,8 @@ public:
     std::function<QString(const QString& caption, const QString& filter)> AskOpenName;
     std::function<QString(const QString& caption, const QString& filter, const QString& suggested)> AskSaveName;
     std::function<int()> AskUnsaved;
+    // Runs the stamp dialog in place of exec when set.
+    std::function<int(class TStampDialog&)> RunStampDialog;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -94,6 +96,7 @@ private:
     bool OnSave();
     bool OnSaveAs();
     void OnExport(TExportFormat format);
+    void OnStamp();
     void OnPrint();
     void OnCalibrate();
     void OnAbout();

@@ -35,7 +35,7 @@ TEST_F(WindowTest, MoreOpensTheStudioOnTheClassicSeal) {
     TStudioWindow* s = frm->Studio;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(s));
     QTest::qWait(10);
-    EXPECT_EQ(s->Design(), ClassicToDesign(frm->CurrentSettings(), 40, 96));
+    EXPECT_EQ(s->Design(), ClassicToDesign(frm->CurrentSettings(), frm->Geometry()));
     EXPECT_EQ(s->Design().Title.Text, "测试科技有限公司");
     EXPECT_EQ(s->Design().Ink, "blue");
     EXPECT_EQ(s->Properties->TitleText->text(), "测试科技有限公司");

@@ -81,12 +81,13 @@ TEST_F(StudioTest, ExportDialogAddsTheSuffixAndRefusesNoName) {
     EXPECT_FALSE(d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->isEnabled());
 }
 
-TEST_F(StudioTest, ClipboardCarriesPngAndAPlainImage) {
+TEST_F(StudioTest, ClipboardCarriesPngSvgAndAPlainImage) {
     w->NewDesign(StudioPreset("company"));
     w->ActCopy->trigger();
     const QMimeData* data = QApplication::clipboard()->mimeData();
     ASSERT_NE(data, nullptr);
     EXPECT_TRUE(data->hasFormat("image/png"));
+    EXPECT_TRUE(data->hasFormat("image/svg+xml"));
     EXPECT_TRUE(data->hasImage());
 
     QImage png;
@@ -94,6 +95,8 @@ TEST_F(StudioTest, ClipboardCarriesPngAndAPlainImage) {
     EXPECT_TRUE(png.hasAlphaChannel());
     EXPECT_NEAR(PngDpi(png), 600, 0.5);  // pastes at true size
     EXPECT_EQ(qAlpha(png.pixel(0, 0)), 0);  // transparent around the seal
+    QSvgRenderer svg(data->data("image/svg+xml"));
+    EXPECT_TRUE(svg.isValid());
     const QImage plain = qvariant_cast<QImage>(data->imageData());
     EXPECT_EQ(plain.size(), png.size());
 }

@@ -71,6 +71,89 @@
     </message>
 </context>
 <context>
+    <name>TStampDialog</name>
+    <message>
+        <source>Stamp a PDF — %1</source>
+        <translation>盖章到 PDF — %1</translation>
+    </message>
+    <message>
+        <source>%1 cannot be shown: it is not a readable PDF, or it is encrypted</source>
+        <translation>无法显示 %1：它不是可读的 PDF，或已加密</translation>
+    </message>
+    <message>
+        <source>of %1</source>
+        <translation>共 %1 页</translation>
+    </message>
+    <message>
+        <source>Page</source>
+        <translation>页</translation>
+    </message>
+    <message>
+        <source>Where</source>
+        <translation>位置</translation>
+    </message>
+    <message>
+        <source>At a point on the page (click the page)</source>
+        <translation>盖在页面上某一点（点击页面）</translation>
+    </message>
+    <message>
+        <source>Across pages (cross-page seal)</source>
+        <translation>跨页（骑缝章）</translation>
+    </message>
+    <message>
+        <source> mm</source>
+        <translation> 毫米</translation>
+    </message>
+    <message>
+        <source>°</source>
+        <translation>°</translation>
+    </message>
+    <message>
+        <source>From the left</source>
+        <translation>距左边</translation>
+    </message>
+    <message>
+        <source>From the top</source>
+        <translation>距上边</translation>
+    </message>
+    <message>
+        <source>Turned</source>
+        <translation>旋转</translation>
+    </message>
+    <message>
+        <source>First page</source>
+        <translation>起始页</translation>
+    </message>
+    <message>
+        <source>Last page</source>
+        <translation>结束页</translation>
+    </message>
+    <message>
+        <source>Output</source>
+        <translation>输出</translation>
+    </message>
+    <message>
+        <source>-stamped</source>
+        <translation>-已盖章</translation>
+    </message>
+    <message>
+        <source>Output file</source>
+        <translation>输出文件</translation>
+    </message>
+    <message>
+        <source>Browse…</source>
+        <translation>浏览…</translation>
+    </message>
+    <message>
+        <source>Replace the original file</source>
+        <translation>替换原文件</translation>
+    </message>
+    <message>
+        <source>Stamp</source>
+        <translation>盖章</translation>
+    </message>
+</context>
+<context>
     <name>TStudioProperties</name>
     <message>
         <source>(default)</source>
@@ -678,6 +761,34 @@
     <message>
         <source>%1[*] — Sigilcraft Studio</source>
         <translation>%1[*] — Sigilcraft 工作室</translation>
+    </message>
+    <message>
+        <source>Stamp a PDF</source>
+        <translation>盖章到 PDF</translation>
+    </message>
+    <message>
+        <source>PDF documents (*.pdf)</source>
+        <translation>PDF 文档 (*.pdf)</translation>
+    </message>
+    <message>
+        <source>Stamped PDF</source>
+        <translation>已盖章的 PDF</translation>
+    </message>
+    <message>
+        <source>Stamped %1</source>
+        <translation>已盖章 %1</translation>
+    </message>
+    <message>
+        <source>Export &amp;SVG…</source>
+        <translation>导出 SVG(&amp;S)…</translation>
+    </message>
+    <message>
+        <source>Export P&amp;DF…</source>
+        <translation>导出 PDF(&amp;D)…</translation>
+    </message>
+    <message>
+        <source>S&amp;tamp a PDF…</source>
+        <translation>盖章到 PDF(&amp;T)…</translation>
     </message>
 </context>
 </TS>

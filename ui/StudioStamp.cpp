@@ -1,0 +1,286 @@
+#include "ui/StudioStamp.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include "stamp/PdfStamp.h"
+
+// ---------------------------------------------------------------- page view
+
+TStampPageView::TStampPageView(QWidget* parent) : QWidget(parent) {
+    setMinimumSize(360, 460);
+    setCursor(Qt::CrossCursor);
+}
+
+void TStampPageView::SetPage(const QImage& page, QSizeF pageMm) {
+    page_ = page;
+    pageMm_ = pageMm;
+    update();
+}
+
+void TStampPageView::SetSeal(const QImage& seal, QSizeF sealMm) {
+    seal_ = seal;
+    sealMm_ = sealMm;
+    update();
+}
+
+void TStampPageView::SetMark(QPointF centreMm, double rotateDeg) {
+    mark_ = centreMm;
+    across_ = false;
+    rotate_ = rotateDeg;
+    update();
+}
+
+void TStampPageView::SetStrip(int index, int count, double yMm) {
+    across_ = true;
+    strip_ = index;
+    strips_ = std::max(1, count);
+    mark_ = QPointF(0, yMm);
+    update();
+}
+
+QRectF TStampPageView::PageRect() const {
+    if (pageMm_.isEmpty()) return {};
+    const QRectF area = QRectF(rect()).adjusted(8, 8, -8, -8);
+    const double scale = std::min(area.width() / pageMm_.width(), area.height() / pageMm_.height());
+    const QSizeF size = pageMm_ * scale;
+    return QRectF(area.center() - QPointF(size.width() / 2, size.height() / 2), size);
+}
+
+QPointF TStampPageView::ToMm(QPointF p) const {
+    const QRectF r = PageRect();
+    if (r.isEmpty()) return {};
+    return {(p.x() - r.left()) / r.width() * pageMm_.width(), (p.y() - r.top()) / r.height() * pageMm_.height()};
+}
+
+QPointF TStampPageView::FromMm(QPointF mm) const {
+    const QRectF r = PageRect();
+    if (pageMm_.isEmpty()) return r.topLeft();
+    return {r.left() + mm.x() / pageMm_.width() * r.width(), r.top() + mm.y() / pageMm_.height() * r.height()};
+}
+
+void TStampPageView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), palette().color(QPalette::Dark));
+    const QRectF r = PageRect();
+    if (r.isEmpty()) return;
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.fillRect(r, Qt::white);
+    if (!page_.isNull()) p.drawImage(r, page_);
+    if (seal_.isNull() || sealMm_.isEmpty()) return;
+    const double scale = r.width() / pageMm_.width();
+    const QSizeF size = sealMm_ * scale;
+    p.setOpacity(0.85);
+    if (across_) {
+        // This page's strip, against the right edge.
+        const int count = strips_, k = strip_;
+        if (k < 0 || k >= count) return;
+        const double stripW = size.width() / count;
+        const QRectF target(r.right() - stripW, FromMm({0, mark_.y()}).y() - size.height() / 2, stripW, size.height());
+        const double srcW = double(seal_.width()) / count;
+        p.drawImage(target, seal_, QRectF(k * srcW, 0, srcW, seal_.height()));
+        return;
+    }
+    p.translate(FromMm(mark_));
+    p.rotate(rotate_);
+    p.drawImage(QRectF(-size.width() / 2, -size.height() / 2, size.width(), size.height()), seal_);
+}
+
+void TStampPageView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !PageRect().contains(event->position())) return;
+    emit Clicked(ToMm(event->position()));
+}
+
+void TStampPageView::resizeEvent(QResizeEvent*) { update(); }
+
+// ---------------------------------------------------------------- dialog
+
+TStampDialog::TStampDialog(QWidget* parent, const QString& pdfFile, const QImage& seal, QSizeF sealMm)
+    : QDialog(parent), file_(pdfFile), doc_(new QPdfDocument(this)) {
+    setWindowTitle(tr("Stamp a PDF — %1").arg(QFileInfo(pdfFile).fileName()));
+    const auto status = doc_->load(pdfFile);
+    if (status != QPdfDocument::Error::None || doc_->pageCount() < 1)
+        error_ = tr("%1 cannot be shown: it is not a readable PDF, or it is encrypted").arg(QFileInfo(pdfFile).fileName());
+    const int pages = std::max(1, doc_->pageCount());
+
+    auto* h = new QHBoxLayout(this);
+    auto* left = new QVBoxLayout;
+    auto* pageRow = new QHBoxLayout;
+    Page = new QSpinBox(this);
+    Page->setRange(1, pages);
+    PageLabel = new QLabel(tr("of %1").arg(pages), this);
+    auto* pl = new QLabel(tr("Page"), this);
+    pl->setBuddy(Page);
+    pageRow->addWidget(pl);
+    pageRow->addWidget(Page);
+    pageRow->addWidget(PageLabel);
+    pageRow->addStretch(1);
+    left->addLayout(pageRow);
+    View = new TStampPageView(this);
+    View->SetSeal(seal, sealMm);
+    left->addWidget(View, 1);
+    h->addLayout(left, 1);
+
+    auto* right = new QVBoxLayout;
+    auto* where = new QGroupBox(tr("Where"), this);
+    auto* f = new QFormLayout(where);
+    AtPoint = new QRadioButton(tr("At a point on the page (click the page)"), this);
+    Across = new QRadioButton(tr("Across pages (cross-page seal)"), this);
+    AtPoint->setChecked(true);
+    f->addRow(AtPoint);
+    X = new QDoubleSpinBox(this);
+    Y = new QDoubleSpinBox(this);
+    Rotate = new QDoubleSpinBox(this);
+    for (QDoubleSpinBox* s : {X, Y}) {
+        s->setRange(0, 5000);
+        s->setDecimals(1);
+        s->setSuffix(tr(" mm"));
+    }
+    Rotate->setRange(-180, 180);
+    Rotate->setSuffix(tr("°"));
+    const auto row = [this, f](const QString& text, QWidget* w) {
+        auto* l = new QLabel(text, this);
+        l->setBuddy(w);
+        f->addRow(l, w);
+    };
+    row(tr("From the left"), X);
+    row(tr("From the top"), Y);
+    row(tr("Turned"), Rotate);
+    f->addRow(Across);
+    FirstPage = new QSpinBox(this);
+    LastPage = new QSpinBox(this);
+    FirstPage->setRange(1, pages);
+    LastPage->setRange(1, pages);
+    FirstPage->setValue(1);
+    LastPage->setValue(pages);
+    row(tr("First page"), FirstPage);
+    row(tr("Last page"), LastPage);
+    right->addWidget(where);
+
+    auto* out = new QGroupBox(tr("Output"), this);
+    auto* of = new QVBoxLayout(out);
+    auto* outRow = new QHBoxLayout;
+    const QFileInfo in(pdfFile);
+    Output = new QLineEdit(in.absolutePath() + u'/' + in.completeBaseName() + tr("-stamped") + QStringLiteral(".pdf"), this);
+    Output->setAccessibleName(tr("Output file"));
+    BrowseButton = new QPushButton(tr("Browse…"), this);
+    outRow->addWidget(Output, 1);
+    outRow->addWidget(BrowseButton);
+    of->addLayout(outRow);
+    InPlaceBox = new QCheckBox(tr("Replace the original file"), this);
+    of->addWidget(InPlaceBox);
+    right->addWidget(out);
+    right->addStretch(1);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setText(tr("Stamp"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    right->addWidget(buttons);
+    h->addLayout(right);
+
+    // A first placement: low on the right, where a signature line usually is.
+    if (doc_->pageCount() > 0) {
+        const QSizeF pt = doc_->pagePointSize(0);
+        const QSizeF mm(pt.width() * 25.4 / 72, pt.height() * 25.4 / 72);
+        X->setValue(mm.width() * 0.7);
+        Y->setValue(mm.height() * 0.75);
+    }
+
+    connect(Page, &QSpinBox::valueChanged, this, [this] { ShowPage(); });
+    connect(View, &TStampPageView::Clicked, this, [this](QPointF mm) {
+        if (Across->isChecked()) {
+            Y->setValue(mm.y());
+        } else {
+            X->setValue(mm.x());
+            Y->setValue(mm.y());
+        }
+    });
+    for (QDoubleSpinBox* s : {X, Y, Rotate}) connect(s, &QDoubleSpinBox::valueChanged, this, [this] { UpdateMark(); });
+    for (QSpinBox* s : {FirstPage, LastPage}) connect(s, &QSpinBox::valueChanged, this, [this] { UpdateMark(); });
+    for (QRadioButton* r : {AtPoint, Across}) connect(r, &QRadioButton::toggled, this, [this] { UpdateMode(); });
+    connect(InPlaceBox, &QCheckBox::toggled, this, [this](bool on) {
+        Output->setEnabled(!on);
+        BrowseButton->setEnabled(!on);
+    });
+    connect(BrowseButton, &QPushButton::clicked, this, [this] {
+        if (!Browse) return;
+        const QString f = Browse(Output->text());
+        if (!f.isEmpty()) Output->setText(f);
+    });
+    UpdateMode();
+    ShowPage();
+}
+
+TStampDialog::~TStampDialog() = default;
+
+bool TStampDialog::Loaded() const { return error_.isEmpty(); }
+
+int TStampDialog::PageCount() const { return doc_->pageCount(); }
+
+void TStampDialog::ShowPage() {
+    if (!Loaded()) return;
+    const int index = Page->value() - 1;
+    const QSizeF pt = doc_->pagePointSize(index);
+    const QSizeF mm(pt.width() * 25.4 / 72, pt.height() * 25.4 / 72);
+    // Enough pixels for the view on a 2x screen, no more.
+    const double scale = std::min(1400.0 / pt.height(), 1100.0 / pt.width());
+    const QImage img = doc_->render(index, (pt * scale).toSize());
+    View->SetPage(img, mm);
+    UpdateMark();
+}
+
+void TStampDialog::UpdateMode() {
+    const bool across = Across->isChecked();
+    X->setEnabled(!across);
+    Rotate->setEnabled(!across);
+    FirstPage->setEnabled(across);
+    LastPage->setEnabled(across);
+    UpdateMark();
+}
+
+void TStampDialog::UpdateMark() {
+    if (Across->isChecked()) {
+        const int first = FirstPage->value(), last = std::max(FirstPage->value(), LastPage->value());
+        const int count = last - first + 1;
+        View->SetStrip(Page->value() - first, count, Y->value());
+    } else {
+        View->SetMark(QPointF(X->value(), Y->value()), Rotate->value());
+    }
+}
+
+TStampJob TStampDialog::Job() const {
+    TStampJob job;
+    if (Across->isChecked()) {
+        TAcrossPlacement a;
+        a.firstPage = FirstPage->value();
+        a.lastPage = std::max(FirstPage->value(), LastPage->value());
+        a.yMm = Y->value();
+        job.across.push_back(a);
+    } else {
+        TStampPlacement p;
+        p.page = Page->value();
+        p.xMm = X->value();
+        p.yMm = Y->value();
+        p.rotateDeg = Rotate->value();
+        job.placements.push_back(p);
+    }
+    return job;
+}
+
+QString TStampDialog::OutputFile() const { return InPlace() ? file_ : Output->text().trimmed(); }
+
+bool TStampDialog::InPlace() const { return InPlaceBox->isChecked(); }
