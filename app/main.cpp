@@ -26,7 +26,7 @@ void DefineOptions(CLI::App& parser, WindowOptions& o) {
     parser.add_option("DESIGN", o.design, "a seal design to open in the studio (.sigil.json)")->type_name("");
     parser.add_flag("--studio", o.studio,
                     "open the studio: round, oval and square seals in millimetres, with PNG, SVG, PDF and GIF "
-                    "output and printing");
+                    "output, printing and stamping PDFs");
     parser.add_option("--lang", o.lang,
                       "language of the windows and of Qt's own dialogs: zh_CN or en (default: the system's; "
                       "the classic window's dialogs speak Chinese like the window)")
