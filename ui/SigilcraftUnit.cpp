@@ -278,8 +278,10 @@ TSigilFrm::TSigilFrm(QWidget* parent) : QWidget(parent, Qt::Window) {
     // Focus order.
     const QList<QWidget*> order{EdtWordSpace, EdtCircleSpace, EdtSignTitle, EdtRider1, EdtRider2,
                                 CombFont, Red, Blue, Green, Purple, EdtRider1Size, EdtRider2Size,
-                                EdtCenter, Title, BtnMore, BtnSave, EdtWordWidth, EdtRider1Width,
-                                EdtRider2Width, SpinEdit1, SpinEdit2, SpinEdit3, Button1, ComboBoxEx1};
+                                EdtCenter, Title, BtnSave, EdtWordWidth, EdtRider1Width,
+                                EdtRider2Width, SpinEdit1, SpinEdit2, SpinEdit3, Button1, ComboBoxEx1,
+                                // Added after the window's own order, which stays as it was.
+                                BtnMore};
     for (int i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 
     Guarded(this, [this] { FormCreate(); });

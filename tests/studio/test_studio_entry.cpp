@@ -1,5 +1,6 @@
 // Ways into the studio and its languages: 更多… in the classic window, and
 // the Chinese and English texts of the studio and of Qt's own dialogs.
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QPushButton>
@@ -18,10 +19,10 @@ TEST_F(WindowTest, MoreButtonSitsLeftOfSaveInTheSameRow) {
     EXPECT_EQ(frm->BtnMore->geometry(), QRect(424, 297, 75, 25));
     EXPECT_EQ(frm->BtnMore->font(), frm->BtnSave->font());
     EXPECT_LT(frm->BtnMore->geometry().right(), frm->BtnSave->geometry().left());
-    // Tab moves from it to 保存签章.
-    frm->BtnMore->setFocus();
-    QTest::keyClick(frm->BtnMore, Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), frm->BtnSave);
+    // A stop of its own after the window's own order.
+    frm->ComboBoxEx1->setFocus();
+    QTest::keyClick(frm->ComboBoxEx1, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), frm->BtnMore);
 }
 
 TEST_F(WindowTest, MoreOpensTheStudioOnTheClassicSeal) {

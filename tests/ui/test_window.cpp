@@ -102,7 +102,7 @@ TEST_F(WindowTest, TabVisitsTheControlsInTheirOrder) {
                                       frm->EdtRider1Size, frm->EdtRider2Size, frm->EdtCenter, frm->Title,
                                       frm->BtnSave, frm->EdtWordWidth, frm->EdtRider1Width,
                                       frm->EdtRider2Width, frm->SpinEdit1, frm->SpinEdit2, frm->SpinEdit3,
-                                      frm->Button1, frm->ComboBoxEx1, frm->EdtWordSpace};
+                                      frm->Button1, frm->ComboBoxEx1, frm->BtnMore, frm->EdtWordSpace};
     ASSERT_EQ(QApplication::focusWidget(), order[0]);
     for (std::size_t i = 1; i < order.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
