@@ -1,10 +1,6 @@
 // The studio's vector outputs and PDF stamping, through the engine's
-// vector renderers and the stamp library.
-#include <QColor>
-
-#include "seal/SealFonts.h"
-#include "seal/SealRaster.h"
-#include "seal/SealVector.h"
+// vector files (as sigilcraft-cli writes them) and the stamp library.
+#include "seal/SealFiles.h"
 #include "stamp/PdfStamp.h"
 #include "ui/StudioEngine.h"
 
@@ -15,24 +11,18 @@ std::string Title(const TStudioSeal& seal) {
     return t.empty() ? seal.Design.Name.Text : t;
 }
 
-TSealDrawing Drawing(const TStudioSeal& seal) {
-    const TColor c = seal.Layout.Ink;
-    const QColor ink(GetRValue(c), GetGValue(c), GetBValue(c));
-    return [&seal, ink](QPainter& p) { PaintSeal(p, seal.Layout, *seal.Faces, ink); };
+std::vector<std::uint8_t> Vector(const TStudioSeal& seal, TSealVectorFormat format) {
+    return SealVectorBytes(seal.Layout, *seal.Faces, seal.Design.Aged, format, Title(seal));
 }
-
-TVectorCanvas Canvas(const TStudioSeal& seal) { return {seal.CanvasMm.width(), seal.CanvasMm.height()}; }
 
 }  // namespace
 
 QByteArray SealSvgBytes(const TStudioSeal& seal) {
-    const std::string svg = DrawingToSvg(Canvas(seal), Drawing(seal), seal.Design.Aged, Title(seal));
-    return QByteArray::fromStdString(svg);
+    const std::vector<std::uint8_t> svg = Vector(seal, TSealVectorFormat::Svg);
+    return QByteArray(reinterpret_cast<const char*>(svg.data()), static_cast<qsizetype>(svg.size()));
 }
 
-std::vector<std::uint8_t> SealPdfBytes(const TStudioSeal& seal) {
-    return DrawingToPdf(Canvas(seal), Drawing(seal), seal.Design.Aged, Title(seal));
-}
+std::vector<std::uint8_t> SealPdfBytes(const TStudioSeal& seal) { return Vector(seal, TSealVectorFormat::Pdf); }
 
 void StampSeal(const TStudioSeal& seal, const QString& in, const QString& out, const TStampJob& job, bool inPlace) {
     StampPdfFile(in.toStdString(), out.toStdString(), SealPdfBytes(seal), job, inPlace);
