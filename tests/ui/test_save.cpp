@@ -168,6 +168,7 @@ TEST_F(SaveTest, FolderThatCannotBeWrittenShowsTheNameAndKeepsTheOldFile) {
 
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].toStdString(), ("Cannot create file " + target + ".").toStdString());
+    EXPECT_EQ(details[0], "Permission denied");
     EXPECT_EQ(FileBytes(target), "earlier seal");
     EXPECT_EQ(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"seal.gif"});
     EXPECT_TRUE(frm->isVisible());
