@@ -111,8 +111,8 @@ void TMemoryStream::LoadFromStream(TStream& source) {
 }
 
 void TMemoryStream::LoadFromFile(const std::string& fileName) {
-    TFileStream f(fileName, TFileMode::fmOpenRead);
-    LoadFromStream(f);
+    data_ = ReadWholeFile(fileName);
+    pos_ = 0;
 }
 
 void TMemoryStream::SaveToFile(const std::string& fileName) {
@@ -121,6 +121,14 @@ void TMemoryStream::SaveToFile(const std::string& fileName) {
 
 TFileStream::TFileStream(const std::string& fileName, TFileMode mode) : name_(fileName) {
     file_ = std::fopen(fileName.c_str(), mode == TFileMode::fmCreate ? "wb+" : "rb");
+    // A folder opens for reading but reads as nothing sensible (its size
+    // from seeking is 2^63 - 1).
+    struct stat st;
+    if (file_ && mode == TFileMode::fmOpenRead && ::fstat(::fileno(file_), &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::fclose(file_);
+        file_ = nullptr;
+        errno = EISDIR;
+    }
     if (!file_) {
         const std::string reason = PlatformMsg::SystemReason(errno);
         if (mode == TFileMode::fmCreate) throw EFCreateError(PlatformMsg::CreateFile(fileName), reason);

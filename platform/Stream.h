@@ -86,6 +86,16 @@ private:
     std::string name_;
 };
 
+// The most bytes an input file may have: a BMP of the largest bitmap fits.
+inline constexpr std::int64_t MaxInputFileBytes = std::int64_t(1) << 30;
+
+// The whole content of a file. A regular file, or a pipe or socket read as
+// a stream to its end; a directory, a device, an unreadable file or one
+// past the limit raises EFOpenError "Cannot open file %s" with the reason.
+std::vector<std::uint8_t> ReadWholeFile(const std::string& fileName, std::int64_t limit = MaxInputFileBytes);
+// Standard input the same way, "Cannot read standard input" when it fails.
+std::vector<std::uint8_t> ReadStandardInput(std::int64_t limit = MaxInputFileBytes);
+
 // Writes bytes to fileName so that a failure leaves an existing file as it
 // was and no partial file behind: a temporary file in the target's folder,
 // flushed, then renamed over the target. A symbolic link is written through

@@ -40,7 +40,7 @@ QImage Drawn(TGraphic& g) {
 // where a cancel takes effect.
 TPreviewResult ReadGif(const QString& fileName, std::int64_t budget, const std::function<bool()>& cancelled) {
     TGIFImage gif;
-    TFileStream file(fileName.toStdString(), TFileMode::fmOpenRead);
+    TMemoryStream file(ReadWholeFile(fileName.toStdString()));
     gif.ParseGifData(file, file.Size(), false);
     if (gif.Count() == 0) return {};
     const TGIFItem& item = *gif.Frames(0)->Item;
