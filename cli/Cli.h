@@ -4,6 +4,7 @@
 #pragma once
 #include <CLI/CLI.hpp>
 
+#include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -40,6 +41,15 @@ std::vector<Command>& Commands();
 struct Registrar {
     explicit Registrar(Command c) { Commands().push_back(std::move(c)); }
 };
+
+// The bytes of an input file named on the command line, "-" being standard
+// input; pipes are read to their end. An empty input is an error naming it.
+std::vector<std::uint8_t> ReadInput(const std::string& name);
+
+// The output path's extension in lower case, when it is one of `known`
+// (lower case, no dot); otherwise an error naming the formats there are.
+std::string OutputExtension(const std::string& path, const std::vector<std::string>& known);
+std::string LowerExtension(const std::string& path);
 
 // The usual "-o, --output FILE": required, or a usage error with `hint`.
 inline void RequireOutput(const std::string& output, const std::string& hint = "-o FILE") {

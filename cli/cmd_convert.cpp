@@ -1,7 +1,9 @@
 // sigilcraft-cli convert: a BMP or PNG picture to a one-frame GIF by the
 // designer's save road, with a choice of colour reduction.
 #include <QByteArray>
+#include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 
 #include <cstdint>
 #include <cstring>
@@ -44,13 +46,23 @@ bool StartsWith(const std::vector<std::uint8_t>& bytes, const char* magic, std::
 
 // A PNG as a 24-bit bitmap; transparency is laid on white.
 void LoadPng(const std::string& name, const std::vector<std::uint8_t>& bytes, TBitmap& bmp) {
-    QImage image;
-    if (!image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()), "PNG"))
-        throw EInvalidGraphic("'" + name + "' is not a readable PNG picture");
-    if (image.width() > TBitmap::MaxSide || image.height() > TBitmap::MaxSide ||
-        static_cast<std::int64_t>(image.width()) * image.height() > TBitmap::MaxPixels)
-        throw EInvalidGraphic("'" + name + "' is too large (" + std::to_string(image.width()) + " x " +
-                              std::to_string(image.height()) + ")");
+    QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<qsizetype>(bytes.size()));
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "PNG");
+    // The size from the header is checked against the bitmap's limits
+    // before any pixel is decoded.
+    const QSize size = reader.size();
+    if (size.isValid() && (size.width() > TBitmap::MaxSide || size.height() > TBitmap::MaxSide ||
+                           static_cast<std::int64_t>(size.width()) * size.height() > TBitmap::MaxPixels))
+        throw EInvalidGraphic("'" + name + "' is too large (" + std::to_string(size.width()) + " x " +
+                              std::to_string(size.height()) + ")");
+    // Qt's own cap (128 MB) would refuse pictures our limits allow: four
+    // bytes a pixel of the largest bitmap, in megabytes.
+    QImageReader::setAllocationLimit(static_cast<int>((TBitmap::MaxPixels * 4) >> 20));
+    QImage image = reader.read();
+    if (image.isNull()) throw EInvalidGraphic("'" + name + "' is not a readable PNG picture");
     image = image.convertToFormat(QImage::Format_ARGB32);
     bmp.SetSize(0, 0);
     bmp.SetPixelFormat(TPixelFormat::pf24bit);
@@ -80,6 +92,7 @@ int Convert(const ConvertCall& c) {
         throw cli::UsageError("more than one input picture ('" + c.inputs[0] + "', '" + c.inputs[1] + "')");
     if (c.inputs.empty()) throw cli::UsageError("no input picture given");
     cli::RequireOutput(c.output);
+    cli::OutputExtension(c.output, {"gif"});
     const std::string& input = c.inputs[0];
     const std::string& output = c.output;
     const std::string& methodName = c.methodName;
@@ -89,8 +102,7 @@ int Convert(const ConvertCall& c) {
         throw cli::UsageError("unknown method '" + methodName +
                               "' (frequent, median-cut, levels784, levels666, mosaic or gray)");
 
-    TMemoryStream file;
-    file.LoadFromFile(input);
+    TMemoryStream file(cli::ReadInput(input));
     TBitmap picture;
     if (StartsWith(file.Bytes(), "BM", 2)) {
         picture.LoadFromStream(file);

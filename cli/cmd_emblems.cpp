@@ -24,7 +24,7 @@ namespace {
 
 const char* const kHelp =
     "Options:\n"
-    "  -o, --output FILE   contact sheet to write, as PNG: every emblem in its\n"
+    "  -o, --output FILE   contact sheet to write, .png or .bmp: every emblem in its\n"
     "                      own red on white with its index and name\n"
     "  --scale N           pixels per emblem pixel, 1..8 (2)\n"
     "  --counts            print, per emblem, its ink pixels (not pure white in\n"
@@ -90,6 +90,7 @@ int Emblems(const EmblemsCall& c) {
     const std::string& output = c.output;
     const bool counts = c.counts;
     if (output.empty() && !counts) throw cli::UsageError("nothing to do: give -o FILE or --counts");
+    const std::string format = output.empty() ? std::string() : cli::OutputExtension(output, {"png", "bmp"});
 
     if (counts) {
         std::cout << "index   ink  pure-red  name\n";
@@ -104,7 +105,9 @@ int Emblems(const EmblemsCall& c) {
         QByteArray bytes;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
-        if (!ContactSheet(scale).save(&buffer, "PNG")) throw EInvalidGraphic("Cannot encode the contact sheet as PNG");
+        const QByteArray qtFormat = QByteArray::fromStdString(format).toUpper();
+        if (!ContactSheet(scale).save(&buffer, qtFormat.constData()))
+            throw EInvalidGraphic("Cannot encode the contact sheet as " + qtFormat.toStdString());
         WriteFileAtomically(output, bytes.constData(), bytes.size());
     }
     return 0;

@@ -19,27 +19,13 @@ std::string Hex(TColor c) {
 
 std::string Version(TGIFFormatVersion v) { return v == fv87a ? "87a" : v == fv89a ? "89a" : "unknown"; }
 
-// Bytes from the file as printable text: control characters become \xNN so
-// nothing in a file can drive the terminal.
-std::string Printable(const std::string& s) {
-    std::string out;
-    for (unsigned char c : s) {
-        if (c < 0x20 || c == 0x7F) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02x", c);
-            out += buf;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
-
 // Length of the valid UTF-8 sequence at s[i], or 0.
 std::size_t Utf8Length(const std::string& s, std::size_t i) {
     auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    unsigned char c = b(i);
-    std::size_t n = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
+    const unsigned char c = b(i);
+    // Leads: C2..DF two bytes, E0..EF three, F0..F4 four; C0, C1 and F5..FF
+    // begin no valid sequence.
+    const std::size_t n = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
     if (n == 0 || i + n > s.size()) return 0;
     for (std::size_t k = 1; k < n; ++k)
         if ((b(i + k) & 0xC0) != 0x80) return 0;
@@ -50,6 +36,37 @@ std::size_t Utf8Length(const std::string& s, std::size_t i) {
     bool overlong = (n == 3 && cp < 0x800) || (n == 4 && cp < 0x10000);
     if (overlong || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return 0;
     return n;
+}
+
+// Bytes from the file as printable text: control characters (C0, DEL and
+// C1, which an 8-bit terminal also obeys) and bytes that are no valid UTF-8
+// become \xNN, so nothing in a file can drive the terminal.
+std::string Printable(const std::string& s) {
+    std::string out;
+    auto hex = [&](std::size_t from, std::size_t count) {
+        for (std::size_t k = from; k < from + count; ++k) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02x", static_cast<unsigned char>(s[k]));
+            out += buf;
+        }
+    };
+    for (std::size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        const std::size_t n = c >= 0x80 ? Utf8Length(s, i) : 0;
+        // U+0080..U+009F are C2 80..C2 9F.
+        const bool c1 = n == 2 && c == 0xC2 && static_cast<unsigned char>(s[i + 1]) < 0xA0;
+        if (n == 0 || c1)
+            hex(i, n == 0 ? 1 : n);
+        else
+            out.append(s, i, n);
+        i += n == 0 ? 1 : n;
+    }
+    return out;
 }
 
 // A JSON string; bytes that are not valid UTF-8 are taken as Latin-1.
@@ -79,6 +96,17 @@ std::string Json(const std::string& s) {
     return out + "\"";
 }
 
+// The transparent colour as the file declares it: the frame's last graphic
+// control block sets the flag, with an index inside the colour table. The
+// model gives a frame without one white; that is no colour of the file.
+TColor DeclaredTransparent(TGIFFrame& f) {
+    const TExtension* gce = FindExtension(f.Extensions.get(), ekGraphicControl);
+    if (!gce || !(gce->BlockBytes[1] & 1)) return clNone;
+    const int index = gce->BlockBytes[4];
+    if (index >= f.Item->ColorTable.Count) return clNone;
+    return TableEntryColor(f.Item->ColorTable.Entries[index]);
+}
+
 std::string JsonColor(TColor c) { return c == clNone ? "null" : "\"" + Hex(c) + "\""; }
 const char* Bool(bool b) { return b ? "true" : "false"; }
 
@@ -99,20 +127,19 @@ struct InfoCall {
 };
 
 int Info(const InfoCall& c) {
-    for (const auto& f : c.files)
-        if (f == "-") throw cli::UsageError("unknown option -");
     if (c.files.size() > 1) throw cli::UsageError("only one file, please");
     if (c.files.empty()) throw cli::UsageError("no GIF file given");
     const std::string& file = c.files[0];
     const bool json = c.json;
 
     TGIFImage image;
-    image.LoadFromFile(file);
+    TMemoryStream input(cli::ReadInput(file));
+    image.LoadFromStream(input);
     std::vector<FrameInfo> frames;
     for (int i = 0; i < image.Count(); ++i) {
         TGIFFrame* f = image.Frames(i);
         FrameInfo fi{f->Item->FrameWidth, f->Item->FrameHeight, f->Origin.X, f->Origin.Y, f->Interlaced,
-                     f->LocalColors, f->Item->ColorTable.Count, f->TransparentColor, f->DelayMs, f->Disposal,
+                     f->LocalColors, f->Item->ColorTable.Count, DeclaredTransparent(*f), f->DelayMs, f->Disposal,
                      false, "", {}};
         if (TStringList* c = f->CommentStrings(false)) fi.Comment = *c;
         // The damage mark comes from decoding; the bitmap is dropped again at once.

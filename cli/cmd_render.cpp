@@ -19,6 +19,7 @@
 #include "platform/Errors.h"
 #include "platform/Graphics.h"
 #include "platform/Stream.h"
+#include "seal/EmblemSource.h"
 #include "seal/FontResolve.h"
 #include "seal/RenderPass.h"
 #include "seal/SealSettings.h"
@@ -75,23 +76,12 @@ const std::vector<OutputFormat>& OutputFormats() {
     return formats;
 }
 
-std::string LowerExtension(const std::string& path) {
-    std::size_t slash = path.find_last_of('/');
-    std::size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-    std::string ext = path.substr(dot + 1);
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-    return ext;
-}
-
 const OutputFormat& FormatFor(const std::string& path) {
-    std::string ext = LowerExtension(path);
-    for (const auto& f : OutputFormats())
-        if (ext == f.Extension) return f;
-    std::string known;
-    for (const auto& f : OutputFormats()) known += (known.empty() ? "." : ", .") + std::string(f.Extension);
-    throw EInvalidGraphic("Cannot write '" + path + "': unknown output format " +
-                          (ext.empty() ? std::string("(no extension)") : "'." + ext + "'") + "; use " + known);
+    std::vector<std::string> known;
+    for (const auto& f : OutputFormats()) known.emplace_back(f.Extension);
+    const std::string ext = cli::OutputExtension(path, known);
+    return *std::find_if(OutputFormats().begin(), OutputFormats().end(),
+                         [&](const OutputFormat& f) { return ext == f.Extension; });
 }
 
 // ---- options ---------------------------------------------------------------
@@ -186,7 +176,13 @@ cli::Action DefineRender(CLI::App& parser) {
              if (ink == clNone) throw cli::UsageError("unknown colour '" + v + "' (red, green, blue or purple)");
              s.SealColor = ink;
          }},
-        {"--emblem", [&](const std::string& v) { s.EmblemIndex = StrToInt(v); }},
+        {"--emblem",
+         [&](const std::string& v) {
+             s.EmblemIndex = StrToInt(v);
+             if (s.EmblemIndex < -1 || s.EmblemIndex >= EmblemCount)
+                 throw cli::UsageError("--emblem must be -1.." + std::to_string(EmblemCount - 1) + ", not '" + v +
+                                       "'");
+         }},
         {"--emblem-size", [&](const std::string& v) { s.EmblemSize = IntegerText(v); }},
         {"--diameter", [&](const std::string& v) { c.diameter = IntegerText(v); }},
         {"--title", [&](const std::string& v) { s.SignTitle = v; }},

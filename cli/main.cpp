@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "cli/Cli.h"
+#include "platform/Errors.h"
 
 namespace cli {
 std::vector<Command>& Commands() {
@@ -130,6 +131,11 @@ int main(int argc, char** argv) {
         std::cerr << "sigilcraft-cli: " << e.what() << "\n\nUsage: sigilcraft-cli " << it->synopsis << "\n"
                   << it->help;
         return 2;
+    } catch (const Exception& e) {
+        std::cerr << "sigilcraft-cli: " << e.what();
+        if (!e.Reason().empty()) std::cerr << ": " << e.Reason();
+        std::cerr << "\n";
+        return 1;
     } catch (const std::exception& e) {
         std::cerr << "sigilcraft-cli: " << e.what() << "\n";
         return 1;

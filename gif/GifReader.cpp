@@ -290,7 +290,7 @@ void TGIFImage::LoadFromStream(TStream& stream) {
 }
 
 void TGIFImage::LoadFromFile(const std::string& fileName) {
-    TFileStream file(fileName, TFileMode::fmOpenRead);
+    TMemoryStream file(ReadWholeFile(fileName));
     LoadFromStream(file);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/Errors.h"
 
 #include <climits>
+#include <system_error>
 
 #include "platform/Types.h"
 
@@ -43,3 +44,5 @@ TColor ColorToRGB(TColor c) {
     }
     return c & 0x00FFFFFF;
 }
+
+std::string PlatformMsg::SystemReason(int error) { return std::generic_category().message(error); }

@@ -7,7 +7,15 @@
 class Exception : public std::runtime_error {
 public:
     explicit Exception(const std::string& message) : std::runtime_error(message) {}
+    // The operating system's reason, kept apart so the message stays the
+    // same text whatever the cause; empty when there is none.
+    Exception(const std::string& message, const std::string& reason)
+        : std::runtime_error(message), reason_(reason) {}
     std::string Message() const { return what(); }
+    const std::string& Reason() const { return reason_; }
+
+private:
+    std::string reason_;
 };
 
 // A picture that cannot be made or read as such.
@@ -40,6 +48,8 @@ inline constexpr const char* InvalidBitmap = "Bitmap image is not valid";
 inline std::string CreateFile(const std::string& name) { return "Cannot create file " + name; }
 inline std::string OpenFile(const std::string& name) { return "Cannot open file " + name; }
 inline std::string InvalidInteger(const std::string& text) { return "'" + text + "' is not a valid integer value"; }
+// The system's text for an errno value ("Permission denied").
+std::string SystemReason(int error);
 inline std::string CannotAssign(const std::string& src, const std::string& dst) {
     return "Cannot assign a " + src + " to a " + dst;
 }

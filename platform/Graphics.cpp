@@ -36,8 +36,9 @@ void TGraphic::Progress(TProgressStage stage, int percent, const std::string& ms
 }
 
 void TGraphic::LoadFromFile(const std::string& fileName) {
-    TFileStream f(fileName, TFileMode::fmOpenRead);
-    LoadFromStream(f);
+    // Whole into memory first: a pipe has no size to seek to.
+    TMemoryStream m(ReadWholeFile(fileName));
+    LoadFromStream(m);
 }
 
 void TGraphic::SaveToFile(const std::string& fileName) {

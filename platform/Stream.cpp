@@ -111,8 +111,8 @@ void TMemoryStream::LoadFromStream(TStream& source) {
 }
 
 void TMemoryStream::LoadFromFile(const std::string& fileName) {
-    TFileStream f(fileName, TFileMode::fmOpenRead);
-    LoadFromStream(f);
+    data_ = ReadWholeFile(fileName);
+    pos_ = 0;
 }
 
 void TMemoryStream::SaveToFile(const std::string& fileName) {
@@ -121,9 +121,18 @@ void TMemoryStream::SaveToFile(const std::string& fileName) {
 
 TFileStream::TFileStream(const std::string& fileName, TFileMode mode) : name_(fileName) {
     file_ = std::fopen(fileName.c_str(), mode == TFileMode::fmCreate ? "wb+" : "rb");
+    // A folder opens for reading but reads as nothing sensible (its size
+    // from seeking is 2^63 - 1).
+    struct stat st;
+    if (file_ && mode == TFileMode::fmOpenRead && ::fstat(::fileno(file_), &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::fclose(file_);
+        file_ = nullptr;
+        errno = EISDIR;
+    }
     if (!file_) {
-        if (mode == TFileMode::fmCreate) throw EFCreateError(PlatformMsg::CreateFile(fileName));
-        throw EFOpenError(PlatformMsg::OpenFile(fileName));
+        const std::string reason = PlatformMsg::SystemReason(errno);
+        if (mode == TFileMode::fmCreate) throw EFCreateError(PlatformMsg::CreateFile(fileName), reason);
+        throw EFOpenError(PlatformMsg::OpenFile(fileName), reason);
     }
 }
 
@@ -145,44 +154,4 @@ std::int64_t TFileStream::Seek(std::int64_t offset, TSeekOrigin origin) {
     int whence = origin == TSeekOrigin::soBeginning ? SEEK_SET : origin == TSeekOrigin::soCurrent ? SEEK_CUR : SEEK_END;
     if (fseeko(file_, offset, whence) != 0) return -1;
     return ftello(file_);
-}
-
-void WriteFileAtomically(const std::string& fileName, const void* data, std::int64_t size) {
-    namespace fs = std::filesystem;
-    fs::path target(fileName);
-    fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::string tmpl = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
-    std::vector<char> name(tmpl.begin(), tmpl.end());
-    name.push_back('\0');
-    int fd = mkstemp(name.data());
-    if (fd < 0) throw EFCreateError(PlatformMsg::CreateFile(fileName));
-    auto fail = [&]() {
-        ::close(fd);
-        ::unlink(name.data());
-        throw EFCreateError(PlatformMsg::CreateFile(fileName));
-    };
-    const auto* p = static_cast<const std::uint8_t*>(data);
-    std::int64_t left = size;
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, static_cast<std::size_t>(left));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            fail();
-        }
-        p += n;
-        left -= n;
-    }
-    // mkstemp makes the file 0600; give it the usual mode a new file gets.
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    if (::fsync(fd) != 0) fail();
-    if (::close(fd) != 0) {
-        ::unlink(name.data());
-        throw EFCreateError(PlatformMsg::CreateFile(fileName));
-    }
-    if (std::rename(name.data(), fileName.c_str()) != 0) {
-        ::unlink(name.data());
-        throw EFCreateError(PlatformMsg::CreateFile(fileName));
-    }
 }

@@ -69,7 +69,8 @@ enum class TFileMode { fmOpenRead, fmCreate };
 class TFileStream : public TStream {
 public:
     // fmCreate failures raise EFCreateError "Cannot create file %s",
-    // fmOpenRead failures EFOpenError "Cannot open file %s".
+    // fmOpenRead failures EFOpenError "Cannot open file %s"; both carry the
+    // system's reason.
     TFileStream(const std::string& fileName, TFileMode mode);
     ~TFileStream() override;
     TFileStream(const TFileStream&) = delete;
@@ -85,7 +86,21 @@ private:
     std::string name_;
 };
 
+// The most bytes an input file may have: a BMP of the largest bitmap fits.
+inline constexpr std::int64_t MaxInputFileBytes = std::int64_t(1) << 30;
+
+// The whole content of a file. A regular file, or a pipe or socket read as
+// a stream to its end; a directory, a device, an unreadable file or one
+// past the limit raises EFOpenError "Cannot open file %s" with the reason.
+std::vector<std::uint8_t> ReadWholeFile(const std::string& fileName, std::int64_t limit = MaxInputFileBytes);
+// Standard input the same way, "Cannot read standard input" when it fails.
+std::vector<std::uint8_t> ReadStandardInput(std::int64_t limit = MaxInputFileBytes);
+
 // Writes bytes to fileName so that a failure leaves an existing file as it
 // was and no partial file behind: a temporary file in the target's folder,
-// flushed, then renamed over the target. Raises EFCreateError with the name.
+// flushed, then renamed over the target. A symbolic link is written through
+// and stays; the replacement keeps the old file's mode, and its owner and
+// group where the process may set them. A target that is not a regular file,
+// or that the process may not write, is refused. Raises EFCreateError
+// "Cannot create file %s" with the system's reason beside it.
 void WriteFileAtomically(const std::string& fileName, const void* data, std::int64_t size);

@@ -18,16 +18,21 @@ inline const QString AppTitle = QStringLiteral("Sigilcraft");
 // in a character that sorts at or below ".".
 QString ErrorBoxText(const QString& message);
 
-// Shows the text in a modal box with an error icon and one OK button.
-void ShowErrorBox(QWidget* owner, const QString& message);
+// Shows the text in a modal box with an error icon and one OK button; a
+// non-empty detail (the system's reason) goes under the box's details.
+void ShowErrorBox(QWidget* owner, const QString& message, const QString& detail);
 
 // Where errors go; tests replace it to read the message.
-extern std::function<void(QWidget* owner, const QString& message)> ErrorDisplay;
+extern std::function<void(QWidget* owner, const QString& message, const QString& detail)> ErrorDisplay;
+
+// Hands one error to ErrorDisplay. While a box is open, further errors (a
+// held spin button stepping behind it, say) are dropped: one box at a time.
+void ShowError(QWidget* owner, const QString& message, const QString& detail = {});
 
 // Runs the handler; any error is shown, a silent abort shows nothing.
 template <class F>
 void Guarded(QWidget* owner, F&& handler) {
-    QString message;
+    QString message, detail;
     try {
         handler();
         return;
@@ -35,6 +40,7 @@ void Guarded(QWidget* owner, F&& handler) {
         return;
     } catch (const Exception& e) {
         message = QString::fromStdString(e.Message());
+        detail = QString::fromStdString(e.Reason());
     } catch (const std::bad_alloc&) {
         message = QStringLiteral("Out of memory");
     } catch (const std::exception& e) {
@@ -42,5 +48,5 @@ void Guarded(QWidget* owner, F&& handler) {
     }
     // Shown outside the catch so the box's own event loop runs with no
     // exception in flight.
-    ErrorDisplay(owner, message);
+    ShowError(owner, message, detail);
 }

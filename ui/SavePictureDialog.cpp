@@ -9,42 +9,13 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "platform/Graphics.h"
+#include <malloc.h>
 
 namespace {
-
-// A 24-bit bitmap as a QImage (deep copy).
-QImage BitmapToImage(TBitmap& bmp) {
-    if (bmp.PixelFormat() != TPixelFormat::pf24bit) bmp.SetPixelFormat(TPixelFormat::pf24bit);
-    QImage img(bmp.Bits(), bmp.Width(), bmp.Height(), bmp.RowBytes(), QImage::Format_BGR888);
-    return img.copy();
-}
 
 constexpr int PaneSide = 160;
 
 }  // namespace
-
-QImage LoadPreviewPicture(const QString& fileName) {
-    const QFileInfo info(fileName);
-    if (!info.isFile()) return {};
-    const std::string ext = info.suffix().toLower().toStdString();
-    if (TPicture::FindFileFormat(ext)) {
-        try {
-            TPicture picture;
-            picture.LoadFromFile(fileName.toStdString());
-            TGraphic* g = picture.Graphic();
-            if (!g || g->Empty()) return {};
-            TBitmap bmp(g->Width(), g->Height());
-            g->Draw(bmp, TRect{0, 0, g->Width(), g->Height()});
-            return BitmapToImage(bmp);
-        } catch (const std::exception&) {
-            return {};  // an unreadable file shows no picture and no error
-        }
-    }
-    QImage img;
-    if (!img.load(fileName)) return {};
-    return img;
-}
 
 TPicturePane::TPicturePane(QWidget* parent)
     : QWidget(parent),
@@ -54,6 +25,8 @@ TPicturePane::TPicturePane(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 0, 0, 0);
     sizeLabel_->setAlignment(Qt::AlignCenter);
+    sizeLabel_->setWordWrap(true);
+    sizeLabel_->setFixedWidth(PaneSide);
     pictureLabel_->setFixedSize(PaneSide, PaneSide);
     pictureLabel_->setAlignment(Qt::AlignCenter);
     pictureLabel_->setFrameShape(QFrame::StyledPanel);
@@ -64,23 +37,69 @@ TPicturePane::TPicturePane(QWidget* parent)
     layout->addStretch(1);
     largeButton_->setEnabled(false);
     connect(largeButton_, &QPushButton::clicked, this, &TPicturePane::ShowLarge);
+    // One reading at a time bounds the memory a run of selections can take.
+    pool_.setMaxThreadCount(1);
+}
+
+TPicturePane::~TPicturePane() {
+    Cancel();
+    // No worker may outlive the pane it reports to.
+    pool_.waitForDone();
+}
+
+void TPicturePane::Cancel() {
+    if (cancel_) cancel_->store(true);
+    cancel_.reset();
+    loading_ = false;
+}
+
+void TPicturePane::Clear() {
+    Cancel();
+    fileName_.clear();
+    picture_ = QImage();
+    sizeLabel_->clear();
+    pictureLabel_->clear();
+    largeButton_->setEnabled(false);
+    // A large picture's pages go back to the system now, not at exit.
+    malloc_trim(0);
 }
 
 void TPicturePane::ShowFile(const QString& fileName) {
+    Clear();
     fileName_ = fileName;
-    picture_ = fileName.isEmpty() ? QImage() : LoadPreviewPicture(fileName);
+    if (fileName.isEmpty()) return;
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    cancel_ = cancel;
+    loading_ = true;
+    const std::int64_t budget = PixelBudget;
+    pool_.start([this, cancel, fileName, budget] {
+        TPreviewResult result = ReadPreviewPicture(fileName, budget, [&cancel] { return cancel->load(); });
+        if (cancel->load()) return;
+        // Scaled here too: smoothing millions of pixels would hold the window.
+        const int room = PaneSide - 4;
+        QImage thumbnail = result.Picture;
+        if (thumbnail.width() > room || thumbnail.height() > room)
+            thumbnail = thumbnail.scaled(room, room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        QMetaObject::invokeMethod(
+            this,
+            [this, cancel, result, thumbnail] {
+                if (cancel != cancel_) return;  // a newer selection or a close came first
+                Cancel();
+                Present(result, thumbnail);
+                emit Shown();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void TPicturePane::Present(const TPreviewResult& result, const QImage& thumbnail) {
+    picture_ = result.Picture;
     if (picture_.isNull()) {
-        sizeLabel_->clear();
-        pictureLabel_->clear();
-        largeButton_->setEnabled(false);
+        sizeLabel_->setText(result.Refusal);
         return;
     }
     sizeLabel_->setText(QStringLiteral("%1 × %2").arg(picture_.width()).arg(picture_.height()));
-    QImage shown = picture_;
-    const int room = PaneSide - 4;
-    if (shown.width() > room || shown.height() > room)
-        shown = shown.scaled(room, room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    pictureLabel_->setPixmap(QPixmap::fromImage(shown));
+    pictureLabel_->setPixmap(QPixmap::fromImage(thumbnail));
     largeButton_->setEnabled(true);
 }
 
@@ -118,6 +137,8 @@ QFileDialog* TSavePictureDialog::Dialog() {
     if (auto* grid = qobject_cast<QGridLayout*>(dialog_->layout()))
         grid->addWidget(pane_, 0, grid->columnCount(), grid->rowCount(), 1);
     connect(dialog_, &QFileDialog::currentChanged, pane_, &TPicturePane::ShowFile);
+    // Nothing of the preview outlives the dialog's showing.
+    connect(dialog_, &QDialog::finished, pane_, &TPicturePane::Clear);
     return dialog_;
 }
 
@@ -130,7 +151,7 @@ bool TSavePictureDialog::Execute() {
     QFileDialog* d = Dialog();
     d->setNameFilter(Filter);
     d->setDefaultSuffix(DefaultExt);
-    pane_->ShowFile(QString());
+    pane_->Clear();
     if (!FileName.isEmpty()) {
         const QFileInfo info(FileName);
         d->setDirectory(info.absolutePath());

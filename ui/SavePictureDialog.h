@@ -7,21 +7,31 @@
 #include <QImage>
 #include <QPointer>
 #include <QString>
+#include <QThreadPool>
+#include <atomic>
 #include <functional>
+#include <memory>
+
+#include "ui/PreviewPicture.h"
 
 class QFileDialog;
 class QLabel;
 class QPushButton;
 
-// Reads a picture file for the preview; a null image when it cannot be read.
-QImage LoadPreviewPicture(const QString& fileName);
-
+// Reads the selected file on a worker thread of its own, one file at a
+// time: a new selection cancels the reading before it, and the window never
+// waits for a picture.
 class TPicturePane : public QWidget {
     Q_OBJECT
 public:
     explicit TPicturePane(QWidget* parent = nullptr);
-    // Shows the file, or nothing when it is no readable picture.
+    ~TPicturePane() override;
+    // Starts showing the file; nothing, once read, when it is no readable
+    // picture, and a message when it is one the preview refuses.
     void ShowFile(const QString& fileName);
+    // Cancels any reading and lets go of the picture.
+    void Clear();
+    bool Loading() const { return loading_; }
     const QImage& Picture() const { return picture_; }
     QLabel* SizeLabel() const { return sizeLabel_; }
     QLabel* PictureLabel() const { return pictureLabel_; }
@@ -29,12 +39,24 @@ public:
     // Opens the picture in a larger window of its own.
     void ShowLarge();
 
+    std::int64_t PixelBudget = PreviewPixelBudget;
+
+signals:
+    // A reading ended and its result is shown.
+    void Shown();
+
 private:
+    void Cancel();
+    void Present(const TPreviewResult& result, const QImage& thumbnail);
+
     QImage picture_;
     QString fileName_;
     QLabel* sizeLabel_;
     QLabel* pictureLabel_;
     QPushButton* largeButton_;
+    QThreadPool pool_;
+    std::shared_ptr<std::atomic<bool>> cancel_;
+    bool loading_ = false;
 };
 
 class TSavePictureDialog : public QObject {

@@ -443,7 +443,7 @@ void TSigilFrm::ReportMissingCharacters(const TSealSettings& s) {
     missingReported_ = missing;
     if (!anyNew) return;
     SignImg->update();
-    ErrorDisplay(this, QString::fromStdString(MissingCharactersMessage(missing)));
+    ShowError(this, QString::fromStdString(MissingCharactersMessage(missing)));
 }
 
 void TSigilFrm::SetDiameterMm(int mm) { geometry_ = SealGeometry(mm, geometry_.DpiY); }

@@ -167,6 +167,9 @@ TEST_F(CliRender, OutputNameAndUsage) {
     // A folder that does not exist: a failure, not a crash.
     r = Cli({"render", "-o", Path("missing/seal.png")});
     EXPECT_EQ(r.status, 1) << r.err;
+    // The system's reason follows on the same line.
+    EXPECT_EQ(r.err, "sigilcraft-cli: Cannot create file " + Path("missing/seal.png").toStdString() +
+                         ": No such file or directory\n");
     r = Cli({"render", "--help"});
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("--rider2-shift"), std::string::npos);

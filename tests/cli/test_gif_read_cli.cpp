@@ -49,7 +49,8 @@ TEST_F(CliGifRead, InfoTellsWhatTheReaderFound) {
     QJsonArray frames = root["frames"].toArray();
     ASSERT_EQ(frames.size(), 1);
     EXPECT_TRUE(frames[0].toObject()["damaged"].toBool());
-    EXPECT_TRUE(frames[0].toObject()["transparent"].isString());
+    // No graphic control block: nothing is transparent.
+    EXPECT_TRUE(frames[0].toObject()["transparent"].isNull());
 
     // A comment whose bytes are not UTF-8 still gives valid JSON.
     ASSERT_EQ(Run("info --json " + Suite("invalid-utf8-comment.gif")), 0) << err_;

@@ -15,15 +15,20 @@
 class WindowTest : public ::testing::Test {
 protected:
     static inline std::vector<QString> errors;
+    static inline std::vector<QString> details;  // the reason beside each error
     static inline int beeps = 0;
     static inline std::vector<QUrl> opened;
 
     void SetUp() override {
         errors.clear();
+        details.clear();
         beeps = 0;
         opened.clear();
         savedDisplay = ErrorDisplay;
-        ErrorDisplay = [](QWidget*, const QString& m) { errors.push_back(ErrorBoxText(m)); };
+        ErrorDisplay = [](QWidget*, const QString& m, const QString& d) {
+            errors.push_back(ErrorBoxText(m));
+            details.push_back(d);
+        };
         TSpinEdit::Beep = [] { ++beeps; };
         TSigilFrm::OpenUrl = [](const QUrl& u) {
             opened.push_back(u);
@@ -54,5 +59,5 @@ protected:
     TBitmap& Picture() { return frm->SignImg->Picture(); }
 
     std::unique_ptr<TSigilFrm> frm;
-    std::function<void(QWidget*, const QString&)> savedDisplay;
+    decltype(ErrorDisplay) savedDisplay;
 };

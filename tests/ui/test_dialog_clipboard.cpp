@@ -65,7 +65,10 @@ TEST(SaveDialogPane, FollowsTheSelectionAndOpensALargerView) {
     });
     QTest::mouseClick(save.Pane()->LargeButton(), Qt::LeftButton);
     EXPECT_EQ(large, QSize(300, 200));
-    d->hide();
+    // Closing the dialog lets go of the picture.
+    d->reject();
+    EXPECT_TRUE(save.Pane()->Picture().isNull());
+    EXPECT_TRUE(save.Pane()->PictureLabel()->pixmap().isNull());
 }
 
 TEST(Clipboard, GifImageTravelsUnderOurMimeType) {

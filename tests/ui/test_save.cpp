@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -168,9 +169,33 @@ TEST_F(SaveTest, FolderThatCannotBeWrittenShowsTheNameAndKeepsTheOldFile) {
 
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].toStdString(), ("Cannot create file " + target + ".").toStdString());
+    EXPECT_EQ(details[0], "Permission denied");
     EXPECT_EQ(FileBytes(target), "earlier seal");
     EXPECT_EQ(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"seal.gif"});
     EXPECT_TRUE(frm->isVisible());
+}
+
+// Shows the file and waits for the worker's answer.
+bool ShowAndWait(TPicturePane& pane, const QString& file) {
+    pane.ShowFile(file);
+    return QTest::qWaitFor([&] { return !pane.Loading(); }, 20000);
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// Recipe: a two-colour GIF whose one frame declares side × side pixels and
+// whose data is a clear code, one pixel and the end code.
+QByteArray DeclaredGif(int side) {
+    const int lo = side & 0xFF, hi = side >> 8;
+    QByteArray b;
+    for (int v : std::initializer_list<int>{'G', 'I', 'F', '8', '9', 'a', lo, hi, lo, hi, 0x80, 0, 0, 0, 0, 0, 255, 255, 255,
+                  ',', 0, 0, 0, 0, lo, hi, lo, hi, 0, 2, 2, 0x44, 0x01, 0, ';'})
+        b += char(v);
+    return b;
 }
 
 TEST(PicturePane, ShowsReadablePicturesOnly) {
@@ -184,23 +209,70 @@ TEST(PicturePane, ShowsReadablePicturesOnly) {
     QImage png(9, 4, QImage::Format_RGB32);
     png.fill(Qt::green);
     png.save(dir.filePath("b.png"));
-    {
-        QFile f(dir.filePath("c.gif"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("GIF89a\x05\x00");
-    }
+    WriteBytes(dir.filePath("c.gif"), QByteArray("GIF89a\x05\x00", 8));
     TPicturePane pane;
+    // The reading happens away from the window's thread.
     pane.ShowFile(dir.filePath("a.gif"));
+    EXPECT_TRUE(pane.Loading());
+    EXPECT_TRUE(pane.Picture().isNull());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pane.Loading(); }, 20000));
     EXPECT_EQ(pane.Picture().size(), QSize(7, 5));
     EXPECT_EQ(QColor(pane.Picture().pixel(3, 2)), QColor(Qt::blue));
     EXPECT_EQ(pane.SizeLabel()->text(), "7 × 5");
     EXPECT_TRUE(pane.LargeButton()->isEnabled());
-    pane.ShowFile(dir.filePath("b.png"));
+    ASSERT_TRUE(ShowAndWait(pane, dir.filePath("b.png")));
     EXPECT_EQ(pane.Picture().size(), QSize(9, 4));
-    pane.ShowFile(dir.filePath("c.gif"));
+    ASSERT_TRUE(ShowAndWait(pane, dir.filePath("c.gif")));
     EXPECT_TRUE(pane.Picture().isNull());
     EXPECT_TRUE(pane.SizeLabel()->text().isEmpty());
     EXPECT_FALSE(pane.LargeButton()->isEnabled());
+}
+
+TEST(PicturePane, PicturesPastTheBudgetAreRefusedByTheirHeaders) {
+    QTemporaryDir dir;
+    WriteBytes(dir.filePath("bomb.gif"), DeclaredGif(16384));
+    QImage(200, 100, QImage::Format_RGB32).save(dir.filePath("wide.png"));
+    QImage(120, 120, QImage::Format_RGB32).save(dir.filePath("square.bmp"));
+    const struct {
+        const char* file;
+        std::int64_t budget;
+        const char* label;
+    } cases[] = {
+        {"bomb.gif", PreviewPixelBudget, "16384 × 16384: too large to preview"},
+        {"wide.png", 100 * 100, "200 × 100: too large to preview"},
+        {"square.bmp", 100 * 100, "120 × 120: too large to preview"},
+        {"square.bmp", 120 * 120, "120 × 120"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        TPicturePane pane;
+        pane.PixelBudget = c.budget;
+        ASSERT_TRUE(ShowAndWait(pane, dir.filePath(c.file)));
+        EXPECT_EQ(pane.SizeLabel()->text(), QString::fromUtf8(c.label));
+        EXPECT_EQ(pane.Picture().isNull(), QString::fromUtf8(c.label).contains(':'));
+    }
+}
+
+TEST(PicturePane, NewerSelectionAndClearingCancelTheReading) {
+    QTemporaryDir dir;
+    QImage(30, 20, QImage::Format_RGB32).save(dir.filePath("first.png"));
+    QImage(8, 6, QImage::Format_RGB32).save(dir.filePath("second.png"));
+    TPicturePane pane;
+    int shown = 0;
+    QObject::connect(&pane, &TPicturePane::Shown, [&] { ++shown; });
+    pane.ShowFile(dir.filePath("first.png"));
+    ASSERT_TRUE(ShowAndWait(pane, dir.filePath("second.png")));
+    QTest::qWait(200);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(pane.Picture().size(), QSize(8, 6));
+
+    pane.ShowFile(dir.filePath("first.png"));
+    pane.Clear();
+    EXPECT_FALSE(pane.Loading());
+    QTest::qWait(300);
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(pane.Picture().isNull());
+    EXPECT_TRUE(pane.SizeLabel()->text().isEmpty());
 }
 
 }  // namespace

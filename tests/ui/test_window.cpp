@@ -8,6 +8,8 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QTimer>
+#include <QToolButton>
+#include <QEventLoop>
 #include <set>
 
 #include "WindowFixture.h"
@@ -260,7 +262,7 @@ TEST_F(WindowTest, ErrorBoxIsCriticalWithOneOkAndTheAppTitle) {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     int buttons = -1;
     // Reads the real box once its own loop runs, then presses OK.
-    ErrorDisplay = [&](QWidget* owner, const QString& message) {
+    ErrorDisplay = [&](QWidget* owner, const QString& message, const QString& detail) {
         QTimer::singleShot(0, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box) return;
@@ -270,7 +272,7 @@ TEST_F(WindowTest, ErrorBoxIsCriticalWithOneOkAndTheAppTitle) {
             buttons = static_cast<int>(box->buttons().size());
             box->button(QMessageBox::Ok)->click();
         });
-        ShowErrorBox(owner, message);
+        ShowErrorBox(owner, message, detail);
     };
     Retype(frm->SpinEdit1, "");      // SpinEdit1 is not read while its line is empty
     QTest::keyClicks(frm->EdtRider1, "x");  // now it is, and its text is no number
@@ -279,6 +281,47 @@ TEST_F(WindowTest, ErrorBoxIsCriticalWithOneOkAndTheAppTitle) {
     EXPECT_EQ(icon, QMessageBox::Critical);
     EXPECT_EQ(buttons, 1);
     EXPECT_TRUE(frm->isVisible());
+}
+
+TEST_F(WindowTest, HeldSpinArrowBehindAnErrorBoxOpensOneBoxAndStops) {
+    // Rider 1 with a text and the shift "-": every redraw fails.
+    QTest::keyClicks(frm->EdtRider1, "A");
+    Retype(frm->SpinEdit1, "-");
+    errors.clear();
+    int boxes = 0;
+    // Stands for the modal box: its own event loop runs while it is open.
+    ErrorDisplay = [&](QWidget*, const QString& m, const QString&) {
+        ++boxes;
+        errors.push_back(ErrorBoxText(m));
+        QEventLoop loop;
+        QTimer::singleShot(1500, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+    QToolButton* up = frm->EdtRider1Size->UpButton();
+    QTest::mousePress(up, Qt::LeftButton);
+    QTest::qWait(2500);  // 400 ms to the first step, then one every 100 ms
+    EXPECT_FALSE(up->isDown());
+    QTest::mouseRelease(up, Qt::LeftButton);
+    QTest::qWait(400);
+    EXPECT_EQ(boxes, 1);
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors[0], "'-' is not a valid integer value.");
+}
+
+TEST(ErrorGuard, OneBoxAtATimeAndTheReasonAsDetail) {
+    auto saved = ErrorDisplay;
+    std::vector<QString> shown, details;
+    ErrorDisplay = [&](QWidget*, const QString& m, const QString& d) {
+        shown.push_back(m);
+        details.push_back(d);
+        // An error raised while the box is open is not stacked on it.
+        Guarded(nullptr, [] { throw EConvertError("second"); });
+    };
+    Guarded(nullptr, [] { throw EFCreateError("Cannot create file /x/a.gif", "Permission denied"); });
+    Guarded(nullptr, [] { throw EConvertError("after"); });
+    ErrorDisplay = saved;
+    EXPECT_EQ(shown, (std::vector<QString>{"Cannot create file /x/a.gif", "after"}));
+    EXPECT_EQ(details, (std::vector<QString>{"Permission denied", ""}));
 }
 
 TEST(ErrorGuard, FullStopAndSilentAbort) {
@@ -296,7 +339,7 @@ TEST(ErrorGuard, FullStopAndSilentAbort) {
 
     auto saved = ErrorDisplay;
     std::vector<QString> shown;
-    ErrorDisplay = [&](QWidget*, const QString& m) { shown.push_back(m); };
+    ErrorDisplay = [&](QWidget*, const QString& m, const QString&) { shown.push_back(m); };
     Guarded(nullptr, [] { throw EAbort(); });
     Guarded(nullptr, [] { throw EInvalidGraphic("Bitmap image is not valid"); });
     Guarded(nullptr, [] { throw std::runtime_error("plain"); });

@@ -1,0 +1,160 @@
+// Replacing files: what the replacement keeps of the old file, what it
+// refuses, and the reason each refusal carries.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/Errors.h"
+#include "platform/Stream.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+std::string Read(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+void Put(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+
+mode_t Mode(const fs::path& p) {
+    struct stat st;
+    return ::lstat(p.c_str(), &st) == 0 ? st.st_mode : 0;
+}
+
+class AtomicWrite : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("sigil_atomic_" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        // Open to the identity the permission cases drop to.
+        ::chmod(dir.c_str(), 0777);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    std::size_t Entries() const {
+        return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+    }
+    // The refusal's message and reason, or "" when the write went through.
+    static std::string Refusal(const fs::path& target, const std::string& bytes = "new") {
+        try {
+            WriteFileAtomically(target.string(), bytes.data(), static_cast<std::int64_t>(bytes.size()));
+            return "";
+        } catch (const EFCreateError& e) {
+            return e.Message() + " | " + e.Reason();
+        }
+    }
+
+    fs::path dir;
+};
+
+TEST_F(AtomicWrite, ReplacementKeepsTheOldFilesMode) {
+    for (mode_t mode : {0600, 0640, 0755, 0604}) {
+        SCOPED_TRACE(mode);
+        const fs::path target = dir / "kept";
+        Put(target, "old");
+        ASSERT_EQ(::chmod(target.c_str(), mode), 0);
+        EXPECT_EQ(Refusal(target), "");
+        EXPECT_EQ(Read(target), "new");
+        EXPECT_EQ(Mode(target) & 07777, mode);
+    }
+    // A new file gets what the umask leaves of 0666.
+    const mode_t mask = ::umask(022);
+    EXPECT_EQ(Refusal(dir / "fresh"), "");
+    ::umask(mask);
+    EXPECT_EQ(Mode(dir / "fresh") & 07777, 0644u);
+    EXPECT_EQ(Entries(), 2u);
+}
+
+TEST_F(AtomicWrite, ReplacementKeepsOwnerAndGroupWherePermitted) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file away";
+    const fs::path target = dir / "theirs";
+    Put(target, "old");
+    ASSERT_EQ(::chown(target.c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chmod(target.c_str(), 0660), 0);
+    EXPECT_EQ(Refusal(target), "");
+    struct stat st;
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kNobody);
+    EXPECT_EQ(st.st_gid, kNobody);
+    EXPECT_EQ(st.st_mode & 07777, 0660u);
+}
+
+TEST_F(AtomicWrite, ReadOnlyFileIsRefusedWithTheReasonAndKept) {
+    const fs::path target = dir / "locked";
+    Put(target, "old");
+    ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
+    // Root writes anything: the write then runs as nobody.
+    const bool root = ::geteuid() == 0;
+    if (root) setfsuid(kNobody);
+    const std::string refusal = Refusal(target);
+    if (root) setfsuid(0);
+    EXPECT_EQ(refusal, "Cannot create file " + target.string() + " | Permission denied");
+    EXPECT_EQ(Read(target), "old");
+    EXPECT_EQ(Entries(), 1u);
+}
+
+TEST_F(AtomicWrite, SymbolicLinksAreWrittenThroughAndStay) {
+    fs::create_directory(dir / "real");
+    Put(dir / "real" / "a.gif", "old");
+    fs::create_symlink("real/a.gif", dir / "relative");
+    fs::create_symlink(dir / "relative", dir / "chain");
+    fs::create_symlink("real/b.gif", dir / "dangling");
+    EXPECT_EQ(Refusal(dir / "chain", "one"), "");
+    EXPECT_EQ(Read(dir / "real" / "a.gif"), "one");
+    EXPECT_TRUE(fs::is_symlink(dir / "chain"));
+    EXPECT_TRUE(fs::is_symlink(dir / "relative"));
+    EXPECT_EQ(Refusal(dir / "dangling", "two"), "");
+    EXPECT_TRUE(fs::is_symlink(dir / "dangling"));
+    EXPECT_EQ(Read(dir / "real" / "b.gif"), "two");
+    EXPECT_EQ(Entries(), 4u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "real"), fs::directory_iterator()), 2);
+}
+
+TEST_F(AtomicWrite, TargetsThatAreNoRegularFileAreRefused) {
+    fs::create_directory(dir / "folder");
+    fs::create_symlink("folder", dir / "to-folder");
+    fs::create_symlink("loop", dir / "loop");
+    const struct {
+        fs::path target;
+        std::string reason;
+    } cases[] = {
+        {dir / "folder", "Is a directory"},
+        {dir / "to-folder", "Is a directory"},
+        {"/dev/null", "Not a regular file"},
+        {dir / "loop", "Too many levels of symbolic links"},
+        {dir / "missing" / "a.gif", "No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        EXPECT_EQ(Refusal(c.target), "Cannot create file " + c.target.string() + " | " + c.reason);
+    }
+    EXPECT_TRUE(fs::is_directory(dir / "folder"));
+    EXPECT_TRUE(fs::is_empty(dir / "folder"));
+    EXPECT_EQ(Entries(), 3u);
+}
+
+TEST_F(AtomicWrite, NamesOfTheFullLengthCanBeWritten) {
+    for (std::size_t length : {200u, 248u, 255u}) {
+        SCOPED_TRACE(length);
+        const fs::path target = dir / std::string(length, 'n');
+        EXPECT_EQ(Refusal(target), "");
+        EXPECT_EQ(Refusal(target, "again"), "");
+        EXPECT_EQ(Read(target), "again");
+        fs::remove(target);
+    }
+    EXPECT_EQ(Entries(), 0u);
+}
+
+}  // namespace
