@@ -30,7 +30,7 @@ bool TStudioWindow::OpenDesign(const QString& fileName) {
         seal = PrepareSeal(design);
     } catch (const Exception& e) {
         // The engine's message names the field; the current design stays.
-        ErrorDisplay(this, tr("%1: %2").arg(QFileInfo(fileName).fileName(), QString::fromStdString(e.Message())));
+        ErrorDisplay(this, tr("%1: %2").arg(QFileInfo(fileName).fileName(), QString::fromStdString(e.Message())), {});
         return false;
     }
     Undo->clear();

@@ -26,7 +26,7 @@ protected:
         QStandardPaths::setTestModeEnabled(true);
         errors.clear();
         savedDisplay = ErrorDisplay;
-        ErrorDisplay = [](QWidget*, const QString& m) { errors.push_back(m); };
+        ErrorDisplay = [](QWidget*, const QString& m, const QString&) { errors.push_back(m); };
         ASSERT_TRUE(dir.isValid());
         Open();
     }
@@ -58,7 +58,7 @@ protected:
 
     QTemporaryDir dir;
     std::unique_ptr<TStudioWindow> w;
-    std::function<void(QWidget*, const QString&)> savedDisplay;
+    decltype(ErrorDisplay) savedDisplay;
 };
 
 // Types any text, one key event a character (QTest::keyClicks takes ASCII only).
