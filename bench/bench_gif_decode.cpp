@@ -1,11 +1,19 @@
-// Decoding GIF files: our reader (load, which decodes frame 0 into its
-// bitmap) against giflib's DGifSlurp on the same bytes, for a large
-// photo-like picture and a flat drawing. Also the bare LZW decoder.
+// Decoding GIF files, every frame to palette indexes: our reader against
+// giflib (DGifSlurp) and Wuffs (indexed canvas) on the same bytes in the
+// same run. Inputs: a photo-like and a flat 1920 x 1080 picture, a
+// 380-frame animation, 19 tiny frames and the small GIFs Debian packages
+// install. Before timing, every frame of every input is checked to give the
+// same indexes in each decoder; a disagreement fails the benchmark.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "gif/GifImage.h"
@@ -14,10 +22,16 @@
 #ifdef SIGIL_HAVE_GIFLIB
 #include <gif_lib.h>
 #endif
+#ifdef SIGIL_HAVE_WUFFS
+#include "rivals/WuffsGif.h"
+#endif
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using Files = std::vector<Bytes>;
+
+// ---- inputs ----------------------------------------------------------------
 
 // Smooth colour fields with grain: many colours, short LZW strings.
 TBitmap PhotoLike(int w, int h) {
@@ -58,63 +72,145 @@ TBitmap FlatDrawing(int w, int h) {
     return b;
 }
 
-Bytes WriteGif(TBitmap& bmp) {
-    TGIFImage img;
-    img.Assign(&bmp);
+// 8-bit frames on a grey ramp: a disc moving over a soft gradient with a
+// little grain, as a screen recording or a spinner gives.
+std::vector<TBitmap> Animation(int count, int w, int h, int colours) {
+    std::vector<TBitmap> frames;
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> grain(0, 3);
+    for (int i = 0; i < count; ++i) {
+        TBitmap b(w, h, TPixelFormat::pf8bit);
+        for (int c = 0; c < 256; ++c) {
+            auto v = static_cast<std::uint8_t>(c);
+            b.Palette()[static_cast<std::size_t>(c)] = TRGBQuad{v, static_cast<std::uint8_t>(255 - c), v, 0};
+        }
+        double t = 2 * 3.14159265 * i / count;
+        double cx = w / 2.0 + w / 3.0 * std::cos(t), cy = h / 2.0 + h / 3.0 * std::sin(t);
+        for (int y = 0; y < h; ++y) {
+            std::uint8_t* row = b.ScanLine(y);
+            for (int x = 0; x < w; ++x) {
+                double d = std::hypot(x - cx, y - cy);
+                int v = d < h / 6.0 ? colours - 1 : (x + y) * (colours / 2) / (w + h) + grain(rng) / 3;
+                row[x] = static_cast<std::uint8_t>(std::clamp(v, 0, colours - 1));
+            }
+        }
+        frames.push_back(std::move(b));
+    }
+    return frames;
+}
+
+Bytes Save(TGIFImage& img) {
+    for (int i = 0; i < img.Count(); ++i) img.Frames(i)->TransparentColor = clNone;
     TMemoryStream s;
     img.SaveToStream(s);
     return s.Bytes();
 }
 
-const Bytes& Photo() {
-    static Bytes b = [] {
-        TBitmap bmp = PhotoLike(1920, 1080);
-        return WriteGif(bmp);
-    }();
-    return b;
+Bytes WriteGif(TBitmap bmp) {
+    TGIFImage img;
+    img.Assign(&bmp);
+    return Save(img);
 }
 
-const Bytes& Flat() {
-    static Bytes b = [] {
-        TBitmap bmp = FlatDrawing(1920, 1080);
-        return WriteGif(bmp);
-    }();
-    return b;
+Bytes WriteAnimation(std::vector<TBitmap> frames) {
+    TGIFImage img;
+    for (auto& f : frames) img.AddFrame(&f);
+    return Save(img);
 }
 
-void OursLoad(benchmark::State& state, const Bytes& file) {
-    std::int64_t pixels = 0;
-    for (auto _ : state) {
-        TMemoryStream s(file);
-        TGIFImage img;
-        img.LoadFromStream(s);
-        TBitmap* bmp = img.Frames(0)->Bitmap.get();
-        benchmark::DoNotOptimize(bmp->ScanLine(0)[0]);
-        pixels += std::int64_t(bmp->Width()) * bmp->Height();
+// The GIF files Debian packages put under /usr: icons, logos, doc pictures.
+Files PackageGifs() {
+    namespace fs = std::filesystem;
+    std::vector<fs::path> paths;
+    for (const char* root : {"/usr/share", "/usr/lib/x86_64-linux-gnu/perl5", "/usr/lib/aarch64-linux-gnu/perl5"}) {
+        std::error_code ec;
+        if (!fs::is_directory(root, ec)) continue;
+        for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, ec);
+             it != fs::recursive_directory_iterator(); it.increment(ec)) {
+            if (ec) break;
+            if (it->is_regular_file(ec) && it->path().extension() == ".gif") paths.push_back(it->path());
+        }
     }
-    state.counters["Mpx/s"] = benchmark::Counter(double(pixels) / 1e6, benchmark::Counter::kIsRate);
-    state.counters["file_kB"] = double(file.size()) / 1024;
+    std::sort(paths.begin(), paths.end());
+    Files files;
+    for (const auto& p : paths) {
+        std::ifstream in(p, std::ios::binary);
+        Bytes b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // Only files every decoder reads whole compare like with like.
+        TMemoryStream s(b);
+        TGIFImage img;
+        try {
+            img.LoadFromStream(s);
+            bool sound = !img.Corrupted;
+            for (int i = 0; i < img.Count(); ++i) sound = sound && !img.Frames(i)->GetBitmap()->Empty() &&
+                                                             !img.Frames(i)->Corrupted;
+            if (sound && img.Count() > 0) files.push_back(std::move(b));
+        } catch (const std::exception&) {
+        }
+    }
+    return files;
 }
 
-// The LZW decoder alone, into a ready buffer.
-void OursLzw(benchmark::State& state, const Bytes& file) {
+const Files& Input(int which) {
+    static const Files inputs[] = {
+        {WriteGif(PhotoLike(1920, 1080))},
+        {WriteGif(FlatDrawing(1920, 1080))},
+        {WriteAnimation(Animation(380, 240, 180, 64))},
+        {WriteAnimation(Animation(19, 30, 20, 4))},
+        PackageGifs(),
+    };
+    return inputs[which];
+}
+
+const char* const kInputNames[] = {"photo_1080p", "flat_1080p", "animation_380", "tiny_19x30x20", "package_gifs"};
+constexpr int kInputs = 5;
+
+// ---- one decoded frame, for the agreement check ------------------------------
+
+struct Frame {
+    int Left = 0, Top = 0, Width = 0, Height = 0;
+    std::vector<std::uint8_t> Index;  // top-down, Width a row
+};
+
+int IndexAt(const TBitmap& b, int x, int y) {
+    const std::uint8_t* row = b.ScanLine(y);
+    switch (b.BitsPerPixel()) {
+        case 8: return row[x];
+        case 4: return (x & 1) ? row[x / 2] & 0x0F : row[x / 2] >> 4;
+        case 1: return (row[x / 8] >> (7 - x % 8)) & 1;
+    }
+    return -1;
+}
+
+std::vector<Frame> OursFrames(const Bytes& file) {
     TMemoryStream s(file);
     TGIFImage img;
     img.LoadFromStream(s);
-    TGIFFrame* f = img.Frames(0);
-    TGIFItem& item = *f->Item;
-    int w = item.FrameWidth, h = item.FrameHeight;
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(DibRowBytes(w, 8)) * h);
-    std::int64_t done = 0;
-    for (auto _ : state) {
-        std::memset(pixels.data(), 0, pixels.size());
-        item.EncodedData->SetPosition(0);
-        bool damaged = DecodeImageData(*item.EncodedData, TGifRows{w, h, 8}, f->Interlaced, {}, pixels.data(),
-                                       item.BitsPerPixel, true);
-        benchmark::DoNotOptimize(damaged);
-        done += std::int64_t(w) * h;
+    std::vector<Frame> out;
+    for (int i = 0; i < img.Count(); ++i) {
+        TGIFFrame* f = img.Frames(i);
+        TBitmap* b = f->GetBitmap();
+        Frame fr{f->Origin.X, f->Origin.Y, b->Width(), b->Height(), {}};
+        for (int y = 0; y < fr.Height; ++y)
+            for (int x = 0; x < fr.Width; ++x) fr.Index.push_back(static_cast<std::uint8_t>(IndexAt(*b, x, y)));
+        out.push_back(std::move(fr));
     }
-    state.counters["Mpx/s"] = benchmark::Counter(double(done) / 1e6, benchmark::Counter::kIsRate);
+    return out;
+}
+
+// ---- the decoders, as timed ------------------------------------------------
+
+std::int64_t OursDecode(const Bytes& file) {
+    TMemoryStream s(file);
+    TGIFImage img;
+    img.LoadFromStream(s);
+    std::int64_t pixels = 0;
+    for (int i = 0; i < img.Count(); ++i) {
+        TBitmap* bmp = img.Frames(i)->GetBitmap();
+        benchmark::DoNotOptimize(bmp->Bits());
+        pixels += std::int64_t(bmp->Width()) * bmp->Height();
+    }
+    return pixels;
 }
 
 #ifdef SIGIL_HAVE_GIFLIB
@@ -131,39 +227,180 @@ int ReadMem(GifFileType* gif, GifByteType* buf, int n) {
     return static_cast<int>(k);
 }
 
-void GiflibSlurp(benchmark::State& state, const Bytes& file) {
+// Frames as giflib gives them, or none when it fails.
+template <class Fn>
+bool GiflibSlurp(const Bytes& file, Fn&& each) {
+    MemReader r{&file, 0};
+    int err = 0;
+    GifFileType* gif = DGifOpen(&r, ReadMem, &err);
+    if (!gif) return false;
+    bool ok = DGifSlurp(gif) == GIF_OK;
+    if (ok)
+        for (int i = 0; i < gif->ImageCount; ++i) each(gif->SavedImages[i]);
+    DGifCloseFile(gif, &err);
+    return ok;
+}
+
+std::int64_t GiflibDecode(const Bytes& file) {
     std::int64_t pixels = 0;
-    for (auto _ : state) {
-        MemReader r{&file, 0};
-        int err = 0;
-        GifFileType* gif = DGifOpen(&r, ReadMem, &err);
-        if (!gif || DGifSlurp(gif) != GIF_OK) {
-            state.SkipWithError("giflib failed");
-            if (gif) DGifCloseFile(gif, &err);
-            break;
-        }
-        benchmark::DoNotOptimize(gif->SavedImages[0].RasterBits[0]);
-        pixels += std::int64_t(gif->SavedImages[0].ImageDesc.Width) * gif->SavedImages[0].ImageDesc.Height;
-        DGifCloseFile(gif, &err);
-    }
-    state.counters["Mpx/s"] = benchmark::Counter(double(pixels) / 1e6, benchmark::Counter::kIsRate);
+    bool ok = GiflibSlurp(file, [&](const SavedImage& s) {
+        benchmark::DoNotOptimize(s.RasterBits);
+        pixels += std::int64_t(s.ImageDesc.Width) * s.ImageDesc.Height;
+    });
+    return ok ? pixels : -1;
 }
 #endif
 
-void BM_Photo_Ours(benchmark::State& s) { OursLoad(s, Photo()); }
-void BM_Photo_OursLzwOnly(benchmark::State& s) { OursLzw(s, Photo()); }
-void BM_Flat_Ours(benchmark::State& s) { OursLoad(s, Flat()); }
-void BM_Flat_OursLzwOnly(benchmark::State& s) { OursLzw(s, Flat()); }
-BENCHMARK(BM_Photo_Ours)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Photo_OursLzwOnly)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Flat_Ours)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Flat_OursLzwOnly)->Unit(benchmark::kMillisecond);
-#ifdef SIGIL_HAVE_GIFLIB
-void BM_Photo_Giflib(benchmark::State& s) { GiflibSlurp(s, Photo()); }
-void BM_Flat_Giflib(benchmark::State& s) { GiflibSlurp(s, Flat()); }
-BENCHMARK(BM_Photo_Giflib)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Flat_Giflib)->Unit(benchmark::kMillisecond);
+#ifdef SIGIL_HAVE_WUFFS
+void CountFrame(void* context, const std::uint8_t* canvas, std::uint32_t, std::uint32_t, std::uint32_t left,
+                std::uint32_t top, std::uint32_t right, std::uint32_t bottom) {
+    benchmark::DoNotOptimize(canvas);
+    *static_cast<std::int64_t*>(context) += std::int64_t(right - left) * (bottom - top);
+}
+
+std::int64_t WuffsDecode(const Bytes& file) {
+    std::int64_t pixels = 0;
+    return WuffsGifDecode(file.data(), file.size(), CountFrame, &pixels) < 0 ? -1 : pixels;
+}
 #endif
+
+// ---- agreement --------------------------------------------------------------
+
+// Empty when every decoder there gives the same indexes for every frame of
+// every file of the input; otherwise what differs first.
+std::string Disagreement(const Files& files) {
+    for (std::size_t n = 0; n < files.size(); ++n) {
+        const Bytes& file = files[n];
+        std::string where = "file " + std::to_string(n);
+        std::vector<Frame> ours = OursFrames(file);
+#ifdef SIGIL_HAVE_GIFLIB
+        std::size_t k = 0;
+        std::string wrong;
+        bool ok = GiflibSlurp(file, [&](const SavedImage& s) {
+            if (!wrong.empty()) return;
+            const GifImageDesc& d = s.ImageDesc;
+            if (k >= ours.size()) {
+                wrong = "giflib has more frames";
+                return;
+            }
+            const Frame& f = ours[k];
+            if (f.Left != d.Left || f.Top != d.Top || f.Width != d.Width || f.Height != d.Height ||
+                std::memcmp(f.Index.data(), s.RasterBits, f.Index.size()) != 0)
+                wrong = "giflib differs at frame " + std::to_string(k);
+            ++k;
+        });
+        if (!ok) return where + ": giflib fails";
+        if (!wrong.empty()) return where + ": " + wrong;
+        if (k != ours.size()) return where + ": giflib has fewer frames";
+#endif
+#ifdef SIGIL_HAVE_WUFFS
+        struct Check {
+            const std::vector<Frame>* ours;
+            std::size_t k = 0;
+            std::string wrong;
+        } check{&ours, 0, {}};
+        auto compare = [](void* context, const std::uint8_t* canvas, std::uint32_t w, std::uint32_t, std::uint32_t left,
+                          std::uint32_t top, std::uint32_t right, std::uint32_t bottom) {
+            auto& c = *static_cast<Check*>(context);
+            std::size_t k = c.k++;
+            if (!c.wrong.empty()) return;
+            if (k >= c.ours->size()) {
+                c.wrong = "Wuffs has more frames";
+                return;
+            }
+            const Frame& f = (*c.ours)[k];
+            for (std::uint32_t y = top; y < bottom; ++y)
+                for (std::uint32_t x = left; x < right; ++x) {
+                    int fx = static_cast<int>(x) - f.Left, fy = static_cast<int>(y) - f.Top;
+                    if (fx >= f.Width || fy >= f.Height ||
+                        canvas[std::size_t(y) * w + x] != f.Index[std::size_t(fy) * f.Width + fx]) {
+                        c.wrong = "Wuffs differs at frame " + std::to_string(k);
+                        return;
+                    }
+                }
+        };
+        int frames = WuffsGifDecode(file.data(), file.size(), compare, &check);
+        if (frames < 0) return where + ": Wuffs fails";
+        if (!check.wrong.empty()) return where + ": " + check.wrong;
+        if (static_cast<std::size_t>(frames) != ours.size()) return where + ": Wuffs has another frame count";
+#endif
+    }
+    return {};
+}
+
+bool Agree(benchmark::State& state, int which) {
+    static std::string verdict[kInputs];
+    static bool checked[kInputs] = {};
+    if (!checked[which]) {
+        verdict[which] = Disagreement(Input(which));
+        checked[which] = true;
+    }
+    if (verdict[which].empty()) return true;
+    state.SkipWithError(verdict[which].c_str());
+    return false;
+}
+
+template <std::int64_t (*Decode)(const Bytes&)>
+void Run(benchmark::State& state) {
+    int which = static_cast<int>(state.range(0));
+    const Files& files = Input(which);
+    if (!Agree(state, which)) return;
+    std::int64_t pixels = 0, bytes = 0;
+    for (auto _ : state) {
+        for (const Bytes& f : files) {
+            std::int64_t p = Decode(f);
+            if (p < 0) {
+                state.SkipWithError("decoder failed");
+                return;
+            }
+            pixels += p;
+            bytes += static_cast<std::int64_t>(f.size());
+        }
+    }
+    state.SetLabel(kInputNames[which]);
+    state.counters["Mpx/s"] = benchmark::Counter(double(pixels) / 1e6, benchmark::Counter::kIsRate);
+    state.counters["files"] = double(files.size());
+    state.SetBytesProcessed(bytes);
+}
+
+void Inputs(benchmark::internal::Benchmark* b) {
+    for (int i = 0; i < kInputs; ++i) b->Arg(i);
+    b->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+}
+
+void BM_Decode_Ours(benchmark::State& s) { Run<OursDecode>(s); }
+BENCHMARK(BM_Decode_Ours)->Apply(Inputs);
+#ifdef SIGIL_HAVE_GIFLIB
+void BM_Decode_Giflib(benchmark::State& s) { Run<GiflibDecode>(s); }
+BENCHMARK(BM_Decode_Giflib)->Apply(Inputs);
+#endif
+#ifdef SIGIL_HAVE_WUFFS
+void BM_Decode_Wuffs(benchmark::State& s) { Run<WuffsDecode>(s); }
+BENCHMARK(BM_Decode_Wuffs)->Apply(Inputs);
+#endif
+
+// The LZW stage alone, frame 0 of the large pictures into a ready buffer.
+void BM_Decode_OursLzwOnly(benchmark::State& state) {
+    const Bytes& file = Input(static_cast<int>(state.range(0)))[0];
+    TMemoryStream s(file);
+    TGIFImage img;
+    img.LoadFromStream(s);
+    TGIFFrame* f = img.Frames(0);
+    TGIFItem& item = *f->Item;
+    int w = item.FrameWidth, h = item.FrameHeight;
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(DibRowBytes(w, 8)) * h);
+    std::int64_t done = 0;
+    for (auto _ : state) {
+        item.EncodedData->SetPosition(0);
+        bool damaged = DecodeImageData(*item.EncodedData, TGifRows{w, h, 8}, f->Interlaced, {}, pixels.data(),
+                                       item.BitsPerPixel, true);
+        benchmark::DoNotOptimize(damaged);
+        done += std::int64_t(w) * h;
+    }
+    state.SetLabel(kInputNames[state.range(0)]);
+    state.counters["Mpx/s"] = benchmark::Counter(double(done) / 1e6, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Decode_OursLzwOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
