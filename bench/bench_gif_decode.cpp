@@ -18,6 +18,7 @@
 
 #include "gif/GifImage.h"
 #include "gif/GifImageData.h"
+#include "TestPixels.h"
 
 #ifdef SIGIL_HAVE_GIFLIB
 #include <gif_lib.h>
@@ -171,16 +172,6 @@ struct Frame {
     int Left = 0, Top = 0, Width = 0, Height = 0;
     std::vector<std::uint8_t> Index;  // top-down, Width a row
 };
-
-int IndexAt(const TBitmap& b, int x, int y) {
-    const std::uint8_t* row = b.ScanLine(y);
-    switch (b.BitsPerPixel()) {
-        case 8: return row[x];
-        case 4: return (x & 1) ? row[x / 2] & 0x0F : row[x / 2] >> 4;
-        case 1: return (row[x / 8] >> (7 - x % 8)) & 1;
-    }
-    return -1;
-}
 
 std::vector<Frame> OursFrames(const Bytes& file) {
     TMemoryStream s(file);

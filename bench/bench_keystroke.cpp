@@ -3,6 +3,8 @@
 // The render pass alone is measured beside it to show what the window adds.
 #include <benchmark/benchmark.h>
 
+#include "BenchMain.h"
+
 #include <QApplication>
 #include <QLineEdit>
 #include <cstdlib>
@@ -51,11 +53,4 @@ BENCHMARK(BM_RenderPassOnly)->Arg(40)->Arg(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarksIn<QApplication>(argc, argv); }

@@ -2,6 +2,8 @@
 // defaults and at a print-size seal, and its two pixel loops on their own.
 #include <benchmark/benchmark.h>
 
+#include "BenchMain.h"
+
 #include <QGuiApplication>
 
 #include <cstdlib>
@@ -62,12 +64,4 @@ BENCHMARK(BM_Downsample3x3)->Arg(151)->Arg(1181)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarksIn<QGuiApplication>(argc, argv); }

@@ -5,6 +5,8 @@
 // the input, in bytes, and the growth a stamped page.
 #include <benchmark/benchmark.h>
 
+#include "BenchMain.h"
+
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QPainter>
@@ -113,12 +115,4 @@ BENCHMARK(BM_QpdfOverlay_EveryPage_100)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarksIn<QGuiApplication>(argc, argv); }
