@@ -54,6 +54,7 @@ int main(int argc, char** argv) {
     }
 
     QApplication app(argc, argv);
+    RegisterGifImage();
     QApplication::setApplicationName(QStringLiteral("Sigilcraft"));
     QApplication::setApplicationVersion(QStringLiteral(SIGIL_VERSION));
     QApplication::setDesktopFileName(QStringLiteral(SIGIL_APP_ID));

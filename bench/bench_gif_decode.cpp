@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "BenchMain.h"
+#include "gif/BitmapGif.h"
 #include "gif/GifImage.h"
 #include "gif/GifImageData.h"
 #include "TestPixels.h"
@@ -107,11 +109,7 @@ Bytes Save(TGIFImage& img) {
     return s.Bytes();
 }
 
-Bytes WriteGif(TBitmap bmp) {
-    TGIFImage img;
-    img.Assign(&bmp);
-    return Save(img);
-}
+Bytes WriteGif(TBitmap bmp) { return BitmapGifBytes(bmp, TGifTransparency::Opaque); }
 
 Bytes WriteAnimation(std::vector<TBitmap> frames) {
     TGIFImage img;
@@ -395,4 +393,4 @@ BENCHMARK(BM_Decode_OursLzwOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return RunBenchmarks(argc, argv); }

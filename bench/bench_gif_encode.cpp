@@ -9,6 +9,8 @@
 #include <random>
 #include <vector>
 
+#include "BenchMain.h"
+#include "gif/BitmapGif.h"
 #include "gif/GifImage.h"
 #include "gif/GifImageData.h"
 
@@ -103,11 +105,8 @@ void BM_GifImageSave(benchmark::State& state) {
     for (int y = 0; y < Side; ++y) std::memcpy(bmp.ScanLine(y), p.Pixels.data() + static_cast<std::size_t>(y) * Side, Side);
     std::int64_t size = 0;
     for (auto _ : state) {
-        TGIFImage gif;
-        gif.Assign(&bmp);
-        gif.Frames(0)->TransparentColor = clNone;
         TMemoryStream out;
-        gif.SaveToStream(out);
+        WriteBitmapGif(bmp, out, TGifTransparency::Opaque);
         size = out.Size();
         benchmark::DoNotOptimize(out.Memory());
     }
@@ -156,4 +155,4 @@ BENCHMARK(BM_GiflibEncode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return RunBenchmarks(argc, argv); }

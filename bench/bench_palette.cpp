@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "BenchMain.h"
 #include "palette/ColorReduce.h"
 
 #ifdef SIGIL_HAVE_GIFLIB
@@ -183,14 +184,7 @@ void BM_FrequentColors_DefaultSeal(benchmark::State& state) {
 BENCHMARK(BM_FrequentColors_DefaultSeal)->Arg(96)->Arg(300)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarksIn<QGuiApplication>(argc, argv); }
 #else
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return RunBenchmarks(argc, argv); }
 #endif

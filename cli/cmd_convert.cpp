@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "cli/Cli.h"
-#include "gif/GifImage.h"
+#include "gif/BitmapGif.h"
 #include "palette/ColorReduce.h"
 #include "platform/Errors.h"
 #include "platform/Graphics.h"
@@ -126,10 +126,7 @@ int Convert(const ConvertCall& c) {
     }
     source->SetTransparent(!opaque);
 
-    TGIFImage gif;
-    gif.Assign(source);
-    if (opaque) gif.Frames(0)->TransparentColor = clNone;
-    gif.SaveToFile(output);
+    SaveBitmapGif(*source, output, opaque ? TGifTransparency::Opaque : TGifTransparency::FromBitmap);
     return 0;
 }
 

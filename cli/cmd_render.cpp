@@ -15,10 +15,11 @@
 #include <vector>
 
 #include "cli/Cli.h"
-#include "gif/GifImage.h"
+#include "gif/BitmapGif.h"
 #include "platform/Errors.h"
 #include "platform/Graphics.h"
 #include "platform/Stream.h"
+#include "seal/BitmapImage.h"
 #include "seal/EmblemSource.h"
 #include "seal/FontResolve.h"
 #include "seal/RenderPass.h"
@@ -43,7 +44,7 @@ std::vector<std::uint8_t> EncodeBmp(TBitmap& preview, int) {
 }
 
 std::vector<std::uint8_t> EncodePng(TBitmap& preview, int dpi) {
-    QImage image(preview.Bits(), preview.Width(), preview.Height(), preview.RowBytes(), QImage::Format_BGR888);
+    QImage image = BitmapImage(preview);
     // The pHYs chunk, so that the file prints at the seal's size.
     const int perMetre = static_cast<int>(std::lround(dpi / 0.0254));
     image.setDotsPerMeterX(perMetre);
@@ -58,12 +59,8 @@ std::vector<std::uint8_t> EncodePng(TBitmap& preview, int dpi) {
 // The save command's road: a new GIF image, the preview (marked
 // transparent) assigned to it, the file built in memory.
 std::vector<std::uint8_t> EncodeGif(TBitmap& preview, int) {
-    TGIFImage gif;
     preview.SetTransparent(true);
-    gif.Assign(&preview);
-    TMemoryStream stream;
-    gif.SaveToStream(stream);
-    return stream.Bytes();
+    return BitmapGifBytes(preview);
 }
 
 // Add a format here to make render write it.

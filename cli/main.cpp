@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "cli/Cli.h"
+#include "gif/GifImage.h"
 #include "platform/Errors.h"
 
 namespace cli {
@@ -99,6 +100,7 @@ int main(int argc, char** argv) {
             setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
     }
     QGuiApplication app(argc, argv);
+    RegisterGifImage();
 
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) {

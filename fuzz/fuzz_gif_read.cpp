@@ -7,6 +7,13 @@
 
 #include "gif/GifImage.h"
 
+// libFuzzer's start-up hook: the program's main is libFuzzer's own (or the
+// replay's, which calls this first), so the format is registered here.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    RegisterGifImage();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     TGIFImage image;
     TMemoryStream stream(std::vector<std::uint8_t>(data, data + size));

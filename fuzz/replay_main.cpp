@@ -9,6 +9,7 @@
 #include <iterator>
 #include <vector>
 
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
 namespace fs = std::filesystem;
@@ -25,6 +26,7 @@ static bool RunFile(const fs::path& path) {
 }
 
 int main(int argc, char** argv) {
+    LLVMFuzzerInitialize(&argc, &argv);
     int files = 0;
     bool ok = true;
     for (int i = 1; i < argc; ++i) {

@@ -48,24 +48,18 @@ std::uint8_t BitsForColorCount(int count) {
 
 // ---- registration ----------------------------------------------------------
 
-namespace {
-std::uint32_t gifClipboardFormat = 0;
-std::once_flag registerOnce;
-}  // namespace
-
 void RegisterGifImage() {
-    std::call_once(registerOnce, [] {
-        gifClipboardFormat = RegisterClipboardFormat(GifNames::ClipboardFormatName);
+    // The registry keeps every clipboard entry it is given: once is enough.
+    static std::once_flag once;
+    std::call_once(once, [] {
         auto factory = []() -> std::unique_ptr<TGraphic> { return std::make_unique<TGIFImage>(); };
         TPicture::RegisterFileFormat(GifNames::FileExtension, GifNames::FileDescription, "TGIFImage", factory);
-        TPicture::RegisterClipboardFormat(gifClipboardFormat, "TGIFImage", factory);
+        TPicture::RegisterClipboardFormat(GifClipboardFormat(), "TGIFImage", factory);
     });
 }
 
-std::uint32_t GifClipboardFormat() {
-    RegisterGifImage();
-    return gifClipboardFormat;
-}
+// The platform hands out one number per name, however often it is asked.
+std::uint32_t GifClipboardFormat() { return RegisterClipboardFormat(GifNames::ClipboardFormatName); }
 
 // ---- shared parts ----------------------------------------------------------
 

@@ -204,10 +204,9 @@ std::uint8_t BitsForColorCount(int count);
 void WriteSubBlocks(TStream& stream, const TStringList* strings);
 
 // Registers "gif" with the picture registry and the "GIF Image" clipboard
-// format. Idempotent; every program that includes this header runs it at start.
+// format. Each program's main calls it once before it opens or pastes a
+// picture; calling it again does nothing.
 void RegisterGifImage();
+// The "GIF Image" clipboard format's number (the same before or after
+// RegisterGifImage).
 std::uint32_t GifClipboardFormat();
-
-namespace gif_detail {
-inline const bool GifImageRegistered = (RegisterGifImage(), true);
-}

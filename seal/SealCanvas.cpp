@@ -14,6 +14,7 @@
 #include <cstdlib>
 
 #include "platform/Errors.h"
+#include "seal/BitmapImage.h"
 #include "seal/CellMetrics.h"
 #include "seal/SealSettings.h"
 
@@ -96,8 +97,7 @@ TSealCanvas::TSealCanvas(TBitmap& bitmap) : bitmap_(bitmap), impl_(std::make_uni
     if (bitmap_.PixelFormat() != TPixelFormat::pf24bit) bitmap_.SetPixelFormat(TPixelFormat::pf24bit);
     if (bitmap_.Width() > 0 && bitmap_.Height() > 0) {
         // Painted in place: the bitmap's top-down rows are B, G, R bytes.
-        impl_->image = QImage(bitmap_.Bits(), bitmap_.Width(), bitmap_.Height(), bitmap_.RowBytes(),
-                              QImage::Format_BGR888);
+        impl_->image = WritableBitmapImage(bitmap_);
         if (!impl_->painter.begin(&impl_->image))
             throw EOutOfResources("Cannot draw on a bitmap of " + std::to_string(bitmap_.Width()) + " x " +
                                   std::to_string(bitmap_.Height()) + " pixels");

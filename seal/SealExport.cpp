@@ -7,7 +7,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "gif/GifImage.h"
+#include "gif/BitmapGif.h"
 #include "platform/Errors.h"
 #include "platform/Graphics.h"
 #include "platform/Stream.h"
@@ -38,11 +38,7 @@ std::vector<std::uint8_t> EncodeGif(const QImage& seal) {
         }
     }
     bitmap.SetTransparent(true);
-    TGIFImage gif;
-    gif.Assign(&bitmap);
-    TMemoryStream stream;
-    gif.SaveToStream(stream);
-    return stream.Bytes();
+    return BitmapGifBytes(bitmap);
 }
 
 }  // namespace

@@ -1,8 +1,13 @@
 // Test entry: makes the Qt application object the subsystem needs (offscreen,
-// so no display is wanted) and runs every GoogleTest case.
+// so no display is wanted), registers the GIF format where the program links
+// it, and runs every GoogleTest case.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+
+#if defined(SIGIL_TEST_REGISTERS_GIF)
+#include "gif/GifImage.h"
+#endif
 
 #if defined(SIGIL_TEST_QT_WIDGETS)
 #include <QApplication>
@@ -19,6 +24,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
 #elif defined(SIGIL_TEST_QT_GUI)
     QGuiApplication app(argc, argv);
+#endif
+#if defined(SIGIL_TEST_REGISTERS_GIF)
+    RegisterGifImage();
 #endif
     return RUN_ALL_TESTS();
 }

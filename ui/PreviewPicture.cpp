@@ -7,6 +7,7 @@
 #include "gif/GifImage.h"
 #include "platform/Graphics.h"
 #include "platform/Stream.h"
+#include "seal/BitmapImage.h"
 
 namespace {
 
@@ -23,8 +24,7 @@ QString TooLarge(std::int64_t width, std::int64_t height) {
 // A 24-bit bitmap as a QImage (deep copy).
 QImage BitmapToImage(TBitmap& bmp) {
     if (bmp.PixelFormat() != TPixelFormat::pf24bit) bmp.SetPixelFormat(TPixelFormat::pf24bit);
-    QImage img(bmp.Bits(), bmp.Width(), bmp.Height(), bmp.RowBytes(), QImage::Format_BGR888);
-    return img.copy();
+    return BitmapImage(bmp).copy();
 }
 
 // Draws what a graphic shows at its own size, as the picture registry would.

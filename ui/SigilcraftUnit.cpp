@@ -17,7 +17,8 @@
 #include <QWindow>
 #include <algorithm>
 
-#include "gif/GifImage.h"
+#include "gif/BitmapGif.h"
+#include "seal/BitmapImage.h"
 #include "seal/ClassicDesign.h"
 #include "seal/EmblemSource.h"
 #include "seal/FontResolve.h"
@@ -41,30 +42,15 @@ TPreviewImage::TPreviewImage(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
 
-QImage TPreviewImage::PictureImage() const {
-    if ((picture_.Width() == 0 || picture_.Height() == 0) || picture_.PixelFormat() != TPixelFormat::pf24bit) return {};
-    return QImage(picture_.ScanLine(0), picture_.Width(), picture_.Height(), picture_.RowBytes(),
-                  QImage::Format_BGR888)
-        .copy();
-}
-
-namespace {
-
-// Wraps the rows without copying; null for an empty or non-24-bit bitmap.
-QImage RowsView(const TBitmap& b) {
-    if (b.Width() == 0 || b.Height() == 0 || b.PixelFormat() != TPixelFormat::pf24bit) return {};
-    return QImage(b.ScanLine(0), b.Width(), b.Height(), b.RowBytes(), QImage::Format_BGR888);
-}
-
-}  // namespace
+QImage TPreviewImage::PictureImage() const { return BitmapImage(picture_).copy(); }
 
 QImage TPreviewImage::ShownImage() const {
-    QImage sharp = RowsView(sharp_);
+    QImage sharp = BitmapImage(sharp_);
     if (!sharp.isNull() && sharpRatio_ == devicePixelRatioF()) {
         sharp.setDevicePixelRatio(sharpRatio_);
         return sharp;
     }
-    return RowsView(picture_);
+    return BitmapImage(picture_);
 }
 
 void TPreviewImage::paintEvent(QPaintEvent*) {
@@ -228,10 +214,7 @@ TSigilFrm::TSigilFrm(QWidget* parent) : QWidget(parent, Qt::Window) {
         img.fill(Qt::white);
         try {
             const TBitmap raster = EmblemRaster(i);
-            if (raster.Width() > 0 && raster.Height() > 0)
-                img = QImage(raster.ScanLine(0), raster.Width(), raster.Height(), raster.RowBytes(),
-                             QImage::Format_BGR888)
-                          .copy();
+            if (const QImage view = BitmapImage(raster); !view.isNull()) img = view.copy();
         } catch (const std::exception&) {
         }
         ComboBoxEx1->addItem(QIcon(QPixmap::fromImage(img)), QString());
@@ -455,8 +438,8 @@ void TSigilFrm::SpinEdit3Change() {
 }
 
 void TSigilFrm::BtnSaveClick() {
-    TGIFImage gif;
-    gif.Assign(&SignImg->Picture());
+    // The seal as it stood when Save was pressed.
+    TBitmap seal = SignImg->Picture();
     if (!SaveDialog->Execute()) return;
     const std::string name = SaveDialog->FileName.toStdString();
     // A name of blanks and control characters only is no name.
@@ -464,7 +447,7 @@ void TSigilFrm::BtnSaveClick() {
         return static_cast<unsigned char>(c) >= 33;
     });
     if (visible == name.end()) return;
-    gif.SaveToFile(name);
+    SaveBitmapGif(seal, name);
 }
 
 void TSigilFrm::Button1Click() { close(); }

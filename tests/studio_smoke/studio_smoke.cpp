@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "gif/GifImage.h"
 #include "seal/DesignJson.h"
 #include "ui/StudioWindow.h"
 
@@ -24,6 +25,7 @@ void Check(bool ok, const char* what) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    RegisterGifImage();
     QStandardPaths::setTestModeEnabled(true);
     Check(QGuiApplication::platformName() == QLatin1String("xcb"), "runs on the X server");
     QTemporaryDir dir;

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 
+#include "seal/BitmapImage.h"
 #include "seal/RenderPass.h"
 #include "ui/WindowFixture.h"
 
@@ -18,8 +19,7 @@ namespace {
 const int kScaled = setenv("QT_SCALE_FACTOR", "2", 1);
 
 QImage ToImage(const TBitmap& b) {
-    return QImage(b.ScanLine(0), b.Width(), b.Height(), b.RowBytes(), QImage::Format_BGR888)
-        .convertToFormat(QImage::Format_RGB32);
+    return BitmapImage(b).convertToFormat(QImage::Format_RGB32);
 }
 
 }  // namespace
