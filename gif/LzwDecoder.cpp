@@ -1,26 +1,45 @@
 #include "gif/LzwDecoder.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstring>
 #include <string>
 
 namespace {
 constexpr int kMaxCodes = 4096;
 constexpr int kMaxCodeWidth = 12;
+// Bytes of a string kept with each code. A longer string is written back to
+// front a block a step, one table look-up per block instead of per byte.
+constexpr unsigned kBlock = 16;
+constexpr unsigned kBlockWords = kBlock / 8;
+
+inline std::uint64_t LoadLittle64(const std::uint8_t* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+    return v;
+}
 }  // namespace
 
 struct TLzwDecoder::State {
+    // A code's string is its last block (1 to kBlock bytes, zeros after them,
+    // byte k of the block in bits 8k.. of the words) behind the string of
+    // `prefix`, whose length is a multiple of kBlock. A new code is its
+    // predecessor's block with one byte more, or a block of its own.
+    std::uint64_t block[kMaxCodes][kBlockWords];
     std::uint16_t prefix[kMaxCodes];
-    std::uint16_t suffix[kMaxCodes];
-    std::uint16_t length[kMaxCodes];
-    // A string backwards, and the pixel a new code adds; what did not fit
-    // the room of the last call waits here.
-    std::uint16_t stack[kMaxCodes + 2];
-    unsigned waiting = 0;
+    std::uint16_t lengthM1[kMaxCodes];  // length - 1
+    std::uint8_t first[kMaxCodes];
+    // A string that did not fit the room of a call, front to back; the part
+    // not written yet is [pendingAt, pendingEnd).
+    std::uint8_t pending[kMaxCodes + kBlock];
+    unsigned pendingAt = 0, pendingEnd = 0;
 
     unsigned clear = 0, endCode = 0, firstFree = 0, nextFree = 0;
     int codeSize = 0, width = 0;
     unsigned capacity = 0;
     std::uint32_t mask = 0;
-    unsigned prevCode = 0, firstPixel = 0;
+    unsigned prevCode = 0;
     bool tableFull = false;
     // No previous code at the start and after a clear code: the next code
     // is taken as a single pixel and adds no entry.
@@ -28,13 +47,46 @@ struct TLzwDecoder::State {
     bool suspect = false, afterClear = false;
     TStatus final = TStatus::NeedInput;  // End or Damaged once met
 
+    // Bits read but not used yet: fewer than a code between calls.
     std::uint64_t bits = 0;
     int held = 0;
+
+    // Writes code's string to dst[0, length); the zeros of its last block
+    // go on up to the next multiple of kBlock.
+    void WriteString(unsigned code, std::uint8_t* dst) const {
+        std::uint8_t* d = dst + (lengthM1[code] & ~(kBlock - 1));
+        for (;;) {
+            std::memcpy(d, block[code], kBlock);
+            if (d == dst) return;
+            d -= kBlock;
+            code = prefix[code];
+        }
+    }
+
+    // Makes code the string of prev with byte b after it.
+    void AddString(unsigned code, unsigned prev, unsigned b) {
+        const unsigned lm1 = lengthM1[prev];
+        const unsigned used = (lm1 & (kBlock - 1)) + 1;  // bytes in prev's last block
+        const std::uint64_t byte = static_cast<std::uint8_t>(b);
+        if (used < kBlock) {
+            for (unsigned w = 0; w < kBlockWords; ++w) block[code][w] = block[prev][w];
+            block[code][used / 8] |= byte << (8 * (used % 8));
+            prefix[code] = prefix[prev];
+        } else {
+            block[code][0] = byte;
+            for (unsigned w = 1; w < kBlockWords; ++w) block[code][w] = 0;
+            prefix[code] = static_cast<std::uint16_t>(prev);
+        }
+        lengthM1[code] = static_cast<std::uint16_t>(lm1 + 1);
+        first[code] = first[prev];
+    }
 };
 
-TLzwDecoder::TLzwDecoder(int literalWidth, bool suspect) : state_(std::make_unique<State>()) {
+TLzwDecoder::TLzwDecoder(int literalWidth, bool suspect) : state_(new State) {
     if (literalWidth < 1 || literalWidth > kMaxCodeWidth - 1)
         throw ELzwError("LZW literal width " + std::to_string(literalWidth) + " is outside 1..11");
+    // Only the literals need values before the first code: every other entry
+    // is written when it is made.
     State& s = *state_;
     s.codeSize = literalWidth;
     s.clear = 1u << literalWidth;
@@ -46,8 +98,11 @@ TLzwDecoder::TLzwDecoder(int literalWidth, bool suspect) : state_(std::make_uniq
     s.mask = s.capacity - 1;
     s.suspect = suspect;
     for (unsigned i = 0; i < s.clear; ++i) {
-        s.suffix[i] = static_cast<std::uint16_t>(i);
-        s.length[i] = 1;
+        s.block[i][0] = static_cast<std::uint8_t>(i);
+        for (unsigned w = 1; w < kBlockWords; ++w) s.block[i][w] = 0;
+        s.prefix[i] = 0;
+        s.lengthM1[i] = 0;
+        s.first[i] = static_cast<std::uint8_t>(i);
     }
 }
 
@@ -61,7 +116,11 @@ TLzwDecoder::TStatus TLzwDecoder::Decode(const std::uint8_t* in, std::size_t inC
     if (t.final != TStatus::NeedInput) return t.final;
     std::size_t o = 0;
     // A string cut short by the room of the last call goes first.
-    while (t.waiting > 0 && o < outCount) out[o++] = static_cast<std::uint8_t>(t.stack[--t.waiting]);
+    if (t.pendingAt < t.pendingEnd) {
+        o = std::min<std::size_t>(t.pendingEnd - t.pendingAt, outCount);
+        std::memcpy(out, t.pending + t.pendingAt, o);
+        t.pendingAt += static_cast<unsigned>(o);
+    }
     outMade = o;
     if (o == outCount) return TStatus::OutputFull;
 
@@ -73,23 +132,25 @@ TLzwDecoder::TStatus TLzwDecoder::Decode(const std::uint8_t* in, std::size_t inC
     std::uint64_t bits = t.bits;
     int held = t.held;
     int width = t.width;
-    unsigned capacity = t.capacity, nextFree = t.nextFree, prevCode = t.prevCode, firstPixel = t.firstPixel;
+    unsigned capacity = t.capacity, nextFree = t.nextFree, prevCode = t.prevCode;
     std::uint32_t mask = t.mask;
     bool tableFull = t.tableFull, havePrev = t.havePrev, afterClear = t.afterClear;
     const bool suspect = t.suspect;
-    std::uint16_t* const prefix = t.prefix;
-    std::uint16_t* const suffix = t.suffix;
-    std::uint16_t* const length = t.length;
-    std::uint16_t* const stack = t.stack;
 
     auto finish = [&](TStatus status) {
-        t.bits = bits;
+        // Whole bytes read ahead go back to the caller: a call uses exactly
+        // the bytes up to the last bit of the last code it read. NeedInput
+        // keeps every byte; the bits of a code begun wait here.
+        if (status != TStatus::NeedInput) {
+            p -= held / 8;
+            held %= 8;
+        }
+        t.bits = bits & ((std::uint64_t{1} << held) - 1);
         t.held = held;
         t.width = width;
         t.capacity = capacity;
         t.nextFree = nextFree;
         t.prevCode = prevCode;
-        t.firstPixel = firstPixel;
         t.mask = mask;
         t.tableFull = tableFull;
         t.havePrev = havePrev;
@@ -101,17 +162,29 @@ TLzwDecoder::TStatus TLzwDecoder::Decode(const std::uint8_t* in, std::size_t inC
     };
 
     for (;;) {
-        while (held < width) {
-            if (p == end) return finish(TStatus::NeedInput);
-            bits |= static_cast<std::uint64_t>(*p++) << held;
-            held += 8;
+        if (held < width) {
+            if (end - p >= 8) {
+                // A word at a time: at least 56 bits held afterwards. The bits
+                // above `held` repeat the next byte's, so or-ing it in again
+                // later changes nothing.
+                bits |= LoadLittle64(p) << held;
+                p += (63 - held) >> 3;
+                held |= 56;
+            } else {
+                // The end of the piece, a byte at a time.
+                do {
+                    if (p == end) return finish(TStatus::NeedInput);
+                    bits |= static_cast<std::uint64_t>(*p++) << held;
+                    held += 8;
+                } while (held < width);
+            }
         }
         const unsigned code = static_cast<unsigned>(bits) & mask;
         bits >>= width;
         held -= width;
 
-        if (code == endCode) return finish(TStatus::End);
-        if (code == clear) {
+        if (code - clear < 2) {
+            if (code == endCode) return finish(TStatus::End);
             width = t.codeSize + 1;
             capacity = 1u << width;
             mask = capacity - 1;
@@ -126,7 +199,6 @@ TLzwDecoder::TStatus TLzwDecoder::Decode(const std::uint8_t* in, std::size_t inC
             if (code >= clear) return finish(TStatus::Damaged);
             if (suspect && !afterClear) return finish(TStatus::Damaged);
             prevCode = code;
-            firstPixel = code;
             out[o++] = static_cast<std::uint8_t>(code);
             havePrev = true;
             afterClear = false;
@@ -134,46 +206,11 @@ TLzwDecoder::TStatus TLzwDecoder::Decode(const std::uint8_t* in, std::size_t inC
             if (suspect) return finish(TStatus::Damaged);
             // A code beyond the next free one refers to nothing.
             if (code > nextFree) return finish(TStatus::Damaged);
-            unsigned cur = code;
-            unsigned len;
-            unsigned tail = 0;  // pixel appended to the previous string for a code not yet in the table
-            bool kwk = false;
-            if (cur == nextFree) {
-                if (tableFull) return finish(TStatus::Damaged);
-                cur = prevCode;
-                tail = firstPixel;
-                kwk = true;
-                len = length[cur] + 1u;
-            } else {
-                len = length[cur];
-            }
-            if (o + len <= outCount) {
-                // The whole string fits: written backwards in place.
-                std::uint8_t* d = out + o + len - 1;
-                if (kwk) *d-- = static_cast<std::uint8_t>(tail);
-                while (cur >= clear) {
-                    *d-- = static_cast<std::uint8_t>(suffix[cur]);
-                    cur = prefix[cur];
-                }
-                *d = static_cast<std::uint8_t>(cur);
-                o += len;
-            } else {
-                unsigned sp = 0;
-                if (kwk) stack[sp++] = static_cast<std::uint16_t>(tail);
-                while (cur >= clear) {
-                    if (sp >= kMaxCodes) return finish(TStatus::Damaged);  // never for a sound table
-                    stack[sp++] = suffix[cur];
-                    cur = prefix[cur];
-                }
-                stack[sp++] = static_cast<std::uint16_t>(cur);
-                while (sp > 0 && o < outCount) out[o++] = static_cast<std::uint8_t>(stack[--sp]);
-                t.waiting = sp;
-            }
-            firstPixel = cur;
             if (!tableFull) {
-                prefix[nextFree] = static_cast<std::uint16_t>(prevCode);
-                suffix[nextFree] = static_cast<std::uint16_t>(firstPixel);
-                length[nextFree] = static_cast<std::uint16_t>(length[prevCode] + 1);
+                // The new entry is the previous string and the first byte of
+                // this one; for the code being defined right now, that is the
+                // previous string's own first byte.
+                t.AddString(nextFree, prevCode, code == nextFree ? t.first[prevCode] : t.first[code]);
                 ++nextFree;
                 if (nextFree >= capacity) {
                     if (width < kMaxCodeWidth) {
@@ -184,6 +221,23 @@ TLzwDecoder::TStatus TLzwDecoder::Decode(const std::uint8_t* in, std::size_t inC
                         tableFull = true;
                     }
                 }
+            } else if (code == nextFree) {
+                return finish(TStatus::Damaged);
+            }
+            const std::size_t lm1 = t.lengthM1[code];
+            const std::size_t room = outCount - o;
+            if (lm1 + kBlock <= room) {
+                t.WriteString(code, out + o);
+                o += lm1 + 1;
+            } else {
+                // Near the end of the room: whole into the pending buffer,
+                // and what fits from there.
+                t.WriteString(code, t.pending);
+                const std::size_t n = std::min(lm1 + 1, room);
+                std::memcpy(out + o, t.pending, n);
+                o += n;
+                t.pendingAt = static_cast<unsigned>(n);
+                t.pendingEnd = static_cast<unsigned>(lm1 + 1);
             }
             prevCode = code;
         }

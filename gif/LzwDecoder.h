@@ -26,8 +26,9 @@ public:
     TLzwDecoder& operator=(const TLzwDecoder&) = delete;
 
     // Decodes codes from in[0, inCount) into out[0, outCount); inUsed and
-    // outMade say how much of each was used. Once End or Damaged is
-    // returned, later calls return the same and use nothing.
+    // outMade say how much of each was used. Bytes of the room past outMade
+    // may be set to zero (a string is written in whole blocks). Once End or
+    // Damaged is returned, later calls return the same and use nothing.
     TStatus Decode(const std::uint8_t* in, std::size_t inCount, std::size_t& inUsed, std::uint8_t* out,
                    std::size_t outCount, std::size_t& outMade);
 
