@@ -12,6 +12,10 @@ constexpr int kMaxCodeWidth = 12;
 // front a block a step, one table look-up per block instead of per byte.
 constexpr unsigned kBlock = 16;
 constexpr unsigned kBlockWords = kBlock / 8;
+using TBlock = std::uint8_t __attribute__((vector_size(kBlock)));
+// All ones at kBlock and zeros around: read from kOneAt + kBlock - k, a
+// block with byte k set.
+alignas(64) constexpr std::uint8_t kOneAt[2 * kBlock] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF};
 
 inline std::uint64_t LoadLittle64(const std::uint8_t* p) {
     std::uint64_t v;
@@ -63,20 +67,26 @@ struct TLzwDecoder::State {
         }
     }
 
-    // Makes code the string of prev with byte b after it.
+    // Makes code the string of prev with byte b after it. The block moves as
+    // one 16-byte value: a code made from the one just made reads back what
+    // was just stored, which the processor forwards only when the sizes
+    // match.
     void AddString(unsigned code, unsigned prev, unsigned b) {
         const unsigned lm1 = lengthM1[prev];
         const unsigned used = (lm1 & (kBlock - 1)) + 1;  // bytes in prev's last block
-        const std::uint64_t byte = static_cast<std::uint8_t>(b);
+        TBlock v;
         if (used < kBlock) {
-            for (unsigned w = 0; w < kBlockWords; ++w) block[code][w] = block[prev][w];
-            block[code][used / 8] |= byte << (8 * (used % 8));
+            std::memcpy(&v, block[prev], kBlock);
+            TBlock at;
+            std::memcpy(&at, kOneAt + kBlock - used, kBlock);
+            v |= at & static_cast<std::uint8_t>(b);
             prefix[code] = prefix[prev];
         } else {
-            block[code][0] = byte;
-            for (unsigned w = 1; w < kBlockWords; ++w) block[code][w] = 0;
+            v = TBlock{} ;
+            v[0] = static_cast<std::uint8_t>(b);
             prefix[code] = static_cast<std::uint16_t>(prev);
         }
+        std::memcpy(block[code], &v, kBlock);
         lengthM1[code] = static_cast<std::uint16_t>(lm1 + 1);
         first[code] = first[prev];
     }
