@@ -11,7 +11,6 @@ constexpr int kMaxCodeWidth = 12;
 // Bytes of a string kept with each code. A longer string is written back to
 // front a block a step, one table look-up per block instead of per byte.
 constexpr unsigned kBlock = 16;
-constexpr unsigned kBlockWords = kBlock / 8;
 using TBlock = std::uint8_t __attribute__((vector_size(kBlock)));
 // All ones at kBlock and zeros around: read from kOneAt + kBlock - k, a
 // block with byte k set.
@@ -26,14 +25,18 @@ inline std::uint64_t LoadLittle64(const std::uint8_t* p) {
 }  // namespace
 
 struct TLzwDecoder::State {
-    // A code's string is its last block (1 to kBlock bytes, zeros after them,
-    // byte k of the block in bits 8k.. of the words) behind the string of
-    // `prefix`, whose length is a multiple of kBlock. A new code is its
+    // A code's string is its last block (1 to kBlock bytes, zeros after
+    // them) behind the string of `prefix`, whose length is a multiple of
+    // kBlock. A new code is its
     // predecessor's block with one byte more, or a block of its own.
-    std::uint64_t block[kMaxCodes][kBlockWords];
-    std::uint16_t prefix[kMaxCodes];
-    std::uint16_t lengthM1[kMaxCodes];  // length - 1
-    std::uint8_t first[kMaxCodes];
+    alignas(16) std::uint8_t block[kMaxCodes][kBlock];
+    // What else a code knows, in one word, made and read back whole: the
+    // prefix code in bits 0..15, length - 1 in 16..31, the first byte in
+    // 32..39.
+    std::uint64_t meta[kMaxCodes];
+    static unsigned Prefix(std::uint64_t m) { return static_cast<std::uint16_t>(m); }
+    static unsigned LengthM1(std::uint64_t m) { return static_cast<std::uint16_t>(m >> 16); }
+    static unsigned First(std::uint64_t m) { return static_cast<std::uint8_t>(m >> 32); }
     // A string that did not fit the room of a call, front to back; the part
     // not written yet is [pendingAt, pendingEnd).
     std::uint8_t pending[kMaxCodes + kBlock];
@@ -58,12 +61,12 @@ struct TLzwDecoder::State {
     // Writes code's string to dst[0, length); the zeros of its last block
     // go on up to the next multiple of kBlock.
     void WriteString(unsigned code, std::uint8_t* dst) const {
-        std::uint8_t* d = dst + (lengthM1[code] & ~(kBlock - 1));
+        std::uint8_t* d = dst + (LengthM1(meta[code]) & ~(kBlock - 1));
         for (;;) {
             std::memcpy(d, block[code], kBlock);
             if (d == dst) return;
             d -= kBlock;
-            code = prefix[code];
+            code = Prefix(meta[code]);
         }
     }
 
@@ -72,23 +75,21 @@ struct TLzwDecoder::State {
     // was just stored, which the processor forwards only when the sizes
     // match.
     void AddString(unsigned code, unsigned prev, unsigned b) {
-        const unsigned lm1 = lengthM1[prev];
-        const unsigned used = (lm1 & (kBlock - 1)) + 1;  // bytes in prev's last block
+        std::uint64_t m = meta[prev];
+        const unsigned used = (LengthM1(m) & (kBlock - 1)) + 1;  // bytes in prev's last block
         TBlock v;
         if (used < kBlock) {
             std::memcpy(&v, block[prev], kBlock);
             TBlock at;
             std::memcpy(&at, kOneAt + kBlock - used, kBlock);
             v |= at & static_cast<std::uint8_t>(b);
-            prefix[code] = prefix[prev];
         } else {
-            v = TBlock{} ;
+            v = TBlock{};
             v[0] = static_cast<std::uint8_t>(b);
-            prefix[code] = static_cast<std::uint16_t>(prev);
+            m = (m & ~std::uint64_t{0xFFFF}) | prev;
         }
         std::memcpy(block[code], &v, kBlock);
-        lengthM1[code] = static_cast<std::uint16_t>(lm1 + 1);
-        first[code] = first[prev];
+        meta[code] = m + (std::uint64_t{1} << 16);
     }
 };
 
@@ -108,11 +109,9 @@ TLzwDecoder::TLzwDecoder(int literalWidth, bool suspect) : state_(new State) {
     s.mask = s.capacity - 1;
     s.suspect = suspect;
     for (unsigned i = 0; i < s.clear; ++i) {
+        std::memset(s.block[i], 0, kBlock);
         s.block[i][0] = static_cast<std::uint8_t>(i);
-        for (unsigned w = 1; w < kBlockWords; ++w) s.block[i][w] = 0;
-        s.prefix[i] = 0;
-        s.lengthM1[i] = 0;
-        s.first[i] = static_cast<std::uint8_t>(i);
+        s.meta[i] = std::uint64_t{static_cast<std::uint8_t>(i)} << 32;
     }
 }
 
@@ -220,7 +219,7 @@ TLzwDecoder::TStatus TLzwDecoder::Decode(const std::uint8_t* in, std::size_t inC
                 // The new entry is the previous string and the first byte of
                 // this one; for the code being defined right now, that is the
                 // previous string's own first byte.
-                t.AddString(nextFree, prevCode, code == nextFree ? t.first[prevCode] : t.first[code]);
+                t.AddString(nextFree, prevCode, State::First(t.meta[code == nextFree ? prevCode : code]));
                 ++nextFree;
                 if (nextFree >= capacity) {
                     if (width < kMaxCodeWidth) {
@@ -234,7 +233,7 @@ TLzwDecoder::TStatus TLzwDecoder::Decode(const std::uint8_t* in, std::size_t inC
             } else if (code == nextFree) {
                 return finish(TStatus::Damaged);
             }
-            const std::size_t lm1 = t.lengthM1[code];
+            const std::size_t lm1 = State::LengthM1(t.meta[code]);
             const std::size_t room = outCount - o;
             if (lm1 + kBlock <= room) {
                 t.WriteString(code, out + o);
