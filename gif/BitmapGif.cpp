@@ -24,8 +24,10 @@ std::vector<std::uint8_t> BitmapGifBytes(TBitmap& bitmap, TGifTransparency trans
     return stream.Bytes();
 }
 
-void SaveBitmapGif(TBitmap& bitmap, const std::string& fileName, TGifTransparency transparency) {
+void SaveBitmapGif(TBitmap& bitmap, const std::string& fileName, TGifTransparency transparency,
+                   const std::function<void(const std::string&)>& notice) {
     TGIFImage gif;
+    gif.OnNotice = notice;
     Fill(gif, bitmap, transparency);
     gif.SaveToFile(fileName);
 }

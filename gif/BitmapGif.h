@@ -2,6 +2,7 @@
 // and the studio save a seal, so that all three write the same bytes.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ enum class TGifTransparency {
 // The GIF file's bytes; the bitmap is read, not changed.
 std::vector<std::uint8_t> BitmapGifBytes(TBitmap& bitmap, TGifTransparency transparency = TGifTransparency::FromBitmap);
 void WriteBitmapGif(TBitmap& bitmap, TStream& stream, TGifTransparency transparency = TGifTransparency::FromBitmap);
-// Written whole or not at all (the old file stays on failure).
+// Written whole or not at all (the old file stays on failure). The notice,
+// when given, is told why a colour reduction that cannot be made gives up.
 void SaveBitmapGif(TBitmap& bitmap, const std::string& fileName,
-                   TGifTransparency transparency = TGifTransparency::FromBitmap);
+                   TGifTransparency transparency = TGifTransparency::FromBitmap,
+                   const std::function<void(const std::string&)>& notice = {});

@@ -1,5 +1,6 @@
-// Encoding of a frame: its bitmap reduced to at most 8 bits a pixel, the
-// colour table taken from the result and the rows LZW-compressed.
+// Encoding of a frame: its bitmap reduced to an indexed image of at most 8
+// bits a pixel, the colour table taken from the result and the rows
+// LZW-compressed.
 #include <algorithm>
 #include <cstring>
 
@@ -55,6 +56,18 @@ void EncodeIndexedRows(TGIFFrame& frame, const TColorTable& table, const TGifRow
     }
 }
 
+// Up to 256 entries of the palette, the rest of the table's count black.
+TColorTable TableOf(const std::vector<TRGBQuad>& palette, int bits) {
+    TColorTable table;
+    table.Count = 1 << bits;
+    for (int i = 0; i < table.Count && i < static_cast<int>(palette.size()); ++i) {
+        table.Entries[i][0] = palette[static_cast<std::size_t>(i)].rgbRed;
+        table.Entries[i][1] = palette[static_cast<std::size_t>(i)].rgbGreen;
+        table.Entries[i][2] = palette[static_cast<std::size_t>(i)].rgbBlue;
+    }
+    return table;
+}
+
 }  // namespace
 
 void TGIFFrame::EncodeBitmap() {
@@ -62,28 +75,32 @@ void TGIFFrame::EncodeBitmap() {
     TRasterFormat format = QueryRasterFormat(Bitmap.get());
     if (format == rf1Bit || format == rf4Bit || format == rf8Bit) {
         // Already palettised: encoded with its own palette, straight from its
-        // rows (the same bytes as going through its BMP image).
+        // rows, no copy.
         if (Bitmap->Width() > 0xFFFF || Bitmap->Height() > 0xFFFF)
             throw EInvalidGraphicOperation(GifMsg::GIFEncodeError);
         const int bits = Bitmap->BitsPerPixel();
-        TColorTable table;
-        table.Count = 1 << bits;
-        const auto& palette = Bitmap->Palette();
-        for (int i = 0; i < table.Count && i < static_cast<int>(palette.size()); ++i) {
-            table.Entries[i][0] = palette[static_cast<std::size_t>(i)].rgbRed;
-            table.Entries[i][1] = palette[static_cast<std::size_t>(i)].rgbGreen;
-            table.Entries[i][2] = palette[static_cast<std::size_t>(i)].rgbBlue;
-        }
         TGifRows info{Bitmap->Width(), Bitmap->Height(), bits};
         info.TopDown = true;
-        EncodeIndexedRows(*this, table, info, Bitmap->Bits());
+        EncodeIndexedRows(*this, TableOf(Bitmap->Palette(), bits), info, Bitmap->Bits());
         return;
     }
     TReductionMethod method = Grayscale ? rmGrayRamp : DefaultReductionMethod;
-    std::unique_ptr<TMemoryStream> stream = BitmapToDibStream(Bitmap.get(), rf8Bit, method);
+    TInformationNotice notice;
+    if (Owner) notice = Owner->OnNotice;
+    const TIndexedImage image = ReduceToIndexed(*Bitmap, rf8Bit, method, notice);
     if (method == rmGrayRamp) Grayscale = true;
-    if (stream->Size() == 0) Bitmap->SaveToStream(*stream);
-    EncodeBmpStream(*stream);
+    EncodeIndexed(image);
+}
+
+void TGIFFrame::EncodeIndexed(const TIndexedImage& image) {
+    const int bits = image.BitsPerPixel;
+    if ((bits != 1 && bits != 4 && bits != 8) || image.Width <= 0 || image.Height <= 0 || image.Width > 0xFFFF ||
+        image.Height > 0xFFFF ||
+        image.Rows.size() < static_cast<std::size_t>(image.RowBytes()) * static_cast<std::size_t>(image.Height))
+        throw EInvalidGraphicOperation(GifMsg::GIFEncodeError);
+    TGifRows info{image.Width, image.Height, bits};
+    info.TopDown = true;
+    EncodeIndexedRows(*this, TableOf(image.Palette, bits), info, image.Rows.data());
 }
 
 void TGIFFrame::EncodeBmpStream(TMemoryStream& stream) {

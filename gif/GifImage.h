@@ -4,6 +4,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "platform/Clipboard.h"
 #include "platform/Errors.h"
 #include "platform/Graphics.h"
+#include "platform/IndexedImage.h"
 #include "platform/Stream.h"
 #include "platform/Types.h"
 
@@ -105,6 +107,9 @@ public:
 
     // Encoding (the writer calls these).
     void EncodeBitmap();
+    // The frame's encoded data, table and size from an indexed image (the
+    // image's global table when it has none yet).
+    void EncodeIndexed(const TIndexedImage& image);
     void EncodeBmpStream(TMemoryStream& stream);
     void SyncExtensions();
 
@@ -171,6 +176,10 @@ public:
     void ReadGIFStream(TStream& stream, std::int64_t size);
     // Reads size bytes of stream as a GIF file; decodes frame 0 when asked.
     void ParseGifData(TStream& stream, std::int64_t size, bool decodeFirst);
+
+    // Told the message of an unsupported colour reduction before saving is
+    // abandoned; a window shows it in a box.
+    std::function<void(const std::string&)> OnNotice;
 
     // Passes encoder and decoder progress to OnProgress.
     void NotifyProgress(TProgressStage stage, int percent, const std::string& msg) {

@@ -1,7 +1,7 @@
-// Colour reduction: a bitmap becomes a BMP file image in memory at 1, 4 or
-// 8 bits a pixel. For 8 bits one of six methods builds the colour table and
-// the index rows; the most-frequent-colours method is the default and runs
-// on every saved seal.
+// Colour reduction: a bitmap becomes an indexed image at 1, 4 or 8 bits a
+// pixel (or, for callers that want one, a BMP file image in memory). For 8
+// bits one of six methods builds the colour table and the index rows; the
+// most-frequent-colours method is the default and runs on every saved seal.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/BmpFormat.h"
 #include "platform/Graphics.h"
+#include "platform/IndexedImage.h"
 #include "platform/Stream.h"
 
 enum TRasterFormat : std::uint8_t {
@@ -22,53 +24,42 @@ enum TReductionMethod : std::uint8_t {
 };
 
 // The method every 8-bit conversion without an explicit choice uses.
-extern TReductionMethod DefaultReductionMethod;
+inline constexpr TReductionMethod DefaultReductionMethod = rmFrequentColors;
 
-// Shown before an unsupported conversion is abandoned with EAbort. The window
-// sets it to an information box (and resets the busy cursor); headless users
-// leave it doing nothing.
-extern std::function<void(const std::string&)> ShowInformationMessage;
+// Told the message before an unsupported conversion is abandoned with
+// EAbort. A window passes one that shows an information box; headless
+// callers pass none.
+using TInformationNotice = std::function<void(const std::string&)>;
 
 namespace PaletteMsg {
 inline constexpr const char* NotImplemented = "Function not yet implemented";
 }
 
-// The 40-byte BMP info header, little-endian on the wire.
-struct TBitmapInfoHeader {
-    std::uint32_t biSize = 40;
-    std::int32_t biWidth = 0;
-    std::int32_t biHeight = 0;
-    std::uint16_t biPlanes = 1;
-    std::uint16_t biBitCount = 0;
-    std::uint32_t biCompression = 0;
-    std::uint32_t biSizeImage = 0;
-    std::int32_t biXPelsPerMeter = 0;
-    std::int32_t biYPelsPerMeter = 0;
-    std::uint32_t biClrUsed = 0;
-    std::uint32_t biClrImportant = 0;
-
-    // Byte form and back (40 bytes at p).
-    void WriteTo(std::uint8_t* p) const;
-    static TBitmapInfoHeader ReadFrom(const std::uint8_t* p);
-};
-
 // 256 entries of blue, green, red, reserved.
 using TDibPalette = std::array<TRGBQuad, 256>;
 static_assert(sizeof(TDibPalette) == 1024, "a colour table is written as it lies in memory");
 
-// Offsets and sizes of the 8-bit result.
-inline constexpr int BmpFileHeaderSize = 14;
-inline constexpr int BmpInfoHeaderSize = 40;
+// Size of the 8-bit result's head.
 inline constexpr int Dib8HeadSize = BmpFileHeaderSize + BmpInfoHeaderSize + 256 * 4;  // 1078
+
+// The bitmap as an indexed image at the target format (rf1Bit, rf4Bit or
+// rf8Bit), with the pixels and table BitmapToDibStream would store. Raises
+// EInvalidGraphic "Bitmap image is not valid" for a bitmap without an
+// image; any other target tells the notice "Function not yet implemented"
+// and raises EAbort.
+TIndexedImage ReduceToIndexed(const TBitmap& bitmap, TRasterFormat target, TReductionMethod method,
+                              const TInformationNotice& notice = {});
 
 // A new memory stream at position 0 holding the bitmap as a BMP file image
 // at the target format. Raises EInvalidGraphic "Bitmap image is not valid"
-// for a bitmap without an image; an unsupported target shows
+// for a bitmap without an image; an unsupported target tells the notice
 // "Function not yet implemented" and raises EAbort.
-std::unique_ptr<TMemoryStream> BitmapToDibStream(TBitmap* bitmap, TRasterFormat target, TReductionMethod method);
+std::unique_ptr<TMemoryStream> BitmapToDibStream(TBitmap* bitmap, TRasterFormat target, TReductionMethod method,
+                                                 const TInformationNotice& notice = {});
 // As above with the target chosen from a colour count (2, 16, 256, more)
 // and DefaultReductionMethod.
-std::unique_ptr<TMemoryStream> BitmapToDibStreamForColors(TBitmap* bitmap, int colors);
+std::unique_ptr<TMemoryStream> BitmapToDibStreamForColors(TBitmap* bitmap, int colors,
+                                                          const TInformationNotice& notice = {});
 
 // rf1Bit, rf4Bit, rf8Bit or rf24Bit by the bitmap's bits a pixel; rfDevice
 // for a null bitmap or one without an image.

@@ -1,7 +1,5 @@
 #include "platform/Graphics.h"
 
-#include "platform/BmpFormat.h"
-
 #include <algorithm>
 #include <cstring>
 #include <mutex>
@@ -133,6 +131,24 @@ void TBitmap::Allocate(int width, int height, TPixelFormat format) {
     std::size_t bytes = static_cast<std::size_t>(stride_) * static_cast<std::size_t>(height);
     data_.assign(bytes, 0);
     if (bytes) Fill(clWhite);
+}
+
+void TBitmap::Adopt(TIndexedImage&& image) {
+    const int bits = image.BitsPerPixel;
+    if (image.Width < 0 || image.Height < 0 || (bits != 1 && bits != 4 && bits != 8) ||
+        image.Rows.size() < static_cast<std::size_t>(image.RowBytes()) * static_cast<std::size_t>(image.Height))
+        throw EInvalidGraphic(PlatformMsg::InvalidBitmap);
+    width_ = image.Width;
+    height_ = image.Height;
+    format_ = static_cast<TPixelFormat>(bits);
+    stride_ = DibRowBytes(width_, bits);
+    palette_ = std::move(image.Palette);
+    palette_.resize(std::size_t(1) << bits);
+    data_ = std::move(image.Rows);
+    data_.resize(static_cast<std::size_t>(stride_) * static_cast<std::size_t>(height_));
+    monochrome_ = bits == 1;
+    image = TIndexedImage();
+    Changed();
 }
 
 void TBitmap::SetSize(int width, int height) {
@@ -267,120 +283,6 @@ void TBitmap::Draw(TBitmap& dest, const TRect& rect) { StretchInto(*this, dest, 
 
 void TBitmap::DrawTransparent(TBitmap& dest, const TRect& rect, TColor transparentColor) {
     StretchInto(*this, dest, rect, true, transparentColor);
-}
-
-// BMP file image: 14-byte file header, 40-byte info header, colour table,
-// rows bottom-up.
-void TBitmap::SaveToStream(TStream& stream) {
-    if (width_ == 0 || height_ == 0) return;
-    int bits = BitsPerPixel();
-    int colors = format_ == TPixelFormat::pf24bit ? 0 : (1 << bits);
-    std::uint32_t offset = 14 + 40 + 4 * colors;
-    std::uint32_t image = static_cast<std::uint32_t>(stride_) * static_cast<std::uint32_t>(height_);
-    std::vector<std::uint8_t> head(offset, 0);
-    std::uint8_t* h = head.data();
-    WriteBmpFileHeader(h, offset + image, offset);
-    Put32(h + 14, 40);
-    Put32(h + 18, static_cast<std::uint32_t>(width_));
-    Put32(h + 22, static_cast<std::uint32_t>(height_));
-    Put16(h + 26, 1);
-    Put16(h + 28, static_cast<std::uint32_t>(bits));
-    Put32(h + 34, image);
-    for (int i = 0; i < colors; ++i) {
-        const TRGBQuad& q = i < static_cast<int>(palette_.size()) ? palette_[i] : TRGBQuad{};
-        head[54 + 4 * i] = q.rgbBlue;
-        head[55 + 4 * i] = q.rgbGreen;
-        head[56 + 4 * i] = q.rgbRed;
-    }
-    stream.WriteBuffer(head.data(), offset);
-    for (int y = height_ - 1; y >= 0; --y) stream.WriteBuffer(ScanLine(y), stride_);
-}
-
-void TBitmap::LoadFromStream(TStream& stream) {
-    auto bad = []() { throw EInvalidGraphic(PlatformMsg::InvalidBitmap); };
-    std::int64_t start = stream.Position();
-    std::int64_t avail = stream.Size() - start;
-    if (avail == 0) {
-        Allocate(0, 0, TPixelFormat::pf24bit);
-        Changed();
-        return;
-    }
-    std::uint8_t fh[14];
-    if (avail < 14 + 40) bad();
-    stream.ReadBuffer(fh, 14);
-    if (fh[0] != 'B' || fh[1] != 'M') bad();
-    std::uint32_t pixelOffset = Get32(fh + 10);
-    std::uint32_t infoSize = stream.ReadDWord();
-    if (infoSize < 40 || infoSize > 1024) bad();
-    std::vector<std::uint8_t> info(infoSize);
-    std::memcpy(info.data(), &infoSize, 4);
-    stream.ReadBuffer(info.data() + 4, infoSize - 4);
-    auto get16 = [&](std::size_t at) { return Get16(info.data() + at); };
-    auto get32 = [&](std::size_t at) { return Get32(info.data() + at); };
-    std::int32_t width = static_cast<std::int32_t>(get32(4));
-    std::int32_t rawHeight = static_cast<std::int32_t>(get32(8));
-    std::uint32_t bits = get16(14), compression = get32(16), used = get32(32);
-    if (width < 0 || rawHeight == INT32_MIN) bad();
-    bool topDown = rawHeight < 0;
-    int height = topDown ? -rawHeight : rawHeight;
-    if (width > MaxSide || height > MaxSide || std::int64_t(width) * height > MaxPixels) bad();
-    if (compression != 0 && !(compression == 3 && (bits == 16 || bits == 32))) bad();
-    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) bad();
-
-    std::uint32_t rMask = 0x7C00, gMask = 0x03E0, bMask = 0x001F;
-    if (bits == 32) { rMask = 0xFF0000; gMask = 0xFF00; bMask = 0xFF; }
-    std::int64_t tablePos = start + 14 + infoSize;
-    if (compression == 3) {
-        if (infoSize >= 52) {
-            rMask = get32(40); gMask = get32(44); bMask = get32(48);
-        } else {
-            stream.SetPosition(tablePos);
-            rMask = stream.ReadDWord(); gMask = stream.ReadDWord(); bMask = stream.ReadDWord();
-            tablePos += 12;
-        }
-    }
-    std::vector<TRGBQuad> pal;
-    if (bits <= 8) {
-        std::uint32_t n = used == 0 || used > (1u << bits) ? (1u << bits) : used;
-        std::vector<std::uint8_t> table(4 * n);
-        stream.SetPosition(tablePos);
-        stream.ReadBuffer(table.data(), static_cast<std::int64_t>(table.size()));
-        pal.resize(std::size_t(1) << bits);
-        for (std::uint32_t i = 0; i < n; ++i) pal[i] = TRGBQuad{table[4 * i], table[4 * i + 1], table[4 * i + 2], 0};
-    }
-    int srcStride = DibRowBytes(width, static_cast<int>(bits));
-    if (avail < static_cast<std::int64_t>(pixelOffset) + std::int64_t(srcStride) * height) bad();
-    stream.SetPosition(start + pixelOffset);
-
-    TPixelFormat fmt = bits <= 8 ? static_cast<TPixelFormat>(bits) : TPixelFormat::pf24bit;
-    palette_ = pal;
-    Allocate(width, height, fmt);
-    if (bits <= 8) palette_ = pal;
-    std::vector<std::uint8_t> row(static_cast<std::size_t>(srcStride));
-    auto channel = [](std::uint32_t v, std::uint32_t mask) -> std::uint8_t {
-        if (!mask) return 0;
-        int shift = 0;
-        while (!((mask >> shift) & 1)) ++shift;
-        std::uint32_t max = mask >> shift;
-        return static_cast<std::uint8_t>(((v & mask) >> shift) * 255 / max);
-    };
-    for (int i = 0; i < height; ++i) {
-        int y = topDown ? i : height - 1 - i;
-        std::uint8_t* dst = ScanLine(y);
-        if (bits <= 8 || bits == 24) {
-            stream.ReadBuffer(dst, srcStride);
-            continue;
-        }
-        stream.ReadBuffer(row.data(), srcStride);
-        for (int x = 0; x < width; ++x) {
-            std::uint32_t v = bits == 16 ? Get16(row.data() + 2 * x) : Get32(row.data() + 4 * x);
-            dst[3 * x] = channel(v, bMask);
-            dst[3 * x + 1] = channel(v, gMask);
-            dst[3 * x + 2] = channel(v, rMask);
-        }
-    }
-    monochrome_ = bits == 1;
-    Changed();
 }
 
 // ---- TPicture --------------------------------------------------------------

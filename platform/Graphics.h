@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Errors.h"
+#include "platform/IndexedImage.h"
 #include "platform/Stream.h"
 #include "platform/Types.h"
 
@@ -63,11 +64,6 @@ protected:
     bool transparent_ = false;
 };
 
-struct TRGBQuad {
-    std::uint8_t rgbBlue = 0, rgbGreen = 0, rgbRed = 0, rgbReserved = 0;
-    bool operator==(const TRGBQuad&) const = default;
-};
-
 enum class TPixelFormat { pf1bit = 1, pf4bit = 4, pf8bit = 8, pf24bit = 24 };
 
 // A raster of 1, 4, 8 or 24 bits a pixel. Rows are held top-down, each
@@ -111,6 +107,10 @@ public:
     int RowBytes() const { return stride_; }
     std::uint8_t* Bits() { return data_.data(); }
 
+    // Takes over the image's rows as they are, without a copy, and its
+    // palette (missing entries black); the bitmap becomes 1, 4 or 8 bits.
+    void Adopt(TIndexedImage&& image);
+
     // The palette entry closest to the colour (lower index on a tie); the
     // colour itself, resolved to RGB, at 24 bits.
     TColor NearestColor(TColor color) const;
@@ -144,7 +144,7 @@ private:
     bool fixedTransparent_ = false;
     TColor transparentColor_ = clWhite;
     std::vector<TRGBQuad> palette_;
-    std::vector<std::uint8_t> data_;
+    TPixelRows data_;
 };
 
 // Default palettes of the indexed formats (black/white, the 16 standard

@@ -1,7 +1,9 @@
 // Information messages of the colour reduction, shown in a box.
 #pragma once
+#include "palette/ColorReduce.h"
+
 class QWidget;
 
-// From now on an unsupported colour reduction tells the user in a box
-// owned by the window before it gives up.
-void InstallInformationBox(QWidget* owner);
+// A notice for the colour reduction that tells the user in a box owned by
+// the window (over no busy cursor) before an unsupported conversion gives up.
+TInformationNotice InformationBox(QWidget* owner);

@@ -319,8 +319,6 @@ void TSigilFrm::FormCreate() {
 
     ComboBoxEx1->setCurrentIndex(0);
     PlacePreview();
-
-    InstallInformationBox(this);
 }
 
 void TSigilFrm::showEvent(QShowEvent* event) {
@@ -447,7 +445,7 @@ void TSigilFrm::BtnSaveClick() {
         return static_cast<unsigned char>(c) >= 33;
     });
     if (visible == name.end()) return;
-    SaveBitmapGif(seal, name);
+    SaveBitmapGif(seal, name, TGifTransparency::FromBitmap, InformationBox(this));
 }
 
 void TSigilFrm::Button1Click() { close(); }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gif/GifImage.h"
+#include "gif/GifImageData.h"
 #include "palette/ColorReduce.h"
 #include "platform/Clipboard.h"
 #include "platform/Errors.h"
@@ -402,9 +403,7 @@ TEST(GifRead, RoundTripThroughTheWriterForEveryReductionMethod) {
     TBitmap src(37, 23, TPixelFormat::pf24bit);
     for (int y = 0; y < 23; ++y)
         for (int x = 0; x < 37; ++x) src.SetPixel(x, y, RGBColor(x * 7, y * 11, (x * y) % 256));
-    const TReductionMethod saved = DefaultReductionMethod;
     for (TReductionMethod m : {rmFrequentColors, rmMedianCut, rmLevels784, rmLevels666, rmChannelMosaic, rmGrayRamp}) {
-        DefaultReductionMethod = m;
         TGIFImage out;
         out.Assign(&src);
         out.Frames(0)->DelayMs = 120;
@@ -412,6 +411,8 @@ TEST(GifRead, RoundTripThroughTheWriterForEveryReductionMethod) {
         out.Frames(0)->Interlaced = (m % 2) == 1;
         out.Frames(0)->SetComment({"a frame"});
         out.Data->Comment = {"hello", "world"};
+        // The frame encoded from the method's reduction; the writer keeps it.
+        out.Frames(0)->EncodeIndexed(ReduceToIndexed(src, rf8Bit, m));
         TMemoryStream file;
         out.SaveToStream(file);
         // What the encoder saw: the 8-bit reduction of the bitmap.
@@ -443,7 +444,6 @@ TEST(GifRead, RoundTripThroughTheWriterForEveryReductionMethod) {
             for (int x = 0; x < 37; ++x) mismatches += bmp->Pixel(x, y) != reduced.Pixel(x, y);
         EXPECT_EQ(mismatches, 0);
     }
-    DefaultReductionMethod = saved;
 }
 
 TEST(GifRead, ClipboardExchange) {
@@ -500,3 +500,121 @@ TEST(GifRead, DrawAndAssignDecodedFrame) {
     EXPECT_TRUE(SameRGB(copy.TransparentColor(), Entry(3))) << "the frame's transparent colour, not the bottom-left pixel";
     EXPECT_TRUE(SameRGB(copy.Pixel(0, 1), Entry(2)));
 }
+
+namespace {
+
+enum class Cut { Whole, Short, Damaged };
+
+struct FrameCase {
+    int colorBits;  // 1 gives 1-bit rows, 3 gives 4-bit rows with grey entries, 5 gives 8-bit rows
+    bool interlaced;
+    Cut cut;
+};
+
+class DecodedFrameBytes : public ::testing::TestWithParam<FrameCase> {};
+
+// A 13 x 9 frame (filler in every row at every depth) decoded by the frame
+// has the bytes of a decode into cleared rows: pixels, zero where the data
+// stops, zero filler; its BMP file image is those rows under the header and
+// the table (entries past the frame's, four bytes of 128).
+TEST_P(DecodedFrameBytes, AsDecodedIntoClearedRows) {
+    const FrameCase c = GetParam();
+    const int w = 13, h = 9;
+    const int bits = c.colorBits == 1 ? 1 : c.colorBits <= 4 ? 4 : 8;
+    const int rowBytes = DibRowBytes(w, bits);
+
+    // Top-down rows of indexes in the table, encoded as the writer would.
+    Bytes rows(static_cast<std::size_t>(rowBytes) * h, 0);
+    std::uint32_t seed = 99;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            const unsigned v = (seed >> 16) & ((1u << c.colorBits) - 1);
+            rows[static_cast<std::size_t>(y * rowBytes + x * bits / 8)] |=
+                static_cast<std::uint8_t>(v << (8 - bits - (x * bits) % 8));
+        }
+    TGifRows info{w, h, bits};
+    info.TopDown = true;
+    TMemoryStream encoded;
+    EncodeImageData(encoded, info, c.interlaced, {}, rows.data());
+    Bytes data = encoded.Bytes();
+    if (c.cut == Cut::Short) data = Bytes{data[0], 12} << Bytes(data.begin() + 2, data.begin() + 14) << Bytes{0};
+    if (c.cut == Cut::Damaged) data[data.size() / 2] ^= 0x5A;
+
+    // What a decode into cleared rows gives.
+    Bytes expected(rows.size(), 0);
+    TMemoryStream source(data);
+    const bool damaged = DecodeImageData(source, info, c.interlaced, {}, expected.data(), c.colorBits, true);
+
+    const Bytes file = Header(w, h, 0) << Image(w, h, data, c.colorBits, c.interlaced) << Bytes{0x3B};
+    TGIFImage img;
+    TMemoryStream in(file);
+    img.ParseGifData(in, in.Size(), false);
+    ASSERT_EQ(img.Count(), 1);
+    TGIFFrame* f = img.Frames(0);
+    {
+        // What a block just freed held, in case the rows get it back.
+        std::vector<std::uint8_t> junk(rows.size(), 0xA5);
+        EXPECT_EQ(junk.back(), 0xA5);
+    }
+    TBitmap* bmp = f->GetBitmap();
+    ASSERT_EQ(bmp->BitsPerPixel(), bits);
+    ASSERT_EQ(bmp->Width(), w);
+    ASSERT_EQ(bmp->Height(), h);
+    ASSERT_EQ(bmp->RowBytes(), rowBytes);
+    EXPECT_EQ(Bytes(bmp->Bits(), bmp->Bits() + rows.size()), expected);
+    EXPECT_EQ(f->Corrupted, damaged);
+    if (c.cut == Cut::Whole) {
+        EXPECT_EQ(expected, rows);
+    }
+    if (c.cut == Cut::Short) {
+        EXPECT_TRUE(damaged);
+    }
+
+    Bytes head = Str("BM");
+    auto put32 = [&](std::uint32_t v) { head = head << W(v & 0xFFFF) << W(v >> 16); };
+    const std::uint32_t offset = 14 + 40 + 4 * (1u << bits);
+    put32(offset + static_cast<std::uint32_t>(rows.size()));
+    put32(0);
+    put32(offset);
+    for (std::uint32_t v : {40u, std::uint32_t(w), std::uint32_t(h), 1u | (std::uint32_t(bits) << 16), 0u,
+                            static_cast<std::uint32_t>(rows.size()), 0u, 0u, 0u, 0u})
+        put32(v);
+    std::vector<TRGBQuad> palette;
+    for (int i = 0; i < (1 << bits); ++i) {
+        if (i < (1 << c.colorBits)) {
+            head = head << Bytes{B(i), G(i), R(i), 0};
+            palette.push_back(TRGBQuad{B(i), G(i), R(i), 0});
+        } else {
+            head = head << Bytes{128, 128, 128, 128};
+            palette.push_back(TRGBQuad{128, 128, 128, 0});
+        }
+    }
+    EXPECT_EQ(bmp->Palette(), palette);
+    Bytes bmpFile = head;
+    for (int y = h - 1; y >= 0; --y)
+        bmpFile = bmpFile << Bytes(expected.begin() + y * rowBytes, expected.begin() + (y + 1) * rowBytes);
+    TMemoryStream out;
+    f->DecodeToBmpStream(out);
+    EXPECT_EQ(out.Position(), 0);
+    EXPECT_EQ(out.Bytes(), bmpFile);
+}
+
+std::vector<FrameCase> FrameCases() {
+    std::vector<FrameCase> v;
+    for (int colorBits : {1, 3, 5})
+        for (bool interlaced : {false, true})
+            for (Cut cut : {Cut::Whole, Cut::Short, Cut::Damaged}) v.push_back({colorBits, interlaced, cut});
+    return v;
+}
+
+std::string CaseName(const ::testing::TestParamInfo<FrameCase>& i) {
+    static const char* const cut[] = {"Whole", "Short", "Damaged"};
+    return "Table" + std::to_string(1 << i.param.colorBits) +
+           (i.param.interlaced ? "Interlaced" : "") + cut[static_cast<int>(i.param.cut)];
+}
+
+INSTANTIATE_TEST_SUITE_P(DepthsOrdersAndDamage, DecodedFrameBytes, ::testing::ValuesIn(FrameCases()),
+                         CaseName);
+
+}  // namespace

@@ -10,14 +10,12 @@
 
 namespace {
 
-// Records what the information hook is shown and restores it afterwards.
+// Records what the notice passed to a conversion is told.
 struct MessageSpy {
     std::vector<std::string> shown;
-    std::function<void(const std::string&)> saved = ShowInformationMessage;
-    MessageSpy() {
-        ShowInformationMessage = [this](const std::string& m) { shown.push_back(m); };
+    TInformationNotice Notice() {
+        return [this](const std::string& m) { shown.push_back(m); };
     }
-    ~MessageSpy() { ShowInformationMessage = saved; }
 };
 
 TBitmap NoisyBitmap(int w, int h, std::uint32_t seed, int levels = 256) {
@@ -105,7 +103,7 @@ TEST(ColorReduce, UnsupportedTargetsShowTheMessageAndAbort) {
         SCOPED_TRACE(std::to_string(c.target) + "/" + std::to_string(c.method));
         MessageSpy spy;
         std::unique_ptr<TMemoryStream> s;
-        EXPECT_THROW(s = BitmapToDibStream(c.bitmap, c.target, c.method), EAbort);
+        EXPECT_THROW(s = BitmapToDibStream(c.bitmap, c.target, c.method, spy.Notice()), EAbort);
         EXPECT_EQ(s, nullptr);
         EXPECT_EQ(spy.shown, std::vector<std::string>{"Function not yet implemented"});
     }
@@ -117,12 +115,12 @@ TEST(ColorReduce, BitmapWithoutImageIsInvalid) {
     for (TBitmap* b : {static_cast<TBitmap*>(nullptr), &empty, &noRows}) {
         MessageSpy spy;
         try {
-            BitmapToDibStream(b, rf8Bit, rmFrequentColors);
+            BitmapToDibStream(b, rf8Bit, rmFrequentColors, spy.Notice());
             ADD_FAILURE() << "no error";
         } catch (const EInvalidGraphic& e) {
             EXPECT_STREQ(e.what(), "Bitmap image is not valid");
         }
-        EXPECT_THROW(BitmapToDibStream(b, rf15Bit, rmFrequentColors), EInvalidGraphic);
+        EXPECT_THROW(BitmapToDibStream(b, rf15Bit, rmFrequentColors, spy.Notice()), EInvalidGraphic);
         EXPECT_THROW(DescribeDib(b, rf8Bit), EInvalidGraphic);
         EXPECT_TRUE(spy.shown.empty());
         EXPECT_EQ(QueryRasterFormat(b), rfDevice);

@@ -124,7 +124,7 @@ namespace {
 
 TEST(InformationBox, ColourReductionMessageIsShownInABox) {
     QWidget owner;
-    InstallInformationBox(&owner);
+    TBitmap picture(4, 4);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QString title, text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
@@ -138,8 +138,8 @@ TEST(InformationBox, ColourReductionMessageIsShownInABox) {
         busy = QApplication::overrideCursor() != nullptr;
         box->accept();
     });
-    ShowInformationMessage(PaletteMsg::NotImplemented);
-    ShowInformationMessage = [](const std::string&) {};
+    // A conversion the reduction cannot make, told through the window's notice.
+    EXPECT_THROW(BitmapToDibStream(&picture, rf15Bit, rmFrequentColors, InformationBox(&owner)), EAbort);
     EXPECT_EQ(title, AppTitle);
     EXPECT_EQ(text, "Function not yet implemented");
     EXPECT_EQ(icon, QMessageBox::Information);
