@@ -1,5 +1,6 @@
-// Decoding a frame's encoded image data into its bitmap, by way of a BMP
-// file image of 1, 4 or 8 bits a pixel.
+// Decoding a frame's encoded image data into an indexed image of 1, 4 or 8
+// bits a pixel, whose rows the frame's bitmap then takes over.
+#include <algorithm>
 #include <cstring>
 
 #include "gif/GifImage.h"
@@ -28,75 +29,80 @@ void CheckFrameSize(int width, int height, std::int64_t encodedBytes) {
                                        std::to_string(height) + " pixels)");
 }
 
+// Bits of a stored pixel for the frame's colour-table size.
+int StoredBits(const TGIFItem& item) {
+    switch (item.BitsPerPixel) {
+        case 1: return 1;
+        case 2: case 3: case 4: return 4;
+        case 5: case 6: case 7: case 8: return 8;
+        default: throw EInvalidGraphicOperation(GifMsg::WrongGIFColors);
+    }
+}
+
+// Entries of the frame's colour table that the stored pixels can index.
+int TableEntries(const TGIFItem& item, int bitCount) {
+    return std::clamp<int>(item.ColorTable.Count, 0, std::min(256, 1 << bitCount));
+}
+
+// The frame's image at its size, checked, with the frame's colours (the
+// entries past its table mid grey); rows allocated, not yet written.
+TIndexedImage NewFrameImage(const TGIFItem& item) {
+    const int bitCount = StoredBits(item);
+    const int width = std::max(item.FrameWidth, 0);
+    const int height = std::max(item.FrameHeight, 0);
+    CheckFrameSize(width, height, item.EncodedData ? item.EncodedData->Size() : 0);
+    TIndexedImage image(width, height, bitCount);
+    image.Palette.assign(std::size_t(1) << bitCount, TRGBQuad{128, 128, 128, 0});
+    for (int i = 0; i < TableEntries(item, bitCount); ++i)
+        image.Palette[static_cast<std::size_t>(i)] =
+            TRGBQuad{item.ColorTable.Entries[i][2], item.ColorTable.Entries[i][1], item.ColorTable.Entries[i][0], 0};
+    return image;
+}
+
+// Decodes the frame's data into every byte of the image's rows.
+void DecodeInto(TGIFFrame& frame, TIndexedImage& image) {
+    TGIFItem& item = *frame.Item;
+    if (!item.EncodedData) {
+        std::fill(image.Rows.begin(), image.Rows.end(), std::uint8_t(0));
+        return;
+    }
+    item.EncodedData->SetPosition(0);
+    TGIFImage* owner = frame.Owner;
+    TGifProgress progress;
+    if (owner && owner->OnProgress)
+        progress = [owner](TProgressStage stage, int percent, const std::string& msg) {
+            owner->NotifyProgress(stage, percent, msg);
+        };
+    TGifRows rows{image.Width, image.Height, image.BitsPerPixel};
+    rows.TopDown = true;
+    const bool damaged = DecodeImageData(*item.EncodedData, rows, frame.Interlaced, progress, image.Rows.data(),
+                                         item.BitsPerPixel, TolerateDamagedData);
+    frame.Corrupted = frame.Corrupted || damaged;
+}
+
 }  // namespace
 
 TBitmap* TGIFFrame::GetBitmap() {
     if (Bitmap && !Bitmap->Empty()) return Bitmap.get();
     NewBitmap();
     if (!Item->EncodedData || Item->EncodedData->Size() == 0) return Bitmap.get();
-    TMemoryStream stream;
-    DecodeToBmpStream(stream);
-    Bitmap->LoadFromStream(stream);
+    // Decoded straight into rows the bitmap then takes over; a failure
+    // leaves the new, empty bitmap.
+    TIndexedImage image = NewFrameImage(*Item);
+    DecodeInto(*this, image);
+    Bitmap->Adopt(std::move(image));
     return Bitmap.get();
 }
 
 void TGIFFrame::DecodeToBmpStream(TMemoryStream& stream) {
-    TGIFItem& item = *Item;
-    int bitCount;
-    switch (item.BitsPerPixel) {
-        case 1: bitCount = 1; break;
-        case 2: case 3: case 4: bitCount = 4; break;
-        case 5: case 6: case 7: case 8: bitCount = 8; break;
-        default: throw EInvalidGraphicOperation(GifMsg::WrongGIFColors);
-    }
-    const int width = std::max(item.FrameWidth, 0);
-    const int height = std::max(item.FrameHeight, 0);
-    const std::int64_t encodedBytes = item.EncodedData ? item.EncodedData->Size() : 0;
-    CheckFrameSize(width, height, encodedBytes);
-
-    const std::uint32_t rowBytes = static_cast<std::uint32_t>(DibRowBytes(width, bitCount));
-    const std::uint32_t imageSize = rowBytes * static_cast<std::uint32_t>(height);
-    const std::uint32_t colors = 1u << bitCount;
-    const std::uint32_t offset = 14 + 40 + 4 * colors;
-
-    // The pixels are decoded straight into the stream, behind the headers;
-    // the new bytes start zeroed.
+    TIndexedImage image = NewFrameImage(*Item);
     stream.Clear();
-    stream.SetSize(offset + static_cast<std::int64_t>(imageSize));
-    std::uint8_t* p = stream.Memory();
-    WriteBmpFileHeader(p, offset + imageSize, offset);
-    std::uint8_t* info = p + 14;
-    Put32(info, 40);
-    Put32(info + 4, static_cast<std::uint32_t>(width));
-    Put32(info + 8, static_cast<std::uint32_t>(height));
-    Put16(info + 12, 1);
-    Put16(info + 14, static_cast<std::uint32_t>(bitCount));
-    Put32(info + 16, 0);
-    Put32(info + 20, imageSize);
-    std::uint8_t* pal = info + 40;
-    for (std::uint32_t i = 0; i < colors; ++i) {
-        std::uint8_t* q = pal + 4 * i;
-        if (static_cast<std::int32_t>(i) < item.ColorTable.Count && i < 256) {
-            q[0] = item.ColorTable.Entries[i][2];
-            q[1] = item.ColorTable.Entries[i][1];
-            q[2] = item.ColorTable.Entries[i][0];
-            q[3] = 0;
-        } else {
-            std::memset(q, 128, 4);
-        }
-    }
-
-    if (item.EncodedData) {
-        item.EncodedData->SetPosition(0);
-        TGIFImage* owner = Owner;
-        TGifProgress progress;
-        if (owner && owner->OnProgress)
-            progress = [owner](TProgressStage stage, int percent, const std::string& msg) {
-                owner->NotifyProgress(stage, percent, msg);
-            };
-        bool damaged = DecodeImageData(*item.EncodedData, TGifRows{width, height, bitCount}, Interlaced, progress,
-                                       stream.Memory() + offset, item.BitsPerPixel, TolerateDamagedData);
-        Corrupted = Corrupted || damaged;
-    }
+    DecodeInto(*this, image);
+    // The file image's table entries past the frame's table are four bytes
+    // of 128, reserved byte included.
+    image.Palette.resize(static_cast<std::size_t>(TableEntries(*Item, image.BitsPerPixel)));
+    stream.Bytes().reserve(BmpFileHeaderSize + BmpInfoHeaderSize + 4 * (std::size_t(1) << image.BitsPerPixel) +
+                           image.Rows.size());
+    WriteIndexedBmp(stream, image, 128);
     stream.SetPosition(0);
 }

@@ -114,17 +114,25 @@ struct SubBlocks {
     }
 };
 
-// Decodes rows into the stored pixels; true when the data is damaged.
+// Decodes rows into the stored pixels; true when the data is damaged. Every
+// byte of the rows is written: the pixels, zero where the data ends before
+// the last row and zero in the filler of each row.
 bool DecodeRows(SubBlocks& blocks, TLzwDecoder& lzw, const TGifRows& rows, bool interlaced, std::uint8_t* pixels,
                 ProgressGuard& progress, const std::uint8_t* start, std::int64_t total) {
     const int width = rows.Width, height = rows.Height, bits = rows.BitCount;
     const std::size_t rowBytes = static_cast<std::size_t>(DibRowBytes(width, bits));
+    const auto rowAt = [&](int y) {
+        return pixels + static_cast<std::size_t>(rows.TopDown ? y : height - 1 - y) * rowBytes;
+    };
+    const auto next = [&](int y, int& pass) { return interlaced ? NextInterlacedRow(y, height, pass) : y + 1; };
+    // Bytes holding the first n pixels of a row.
+    const auto bytesOf = [&](std::size_t n) { return (n * static_cast<std::size_t>(bits) + 7) / 8; };
     std::vector<std::uint8_t> unpacked(bits == 8 ? 0 : static_cast<std::size_t>(width));
     const std::uint8_t* block = nullptr;
     std::size_t blockLeft = 0;
     int pass = 0;
-    for (int y = 0; y < height; y = interlaced ? NextInterlacedRow(y, height, pass) : y + 1) {
-        std::uint8_t* row = pixels + static_cast<std::size_t>(rows.TopDown ? y : height - 1 - y) * rowBytes;
+    for (int y = 0; y < height; y = next(y, pass)) {
+        std::uint8_t* row = rowAt(y);
         std::uint8_t* target = bits == 8 ? row : unpacked.data();
         std::size_t made = 0;
         for (;;) {
@@ -142,11 +150,15 @@ bool DecodeRows(SubBlocks& blocks, TLzwDecoder& lzw, const TGifRows& rows, bool 
                 }
             }
             // The end code, damage or the data used up before the last row:
-            // what was made stays, the rest stays zero.
+            // what was made stays, the rest is zero.
             if (bits != 8) PackRow(unpacked.data(), static_cast<int>(made), bits, row);
+            std::memset(row + bytesOf(made), 0, rowBytes - bytesOf(made));
+            for (int rest = next(y, pass); rest < height; rest = next(rest, pass)) std::memset(rowAt(rest), 0, rowBytes);
             return status != TLzwDecoder::TStatus::End;
         }
         if (bits != 8) PackRow(unpacked.data(), width, bits, row);
+        const std::size_t filled = bytesOf(static_cast<std::size_t>(width));
+        std::memset(row + filled, 0, rowBytes - filled);
     }
     return false;
 }

@@ -31,7 +31,9 @@ void EncodeImageData(TStream& out, const TGifRows& rows, bool interlaced, const 
                      const std::uint8_t* pixels);
 
 // Decodes the image data block at the stream's position into pixels, a
-// zeroed buffer of Height * DibRowBytes(Width, BitCount) bytes. colorBits is
+// buffer of Height * DibRowBytes(Width, BitCount) bytes that need not be
+// cleared: every byte is written, pixels the data does not reach and row
+// filler as zero (unless an error is raised). colorBits is
 // the frame's colour-table exponent (1..8). Returns the damage mark: with
 // tolerate set, damaged data ends the decoding and is reported here instead
 // of raised. "Stream read error" when the code size byte is missing or a

@@ -1,6 +1,7 @@
 // LZW decoder and interlaced row order, on hand-made image data blocks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -74,7 +75,8 @@ Decoded Decode(const Bytes& block, int width, int height, int bitCount = 8, bool
     Decoded d;
     d.rowBytes = DibRowBytes(width, bitCount);
     d.height = height;
-    d.pixels.assign(static_cast<std::size_t>(d.rowBytes) * height, 0);
+    // Not cleared: every byte is the decoder's to write, zero where the data stops.
+    d.pixels.assign(static_cast<std::size_t>(d.rowBytes) * height, 0xA5);
     d.damaged = DecodeImageData(s, TGifRows{width, height, bitCount}, interlaced, progress, d.pixels.data(),
                                 colorBits, tolerate);
     return d;
@@ -303,3 +305,96 @@ TEST(LzwDecoder, ReportsProgressFromStartToEnd) {
     EXPECT_EQ(seen.back(), std::make_pair(TProgressStage::psEnding, 0));
     EXPECT_EQ(lastMsg, "Stream read error");
 }
+
+namespace {
+
+// Indexes below 1 << bits, packed into stored rows (bottom-up), filler zero.
+Bytes StoredRows(int width, int height, int bits, std::uint32_t seed) {
+    const int rowBytes = DibRowBytes(width, bits);
+    Bytes rows(static_cast<std::size_t>(rowBytes) * height, 0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            // Runs of a colour as well as noise, so codes of many lengths appear.
+            const unsigned v = ((seed >> 16) % 3 == 0 ? (seed >> 20) : static_cast<unsigned>(x / 3)) & ((1u << bits) - 1);
+            std::uint8_t& b = rows[static_cast<std::size_t>(y) * rowBytes + static_cast<std::size_t>(x * bits / 8)];
+            b = static_cast<std::uint8_t>(b | (v << (8 - bits - (x * bits) % 8)));
+        }
+    return rows;
+}
+
+enum class Cut { Whole, Short, Damaged };
+
+// The rows' image data block as the encoder writes it, whole, cut after a
+// third of its codes (no terminator), or with a byte in the middle of the
+// codes flipped.
+Bytes DataOf(const Bytes& rows, int width, int height, int bits, bool interlaced, Cut cut) {
+    TMemoryStream out;
+    EncodeImageData(out, TGifRows{width, height, bits}, interlaced, {}, rows.data());
+    Bytes block = out.Bytes();
+    if (cut == Cut::Short) {
+        const std::size_t keep = std::max<std::size_t>(1, (block.size() - 3) / 3);
+        Bytes cutBlock{block[0], static_cast<std::uint8_t>(keep)};
+        cutBlock.insert(cutBlock.end(), block.begin() + 2, block.begin() + 2 + static_cast<long>(keep));
+        return cutBlock;
+    }
+    if (cut == Cut::Damaged) block[2 + (block.size() - 3) / 2] ^= 0x5A;
+    return block;
+}
+
+struct DecodeCase {
+    int bits;
+    bool interlaced;
+    Cut cut;
+};
+
+class EveryByteWritten : public ::testing::TestWithParam<DecodeCase> {};
+
+// 13 x 9: rows with filler at every depth, and a height that spreads the
+// interlaced passes unevenly.
+TEST_P(EveryByteWritten, RowsDoNotDependOnWhatTheBufferHeld) {
+    const DecodeCase c = GetParam();
+    const int width = 13, height = 9;
+    const Bytes rows = StoredRows(width, height, c.bits, 7u + static_cast<std::uint32_t>(c.bits));
+    const Bytes block = DataOf(rows, width, height, c.bits, c.interlaced, c.cut);
+    const int rowBytes = DibRowBytes(width, c.bits);
+    std::vector<Bytes> got;
+    std::vector<bool> damaged;
+    for (std::uint8_t fill : {0x00, 0xFF, 0xA5}) {
+        TMemoryStream s(block);
+        Bytes pixels(static_cast<std::size_t>(rowBytes) * height, fill);
+        damaged.push_back(DecodeImageData(s, TGifRows{width, height, c.bits}, c.interlaced, {}, pixels.data(), 8, true));
+        got.push_back(pixels);
+    }
+    EXPECT_EQ(got[1], got[0]);
+    EXPECT_EQ(got[2], got[0]);
+    EXPECT_EQ(damaged[1], damaged[0]);
+    EXPECT_EQ(damaged[2], damaged[0]);
+    if (c.cut == Cut::Whole) {
+        EXPECT_FALSE(damaged[0]);
+        EXPECT_EQ(got[0], rows);
+    }
+    if (c.cut == Cut::Short) {
+        EXPECT_TRUE(damaged[0]);
+        EXPECT_NE(got[0], rows);
+    }
+}
+
+std::vector<DecodeCase> DecodeCases() {
+    std::vector<DecodeCase> v;
+    for (int bits : {1, 4, 8})
+        for (bool interlaced : {false, true})
+            for (Cut cut : {Cut::Whole, Cut::Short, Cut::Damaged}) v.push_back({bits, interlaced, cut});
+    return v;
+}
+
+std::string CaseName(const ::testing::TestParamInfo<DecodeCase>& i) {
+    static const char* const cut[] = {"Whole", "Short", "Damaged"};
+    return std::to_string(i.param.bits) + "bit" + (i.param.interlaced ? "Interlaced" : "") +
+           cut[static_cast<int>(i.param.cut)];
+}
+
+INSTANTIATE_TEST_SUITE_P(DepthsOrdersAndDamage, EveryByteWritten, ::testing::ValuesIn(DecodeCases()),
+                         CaseName);
+
+}  // namespace
