@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
             for (auto& entry : fs::recursive_directory_iterator(arg))
                 if (entry.is_regular_file() && entry.path().filename().string()[0] != '.' &&
                     entry.path().extension() != ".md" && entry.path().extension() != ".txt" &&
-                    entry.path().extension() != ".sh")
+                    entry.path().extension() != ".sh" && entry.path().extension() != ".py")
                     paths.push_back(entry.path());
             std::sort(paths.begin(), paths.end());
             for (auto& p : paths) ok = RunFile(p) && ok, ++files;

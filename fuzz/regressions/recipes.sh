@@ -13,7 +13,7 @@ if [ "${1:-}" = --check ]; then
   bad=0
   for f in "$here"/*; do
     name=$(basename "$f")
-    case $name in README.md | recipes.sh) continue ;; esac
+    case $name in *.md | *.sh | *.py) continue ;; esac  # notes and generators, not inputs
     if [ ! -f "$out/$name" ]; then echo "$name: no recipe"; bad=1
     elif ! cmp -s "$f" "$out/$name"; then echo "$name: the recipe writes other bytes"; bad=1; fi
   done
