@@ -26,9 +26,9 @@ inline std::uint64_t LoadLittle64(const std::uint8_t* p) {
 
 struct TLzwDecoder::State {
     // A code's string is its last block (1 to kBlock bytes, zeros after
-    // them) behind the string of `prefix`, whose length is a multiple of
-    // kBlock. A new code is its
-    // predecessor's block with one byte more, or a block of its own.
+    // them) behind the string of its prefix code, whose length is a multiple
+    // of kBlock. A new code is its predecessor's block with one byte more,
+    // or a block of its own.
     alignas(16) std::uint8_t block[kMaxCodes][kBlock];
     // What else a code knows, in one word, made and read back whole: the
     // prefix code in bits 0..15, length - 1 in 16..31, the first byte in
