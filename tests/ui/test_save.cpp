@@ -11,6 +11,10 @@
 #include <sys/fsuid.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
+
+#include "TestData.h"
 #include "WindowFixture.h"
 #include "gif/GifImage.h"
 #ifdef SIGIL_HAVE_GIFLIB
@@ -103,6 +107,25 @@ TEST_F(SaveTest, SavedFileHoldsThePreview) {
     ASSERT_EQ(shown.size(), QSize(113, 113));
     EXPECT_EQ(shown.convertToFormat(QImage::Format_RGB888),
               frm->SignImg->PictureImage().convertToFormat(QImage::Format_RGB888));
+}
+
+// The window and `render -o x.gif` save through one call: the same seal
+// gives the same file, byte for byte.
+TEST_F(SaveTest, SavedFileIsWhatRenderWrites) {
+    const std::string cli = BinDir() + "/sigilcraft-cli";
+    if (!std::filesystem::exists(cli)) GTEST_SKIP() << "sigilcraft-cli is not built";
+    QTest::mouseClick(frm->Blue, Qt::LeftButton);
+    Retype(frm->SpinEdit3, "30");
+    const QString saved = dir.filePath("window.gif"), rendered = dir.filePath("render.gif");
+    ChooseName(saved);
+    QTest::mouseClick(frm->BtnSave, Qt::LeftButton);
+    ASSERT_TRUE(errors.empty()) << errors[0].toStdString();
+    const std::string command = "QT_QPA_PLATFORM=offscreen '" + cli + "' render --color blue --diameter 30 -o '" +
+                                rendered.toStdString() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const QByteArray bytes = FileBytes(saved);
+    ASSERT_FALSE(bytes.isEmpty());
+    EXPECT_TRUE(bytes == FileBytes(rendered));
 }
 
 TEST_F(SaveTest, NameWithoutExtensionGetsGifAndIsOfferedAgain) {
