@@ -103,8 +103,8 @@ TColor DeclaredTransparent(TGIFFrame& f) {
     const TExtension* gce = FindExtension(f.Extensions.get(), ekGraphicControl);
     if (!gce || !(gce->BlockBytes[1] & 1)) return clNone;
     const int index = gce->BlockBytes[4];
-    if (index >= f.Item->ColorTable.Count) return clNone;
-    return TableEntryColor(f.Item->ColorTable.Entries[index]);
+    if (index >= f.Item->ColorTable->Count) return clNone;
+    return TableEntryColor(f.Item->ColorTable->Entries[index]);
 }
 
 std::string JsonColor(TColor c) { return c == clNone ? "null" : "\"" + Hex(c) + "\""; }
@@ -118,8 +118,87 @@ struct FrameInfo {
     int DelayMs, Disposal;
     bool Damaged;
     std::string DecodeError;
-    std::vector<std::string> Comment;
+    const char* DecodeErrorKind;
+    const TStringList* Comment;
 };
+
+// One frame decoded for its damage mark; the bitmap is dropped again at
+// once, so a file of a million frames holds one frame's pixels at a time.
+FrameInfo Describe(TGIFFrame& f) {
+    FrameInfo fi{f.Item->FrameWidth, f.Item->FrameHeight, f.Origin.X, f.Origin.Y, f.Interlaced, f.LocalColors,
+                 f.Item->ColorTable->Count, DeclaredTransparent(f), f.DelayMs, f.Disposal, false, "", nullptr,
+                 f.CommentStrings(false)};
+    try {
+        f.GetBitmap();
+    } catch (const Exception& e) {
+        fi.DecodeError = e.what();
+        fi.DecodeErrorKind = ErrorKindName(e.Kind());
+    } catch (const std::exception& e) {
+        fi.DecodeError = e.what();
+        fi.DecodeErrorKind = ErrorKindName(TErrorKind::Other);
+    }
+    f.Bitmap.reset();
+    fi.Damaged = f.Corrupted;
+    return fi;
+}
+
+// Text goes out in pieces as it is made: the description of a large file is
+// never held whole.
+class Output {
+public:
+    std::ostringstream& Text() { return text_; }
+    void Flush(bool always = false) {
+        if (!always && text_.tellp() < (1 << 16)) return;
+        std::cout << text_.str();
+        text_.str("");
+    }
+
+private:
+    std::ostringstream text_;
+};
+
+void PrintJsonFrame(Output& output, std::size_t i, const FrameInfo& f) {
+    std::ostringstream& out = output.Text();
+    out << (i ? "," : "") << "\n    {\"index\": " << i << ", \"width\": " << f.Width << ", \"height\": " << f.Height
+        << ", \"left\": " << f.Left << ", \"top\": " << f.Top << ", \"interlaced\": " << Bool(f.Interlaced)
+        << ", \"localColorTable\": " << Bool(f.LocalColors) << ", \"colors\": " << f.Colors
+        << ", \"transparent\": " << JsonColor(f.Transparent) << ", \"delayMs\": " << f.DelayMs
+        << ", \"disposal\": " << f.Disposal << ", \"damaged\": " << Bool(f.Damaged) << ", \"comment\": [";
+    if (f.Comment)
+        for (std::size_t k = 0; k < f.Comment->size(); ++k) {
+            out << (k ? ", " : "") << Json((*f.Comment)[k]);
+            output.Flush();
+        }
+    out << "]";
+    if (!f.DecodeError.empty())
+        out << ", \"error\": " << Json(f.DecodeError) << ", \"errorKind\": \"" << f.DecodeErrorKind << "\"";
+    out << "}";
+}
+
+void PrintTextFrame(Output& output, std::size_t i, const FrameInfo& f) {
+    std::ostringstream& out = output.Text();
+    out << "frame " << i << ": " << f.Width << " x " << f.Height << " at (" << f.Left << ", " << f.Top << ")"
+        << ", interlaced " << (f.Interlaced ? "yes" : "no") << ", local table " << (f.LocalColors ? "yes" : "no")
+        << " (" << f.Colors << " colours)"
+        << ", transparent " << (f.Transparent == clNone ? "none" : Hex(f.Transparent)) << ", delay " << f.DelayMs
+        << " ms, disposal " << f.Disposal << ", damaged " << (f.Damaged ? "yes" : "no");
+    if (!f.DecodeError.empty()) out << ", cannot decode: " << Printable(f.DecodeError);
+    out << "\n";
+    if (f.Comment)
+        for (const auto& line : *f.Comment) {
+            out << "  comment: " << Printable(line) << "\n";
+            output.Flush();
+        }
+}
+
+// A file that cannot be read at all, for --json: the message, the system's
+// reason when there is one, and the kind to tell errors apart by.
+void PrintJsonFailure(const std::string& file, const std::exception& e) {
+    const auto* ours = dynamic_cast<const Exception*>(&e);
+    std::cout << "{\n  \"file\": " << Json(file) << ",\n  \"error\": " << Json(e.what()) << ",\n";
+    if (ours && !ours->Reason().empty()) std::cout << "  \"reason\": " << Json(ours->Reason()) << ",\n";
+    std::cout << "  \"errorKind\": \"" << ErrorKindName(ours ? ours->Kind() : TErrorKind::Other) << "\"\n}\n";
+}
 
 struct InfoCall {
     std::vector<std::string> files;
@@ -133,71 +212,49 @@ int Info(const InfoCall& c) {
     const bool json = c.json;
 
     TGIFImage image;
-    TMemoryStream input(cli::ReadInput(file));
-    image.LoadFromStream(input);
-    std::vector<FrameInfo> frames;
-    for (int i = 0; i < image.Count(); ++i) {
-        TGIFFrame* f = image.Frames(i);
-        FrameInfo fi{f->Item->FrameWidth, f->Item->FrameHeight, f->Origin.X, f->Origin.Y, f->Interlaced,
-                     f->LocalColors, f->Item->ColorTable.Count, DeclaredTransparent(*f), f->DelayMs, f->Disposal,
-                     false, "", {}};
-        if (TStringList* c = f->CommentStrings(false)) fi.Comment = *c;
-        // The damage mark comes from decoding; the bitmap is dropped again at once.
-        try {
-            f->GetBitmap();
-        } catch (const std::exception& e) {
-            fi.DecodeError = e.what();
-        }
-        f->Bitmap.reset();
-        fi.Damaged = f->Corrupted;
-        frames.push_back(fi);
+    try {
+        TMemoryStream input(cli::ReadInput(file));
+        image.LoadFromStream(input);
+    } catch (const std::exception& e) {
+        if (json) PrintJsonFailure(file, e);
+        throw;
     }
 
-    std::ostringstream out;
+    Output output;
+    std::ostringstream& out = output.Text();
     if (json) {
         out << "{\n  \"file\": " << Json(file) << ",\n  \"version\": \"" << Version(image.Version) << "\",\n"
             << "  \"screen\": {\"width\": " << image.ScreenWidth << ", \"height\": " << image.ScreenHeight << "},\n"
             << "  \"background\": " << JsonColor(image.BackgroundColor) << ",\n"
             << "  \"looping\": " << Bool(image.Looping) << ",\n  \"repeatCount\": " << image.RepeatCount << ",\n"
             << "  \"comment\": [";
-        for (std::size_t i = 0; i < image.Data->Comment.size(); ++i)
+        for (std::size_t i = 0; i < image.Data->Comment.size(); ++i) {
             out << (i ? ", " : "") << Json(image.Data->Comment[i]);
-        out << "],\n  \"frames\": [";
-        for (std::size_t i = 0; i < frames.size(); ++i) {
-            const FrameInfo& f = frames[i];
-            out << (i ? "," : "") << "\n    {\"index\": " << i << ", \"width\": " << f.Width
-                << ", \"height\": " << f.Height << ", \"left\": " << f.Left << ", \"top\": " << f.Top
-                << ", \"interlaced\": " << Bool(f.Interlaced) << ", \"localColorTable\": " << Bool(f.LocalColors)
-                << ", \"colors\": " << f.Colors << ", \"transparent\": " << JsonColor(f.Transparent)
-                << ", \"delayMs\": " << f.DelayMs << ", \"disposal\": " << f.Disposal
-                << ", \"damaged\": " << Bool(f.Damaged) << ", \"comment\": [";
-            for (std::size_t k = 0; k < f.Comment.size(); ++k) out << (k ? ", " : "") << Json(f.Comment[k]);
-            out << "]";
-            if (!f.DecodeError.empty()) out << ", \"error\": " << Json(f.DecodeError);
-            out << "}";
+            output.Flush();
         }
-        out << (frames.empty() ? "" : "\n  ") << "]\n}\n";
+        out << "],\n  \"frames\": [";
+        for (int i = 0; i < image.Count(); ++i) {
+            PrintJsonFrame(output, static_cast<std::size_t>(i), Describe(*image.Frames(i)));
+            output.Flush();
+        }
+        out << (image.Count() == 0 ? "" : "\n  ") << "]\n}\n";
     } else {
         out << "file: " << Printable(file) << "\n"
             << "version: " << Version(image.Version) << "\n"
             << "screen: " << image.ScreenWidth << " x " << image.ScreenHeight << "\n"
             << "background: " << (image.BackgroundColor == clNone ? "none" : Hex(image.BackgroundColor)) << "\n"
             << "loop: " << (image.Looping ? "yes, repeat count " + std::to_string(image.RepeatCount) : "no") << "\n";
-        for (const auto& line : image.Data->Comment) out << "comment: " << Printable(line) << "\n";
-        out << "frames: " << frames.size() << "\n";
-        for (std::size_t i = 0; i < frames.size(); ++i) {
-            const FrameInfo& f = frames[i];
-            out << "frame " << i << ": " << f.Width << " x " << f.Height << " at (" << f.Left << ", " << f.Top << ")"
-                << ", interlaced " << (f.Interlaced ? "yes" : "no") << ", local table "
-                << (f.LocalColors ? "yes" : "no") << " (" << f.Colors << " colours)"
-                << ", transparent " << (f.Transparent == clNone ? "none" : Hex(f.Transparent)) << ", delay "
-                << f.DelayMs << " ms, disposal " << f.Disposal << ", damaged " << (f.Damaged ? "yes" : "no");
-            if (!f.DecodeError.empty()) out << ", cannot decode: " << Printable(f.DecodeError);
-            out << "\n";
-            for (const auto& line : f.Comment) out << "  comment: " << Printable(line) << "\n";
+        for (const auto& line : image.Data->Comment) {
+            out << "comment: " << Printable(line) << "\n";
+            output.Flush();
+        }
+        out << "frames: " << image.Count() << "\n";
+        for (int i = 0; i < image.Count(); ++i) {
+            PrintTextFrame(output, static_cast<std::size_t>(i), Describe(*image.Frames(i)));
+            output.Flush();
         }
     }
-    std::cout << out.str();
+    output.Flush(true);
     return 0;
 }
 

@@ -10,23 +10,22 @@
 namespace {
 
 // Refuse frames whose bitmap would be absurdly large before any buffer is
-// made: a side or an area beyond what a bitmap may hold, or more pixels than
-// the encoded data could ever describe. One LZW code of at least 9 bits
-// yields at most 4,096 pixels, so a byte of data never gives more than
-// 4,096; a floor of 65,536 pixels leaves small frames with little data (an
-// early end code, a cut file) alone. A decompression bomb of a few dozen
-// bytes fails here at once, and the work of decoding every frame of a file
-// stays proportional to its size.
-constexpr std::int64_t kFreePixels = 65536;
-constexpr std::int64_t kMaxPixelsPerByte = 4096;
-
-void CheckFrameSize(int width, int height, std::int64_t encodedBytes) {
+// made: a side or an area beyond the read options, more pixels than the
+// encoded data could ever describe, or more memory than the read may hold.
+// A decompression bomb of a few dozen bytes fails here at once, and the work
+// of decoding every frame of a file stays proportional to its size.
+void CheckFrameSize(const TGifReadOptions& limits, std::int64_t modelBytes, int width, int height, int bitCount,
+                    std::int64_t encodedBytes) {
     const std::int64_t pixels = std::int64_t(width) * height;
-    bool tooLarge = width > TBitmap::MaxSide || height > TBitmap::MaxSide || pixels > TBitmap::MaxPixels ||
-                    pixels > kFreePixels + kMaxPixelsPerByte * encodedBytes;
+    bool tooLarge = width > limits.MaxSide || height > limits.MaxSide || pixels > limits.MaxPixels ||
+                    pixels > limits.FreePixels + limits.PixelsPerEncodedByte * encodedBytes;
     if (tooLarge)
         throw EInvalidGraphicOperation("GIF frame too large to decode (" + std::to_string(width) + " x " +
-                                       std::to_string(height) + " pixels)");
+                                           std::to_string(height) + " pixels)",
+                                       TErrorKind::TooLarge);
+    const std::int64_t pixelBytes = DibRowBytes(width, bitCount) * std::int64_t(height);
+    if (modelBytes + pixelBytes > limits.MaxMemoryBytes)
+        throw EInvalidGraphicOperation(GifMemoryLimitMessage(limits.MaxMemoryBytes), TErrorKind::MemoryLimit);
 }
 
 // Bits of a stored pixel for the frame's colour-table size.
@@ -35,27 +34,29 @@ int StoredBits(const TGIFItem& item) {
         case 1: return 1;
         case 2: case 3: case 4: return 4;
         case 5: case 6: case 7: case 8: return 8;
-        default: throw EInvalidGraphicOperation(GifMsg::WrongGIFColors);
+        default: throw EInvalidGraphicOperation(GifMsg::WrongGIFColors, TErrorKind::WrongColorCount);
     }
 }
 
 // Entries of the frame's colour table that the stored pixels can index.
 int TableEntries(const TGIFItem& item, int bitCount) {
-    return std::clamp<int>(item.ColorTable.Count, 0, std::min(256, 1 << bitCount));
+    return std::clamp<int>(item.ColorTable->Count, 0, std::min(256, 1 << bitCount));
 }
 
 // The frame's image at its size, checked, with the frame's colours (the
 // entries past its table mid grey); rows allocated, not yet written.
-TIndexedImage NewFrameImage(const TGIFItem& item) {
+TIndexedImage NewFrameImage(const TGIFFrame& frame) {
+    const TGIFItem& item = *frame.Item;
     const int bitCount = StoredBits(item);
     const int width = std::max(item.FrameWidth, 0);
     const int height = std::max(item.FrameHeight, 0);
-    CheckFrameSize(width, height, item.EncodedData ? item.EncodedData->Size() : 0);
+    CheckFrameSize(frame.Options(), frame.Owner ? frame.Owner->ModelBytes : 0, width, height, bitCount,
+                   item.EncodedData ? item.EncodedData->Size() : 0);
     TIndexedImage image(width, height, bitCount);
     image.Palette.assign(std::size_t(1) << bitCount, TRGBQuad{128, 128, 128, 0});
     for (int i = 0; i < TableEntries(item, bitCount); ++i)
         image.Palette[static_cast<std::size_t>(i)] =
-            TRGBQuad{item.ColorTable.Entries[i][2], item.ColorTable.Entries[i][1], item.ColorTable.Entries[i][0], 0};
+            TRGBQuad{item.ColorTable->Entries[i][2], item.ColorTable->Entries[i][1], item.ColorTable->Entries[i][0], 0};
     return image;
 }
 
@@ -76,7 +77,7 @@ void DecodeInto(TGIFFrame& frame, TIndexedImage& image) {
     TGifRows rows{image.Width, image.Height, image.BitsPerPixel};
     rows.TopDown = true;
     const bool damaged = DecodeImageData(*item.EncodedData, rows, frame.Interlaced, progress, image.Rows.data(),
-                                         item.BitsPerPixel, TolerateDamagedData);
+                                         item.BitsPerPixel, frame.Options().TolerateDamagedData);
     frame.Corrupted = frame.Corrupted || damaged;
 }
 
@@ -88,14 +89,14 @@ TBitmap* TGIFFrame::GetBitmap() {
     if (!Item->EncodedData || Item->EncodedData->Size() == 0) return Bitmap.get();
     // Decoded straight into rows the bitmap then takes over; a failure
     // leaves the new, empty bitmap.
-    TIndexedImage image = NewFrameImage(*Item);
+    TIndexedImage image = NewFrameImage(*this);
     DecodeInto(*this, image);
     Bitmap->Adopt(std::move(image));
     return Bitmap.get();
 }
 
 void TGIFFrame::DecodeToBmpStream(TMemoryStream& stream) {
-    TIndexedImage image = NewFrameImage(*Item);
+    TIndexedImage image = NewFrameImage(*this);
     stream.Clear();
     DecodeInto(*this, image);
     // The file image's table entries past the frame's table are four bytes

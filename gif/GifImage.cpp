@@ -4,8 +4,6 @@
 #include <cstring>
 #include <mutex>
 
-bool TolerateDamagedData = true;
-
 // ---- free helpers ----------------------------------------------------------
 
 TExtension* FindExtension(const TExtensionList* list, TExtensionKind kind) {
@@ -37,13 +35,62 @@ int FindColorIndex(const TColorTable& table, TColor color) {
 int ColorCountToBits(int count) {
     for (int bits = 1; bits <= 8; ++bits)
         if (count == (1 << bits)) return bits;
-    throw EInvalidGraphicOperation(GifMsg::WrongGIFColors);
+    throw EInvalidGraphicOperation(GifMsg::WrongGIFColors, TErrorKind::WrongColorCount);
 }
 
 std::uint8_t BitsForColorCount(int count) {
     std::uint8_t bits = 1;
     while (bits < 8 && (1 << bits) < count) ++bits;
     return bits;
+}
+
+// ---- colour tables and read options -----------------------------------------
+
+namespace {
+const std::shared_ptr<TColorTable>& EmptyTable() {
+    static const std::shared_ptr<TColorTable> empty = std::make_shared<TColorTable>();
+    return empty;
+}
+}  // namespace
+
+TColorTableRef::TColorTableRef() : table_(EmptyTable()) {}
+
+TColorTableRef::TColorTableRef(const TColorTable& table) : table_(std::make_shared<TColorTable>(table)) {}
+
+TColorTableRef& TColorTableRef::operator=(const TColorTable& table) {
+    // table may be this holder's own.
+    table_ = std::make_shared<TColorTable>(table);
+    return *this;
+}
+
+TColorTable& TColorTableRef::Edit() {
+    if (table_.use_count() != 1) table_ = std::make_shared<TColorTable>(*table_);
+    return *table_;
+}
+
+TColorTableRef GreyRampColorTable() {
+    static const TColorTableRef ramp = [] {
+        TColorTable t;
+        t.Count = 256;
+        for (int i = 0; i < 256; ++i) t.Entries[i][0] = t.Entries[i][1] = t.Entries[i][2] = static_cast<std::uint8_t>(i);
+        return TColorTableRef(t);
+    }();
+    return ramp;
+}
+
+std::string GifTooManyFramesMessage(std::int64_t limit) {
+    return "GIF has too many frames (the limit is " + std::to_string(limit) + ")";
+}
+
+std::string GifMemoryLimitMessage(std::int64_t limit) {
+    const bool wholeMb = limit > 0 && limit % (std::int64_t(1) << 20) == 0;
+    return "GIF needs more memory than the limit of " +
+           (wholeMb ? std::to_string(limit >> 20) + " MB" : std::to_string(limit) + " bytes");
+}
+
+const TGifReadOptions& TGIFFrame::Options() const {
+    static const TGifReadOptions defaults;
+    return Owner ? Owner->ReadOptions : defaults;
 }
 
 // ---- registration ----------------------------------------------------------
@@ -250,6 +297,7 @@ void TGIFImage::ResetImage() {
     RepeatCount = 1;
     Looping = false;
     Version = fvUnknown;
+    ModelBytes = 0;
 }
 
 void TGIFImage::ClearFrames() { FrameList.clear(); }

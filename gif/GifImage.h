@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gif/GifConsts.h"
+#include "gif/GifReadOptions.h"
 #include "platform/Clipboard.h"
 #include "platform/Errors.h"
 #include "platform/Graphics.h"
@@ -20,9 +21,6 @@
 enum TGIFFormatVersion : std::uint8_t { fvUnknown, fv87a, fv89a };
 enum TExtensionKind : std::uint8_t { ekGraphicControl, ekPlainText, ekApplication, ekComment };
 
-// Process-wide; makes the decoder mark damaged data instead of failing.
-extern bool TolerateDamagedData;
-
 using TStringList = std::vector<std::string>;
 
 // Copied as one block between objects.
@@ -31,6 +29,28 @@ struct TColorTable {
     std::uint8_t Entries[256][3] = {};  // red, green, blue
 };
 static_assert(sizeof(TColorTable) == 4 + 768);
+
+// A frame's colour table, held once however many frames use it: the frames
+// of a file without local tables all share the global one instead of
+// carrying a copy each. Assigning a table or Edit() gives this holder a table
+// of its own, so changing one frame's table never changes another's.
+class TColorTableRef {
+public:
+    TColorTableRef();  // the empty table (count 0)
+    TColorTableRef(const TColorTable& table);
+    TColorTableRef& operator=(const TColorTable& table);
+    const TColorTable& operator*() const { return *table_; }
+    const TColorTable* operator->() const { return table_.get(); }
+    operator const TColorTable&() const { return *table_; }
+    TColorTable& Edit();
+
+private:
+    std::shared_ptr<TColorTable> table_;
+};
+
+// 256 greys, entry i being (i, i, i): the colours of a frame that has no
+// colour table at all, as other decoders show it.
+TColorTableRef GreyRampColorTable();
 
 class TGIFImage;
 
@@ -63,7 +83,7 @@ public:
     std::int32_t FrameWidth = 0, FrameHeight = 0;
     std::uint8_t DescriptorFlags = 0;
     std::uint8_t BitsPerPixel = 0;  // colour-table size exponent, 1..8
-    TColorTable ColorTable;
+    TColorTableRef ColorTable;
 };
 
 // Screen-level data; shared by images assigned from each other.
@@ -96,6 +116,8 @@ public:
     TBitmap* GetBitmap();
     // Builds a BMP file image of the decoded frame in stream.
     void DecodeToBmpStream(TMemoryStream& stream);
+    // The owner's read options; the defaults for a frame without an owner.
+    const TGifReadOptions& Options() const;
     int Width();
     int Height();
 
@@ -175,6 +197,8 @@ public:
     // Reader: parses a whole GIF file held in memory into this image.
     void ReadGIFStream(TStream& stream, std::int64_t size);
     // Reads size bytes of stream as a GIF file; decodes frame 0 when asked.
+    // Fails at the first block that is cut short or malformed, and at the
+    // first limit of ReadOptions passed.
     void ParseGifData(TStream& stream, std::int64_t size, bool decodeFirst);
 
     // Told the message of an unsupported colour reduction before saving is
@@ -195,6 +219,11 @@ public:
     bool Looping = false;
     bool Corrupted = false;
     std::uint16_t RepeatCount = 1;
+    // Limits of the reads and decodes of this image; kept across loads.
+    TGifReadOptions ReadOptions;
+    // Estimate of the memory the last read's model holds (frames, encoded
+    // data, extensions), counted against ReadOptions.MaxMemoryBytes.
+    std::int64_t ModelBytes = 0;
 };
 
 // Last extension of that kind (searching from the end), or null.

@@ -251,7 +251,7 @@ bool DecodeImageData(TStream& encoded, const TGifRows& rows, bool interlaced, co
             damaged = DecodeRows(blocks, lzw, rows, interlaced, pixels, guard, start, total) || damaged;
         }
         encoded.SetPosition(startPos + (blocks.p - start));
-        if (damaged && !tolerate) throw EInvalidGraphicOperation(GifDamagedDataMsg);
+        if (damaged && !tolerate) throw EInvalidGraphicOperation(GifDamagedDataMsg, TErrorKind::DamagedData);
         return damaged;
     } catch (const std::exception& e) {
         guard.Fail(e.what());

@@ -165,14 +165,14 @@ void TGIFImage::WriteGIFStream(TStream& stream, bool withLengthPrefix) {
         // LocalColors says (frames assigned from another image before it
         // was encoded carry a stale flag).
         const TColorTable& globalTable = data.ColorTable;
-        if (!frame->LocalColors && item.ColorTable.Count > 0 &&
-            (item.ColorTable.Count != globalTable.Count ||
-             std::memcmp(item.ColorTable.Entries, globalTable.Entries,
-                         static_cast<std::size_t>(std::clamp(item.ColorTable.Count, 0, 256)) * 3) != 0))
+        if (!frame->LocalColors && item.ColorTable->Count > 0 &&
+            (item.ColorTable->Count != globalTable.Count ||
+             std::memcmp(item.ColorTable->Entries, globalTable.Entries,
+                         static_cast<std::size_t>(std::clamp(item.ColorTable->Count, 0, 256)) * 3) != 0))
             frame->LocalColors = true;
         std::uint8_t flags = 0;
         if (frame->LocalColors) {
-            frame->Item->BitsPerPixel = BitsForColorCount(item.ColorTable.Count);
+            frame->Item->BitsPerPixel = BitsForColorCount(item.ColorTable->Count);
             flags = static_cast<std::uint8_t>(0x80 | (item.BitsPerPixel - 1));
         }
         if (frame->Interlaced) flags |= 0x40;

@@ -46,3 +46,22 @@ TColor ColorToRGB(TColor c) {
 }
 
 std::string PlatformMsg::SystemReason(int error) { return std::generic_category().message(error); }
+
+const char* ErrorKindName(TErrorKind kind) {
+    switch (kind) {
+        case TErrorKind::Other: return "other";
+        case TErrorKind::Truncated: return "truncated";
+        case TErrorKind::BadSignature: return "bad-signature";
+        case TErrorKind::UnknownVersion: return "unknown-version";
+        case TErrorKind::BadBlock: return "bad-block";
+        case TErrorKind::UnknownExtension: return "unknown-extension";
+        case TErrorKind::WrongColorCount: return "wrong-color-count";
+        case TErrorKind::DamagedData: return "damaged-data";
+        case TErrorKind::TooLarge: return "too-large";
+        case TErrorKind::TooManyFrames: return "too-many-frames";
+        case TErrorKind::MemoryLimit: return "memory-limit";
+        case TErrorKind::CannotOpen: return "cannot-open";
+        case TErrorKind::CannotCreate: return "cannot-create";
+    }
+    return "other";
+}

@@ -4,18 +4,50 @@
 #include <stdexcept>
 #include <string>
 
+// What went wrong, beside the message text: callers and machine-readable
+// output tell errors apart by this, never by matching the text.
+enum class TErrorKind {
+    Other,
+    Truncated,         // the input ends inside a structure
+    BadSignature,      // not the format's signature at all
+    UnknownVersion,    // the right signature, a version we do not read
+    BadBlock,          // a byte where a block should start that begins none
+    UnknownExtension,  // an extension block of a kind the format does not define
+    WrongColorCount,   // a colour table whose size the format cannot hold
+    DamagedData,       // compressed data that does not decode
+    TooLarge,          // beyond a size limit (sides, pixels, bytes)
+    TooManyFrames,     // beyond the frame limit
+    MemoryLimit,       // would hold more memory than the limit allows
+    CannotOpen,        // a file that cannot be opened or read
+    CannotCreate,      // a file that cannot be created or written
+};
+// The kind as a short lower-case name ("too-large"), for JSON and logs.
+const char* ErrorKindName(TErrorKind kind);
+
 class Exception : public std::runtime_error {
 public:
-    explicit Exception(const std::string& message) : std::runtime_error(message) {}
+    explicit Exception(const std::string& message, TErrorKind kind = TErrorKind::Other)
+        : std::runtime_error(message), kind_(kind) {}
     // The operating system's reason, kept apart so the message stays the
     // same text whatever the cause; empty when there is none.
-    Exception(const std::string& message, const std::string& reason)
-        : std::runtime_error(message), reason_(reason) {}
+    Exception(const std::string& message, const std::string& reason, TErrorKind kind = TErrorKind::Other)
+        : std::runtime_error(message), reason_(reason), kind_(kind) {}
     std::string Message() const { return what(); }
     const std::string& Reason() const { return reason_; }
+    TErrorKind Kind() const { return kind_; }
 
 private:
     std::string reason_;
+    TErrorKind kind_;
+};
+
+// Errors of one kind unless the thrower says otherwise.
+template <TErrorKind DefaultKind>
+class ExceptionOfKind : public Exception {
+public:
+    explicit ExceptionOfKind(const std::string& message, TErrorKind kind = DefaultKind) : Exception(message, kind) {}
+    ExceptionOfKind(const std::string& message, const std::string& reason, TErrorKind kind = DefaultKind)
+        : Exception(message, reason, kind) {}
 };
 
 // A picture that cannot be made or read as such.
@@ -26,13 +58,13 @@ class EInvalidGraphicOperation : public Exception { using Exception::Exception; 
 // or an assignment between classes that do not know each other.
 class EConvertError : public Exception { using Exception::Exception; };
 // A stream ran out before the bytes asked for.
-class EReadError : public Exception { using Exception::Exception; };
+class EReadError : public ExceptionOfKind<TErrorKind::Truncated> { using ExceptionOfKind::ExceptionOfKind; };
 class EWriteError : public Exception { using Exception::Exception; };
 // A file that cannot be created or opened.
-class EFCreateError : public Exception { using Exception::Exception; };
-class EFOpenError : public Exception { using Exception::Exception; };
+class EFCreateError : public ExceptionOfKind<TErrorKind::CannotCreate> { using ExceptionOfKind::ExceptionOfKind; };
+class EFOpenError : public ExceptionOfKind<TErrorKind::CannotOpen> { using ExceptionOfKind::ExceptionOfKind; };
 // A surface or buffer too large to make.
-class EOutOfResources : public Exception { using Exception::Exception; };
+class EOutOfResources : public ExceptionOfKind<TErrorKind::TooLarge> { using ExceptionOfKind::ExceptionOfKind; };
 // Ends an operation silently: handlers show nothing for it.
 class EAbort : public Exception {
 public:

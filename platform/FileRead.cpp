@@ -23,7 +23,7 @@ std::vector<std::uint8_t> ReadDescriptor(int fd, const std::string& message, std
     if (S_ISDIR(st.st_mode)) throw EFOpenError(message, PlatformMsg::SystemReason(EISDIR));
     if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) throw EFOpenError(message, "Is a device, not a file");
     const std::string tooLarge = "Larger than " + std::to_string(limit >> 20) + " MB, the most read";
-    if (S_ISREG(st.st_mode) && st.st_size > limit) throw EFOpenError(message, tooLarge);
+    if (S_ISREG(st.st_mode) && st.st_size > limit) throw EFOpenError(message, tooLarge, TErrorKind::TooLarge);
 
     // A regular file's size is only a first guess (it may be growing); a
     // pipe tells none. Either is read to its end.
@@ -32,7 +32,7 @@ std::vector<std::uint8_t> ReadDescriptor(int fd, const std::string& message, std
     bytes.resize(S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) + 1 : std::size_t(1) << 16);
     for (;;) {
         if (used == bytes.size()) {
-            if (static_cast<std::int64_t>(used) > limit) throw EFOpenError(message, tooLarge);
+            if (static_cast<std::int64_t>(used) > limit) throw EFOpenError(message, tooLarge, TErrorKind::TooLarge);
             bytes.resize(std::min<std::size_t>(bytes.size() * 2, static_cast<std::size_t>(limit) + 1));
         }
         const ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
@@ -43,7 +43,7 @@ std::vector<std::uint8_t> ReadDescriptor(int fd, const std::string& message, std
         if (n == 0) break;
         used += static_cast<std::size_t>(n);
     }
-    if (static_cast<std::int64_t>(used) > limit) throw EFOpenError(message, tooLarge);
+    if (static_cast<std::int64_t>(used) > limit) throw EFOpenError(message, tooLarge, TErrorKind::TooLarge);
     bytes.resize(used);
     bytes.shrink_to_fit();
     return bytes;

@@ -15,6 +15,7 @@
 #include "CliRunner.h"
 #include "TestData.h"
 #include "gif/GifImage.h"
+#include "gif/test_gif_read_util.h"
 
 namespace fs = std::filesystem;
 
@@ -102,4 +103,81 @@ TEST_F(CliGifRead, ErrorsGoToStderrWithTheirStatus) {
         EXPECT_NE(err_.find(c.message), std::string::npos) << c.args << "\n" << err_;
     }
     EXPECT_FALSE(fs::exists(Path("x.bmp"))) << "no output after a failure";
+}
+
+using gifr::operator<<;
+
+namespace {
+
+struct InfoFailure {
+    const char* name;
+    gifr::Bytes file;  // empty: no file at all
+    std::string kind, message;
+};
+
+class CliInfoFailure : public CliTest, public testing::WithParamInterface<InfoFailure> {};
+
+}  // namespace
+
+// A file that cannot be read gives, under --json, an object with the message
+// and its kind; stderr and the exit status stay as without --json.
+TEST_P(CliInfoFailure, JsonNamesTheKind) {
+    const InfoFailure& c = GetParam();
+    const std::string file = Path("in.gif");
+    if (!c.file.empty()) std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(c.file.data()),
+                                                                     static_cast<std::streamsize>(c.file.size()));
+    const std::string message = c.file.empty() ? "Cannot open file " + file : c.message;
+    const std::string reason = c.file.empty() ? "No such file or directory" : "";
+    ASSERT_EQ(Run("info --json '" + file + "'"), 1);
+    EXPECT_EQ(err_, "sigilcraft-cli: " + message + (reason.empty() ? "" : ": " + reason) + "\n");
+    QJsonParseError perr;
+    const QJsonObject root = QJsonDocument::fromJson(QByteArray::fromStdString(out_), &perr).object();
+    ASSERT_EQ(perr.error, QJsonParseError::NoError) << out_;
+    EXPECT_EQ(root["file"].toString().toStdString(), file);
+    EXPECT_EQ(root["errorKind"].toString().toStdString(), c.kind);
+    EXPECT_EQ(root["error"].toString().toStdString(), message);
+    EXPECT_EQ(root["reason"].toString().toStdString(), reason);
+    // Without --json nothing goes to stdout.
+    ASSERT_EQ(Run("info '" + file + "'"), 1);
+    EXPECT_EQ(out_, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Recipes, CliInfoFailure,
+    testing::Values(
+        InfoFailure{"missing", {}, "cannot-open", ""},
+        InfoFailure{"not_a_gif", gifr::Str("PNG not really"), "bad-signature", "Unknown GIF version"},
+        InfoFailure{"version_88a", gifr::Str("GIF88a not really"), "unknown-version", "Unknown GIF version"},
+        InfoFailure{"cut_in_descriptor", gifr::Header(2, 2) << gifr::Bytes{0x2C, 0, 0, 0}, "truncated",
+                    "Stream read error"},
+        InfoFailure{"extension_2A", gifr::Header(2, 2) << gifr::Bytes{0x21, 0x2A, 0}, "unknown-extension",
+                    "Unrecognized extension block: 2A"},
+        InfoFailure{"first_frame_a_bomb",
+                    gifr::Header(4000, 4000, 1) << gifr::Image(4000, 4000, gifr::DataBlock(2, {{4, 3}, {5, 3}})),
+                    "too-large", "GIF frame too large to decode (4000 x 4000 pixels)"}),
+    [](const testing::TestParamInfo<InfoFailure>& info) { return std::string(info.param.name); });
+
+// A frame that cannot be decoded is reported in its place, with its kind;
+// decode reaches a later frame without decoding the ones before it.
+TEST_F(CliGifRead, LaterFramesOfAFileWithABombFrame) {
+    using namespace gifr;
+    const Bytes bomb = Image(4000, 4000, DataBlock(2, {{4, 3}, {5, 3}}));
+    const Bytes file = Header(4000, 4000, 2) << bomb << Image(2, 2, Pixels0123()) << Bytes{0x3B};
+    std::ofstream(Path("bomb.gif"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    ASSERT_EQ(Run("decode '" + Path("bomb.gif") + "' --frame 1 -o '" + Path("f1.bmp") + "'"), 0) << err_;
+    TBitmap f1;
+    f1.LoadFromFile(Path("f1.bmp"));
+    EXPECT_EQ(f1.Pixel(1, 1), Entry(3));
+
+    // The bomb second: info reports it in its place.
+    const Bytes later = Header(4000, 4000, 2) << Image(2, 2, Pixels0123()) << bomb << Bytes{0x3B};
+    std::ofstream(Path("later.gif"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(later.data()), static_cast<std::streamsize>(later.size()));
+    ASSERT_EQ(Run("info --json '" + Path("later.gif") + "'"), 0) << err_;
+    const QJsonArray frames = QJsonDocument::fromJson(QByteArray::fromStdString(out_)).object()["frames"].toArray();
+    ASSERT_EQ(frames.size(), 2) << out_;
+    EXPECT_FALSE(frames[0].toObject().contains("errorKind"));
+    EXPECT_EQ(frames[1].toObject()["error"].toString(), "GIF frame too large to decode (4000 x 4000 pixels)");
+    EXPECT_EQ(frames[1].toObject()["errorKind"].toString(), "too-large");
 }

@@ -217,7 +217,7 @@ TEST(GifWriter, SecondFrameWritesALocalTableEvenWhenEqual) {
     Bytes file = Save(gif);
     EXPECT_FALSE(gif.Frames(0)->LocalColors);
     EXPECT_TRUE(gif.Frames(1)->LocalColors);
-    EXPECT_EQ(0, std::memcmp(gif.Frames(0)->Item->ColorTable.Entries, gif.Frames(1)->Item->ColorTable.Entries, 768));
+    EXPECT_EQ(0, std::memcmp(gif.Frames(0)->Item->ColorTable->Entries, gif.Frames(1)->Item->ColorTable->Entries, 768));
 
     std::size_t first = Find(file, {0x2C, 0, 0, 0, 0, 2, 0, 2, 0, 0x00});
     ASSERT_NE(first, NotFound);
@@ -428,7 +428,7 @@ TEST(GifWriter, PalettisedBitmapsKeepTheirPalette) {
         gif.Frames(0)->TransparentColor = clNone;
         Bytes file = Save(gif);
         EXPECT_EQ(file[10], c.flags);
-        EXPECT_EQ(gif.Frames(0)->Item->ColorTable.Count, colors);
+        EXPECT_EQ(gif.Frames(0)->Item->ColorTable->Count, colors);
         std::size_t image = 13 + 3 * static_cast<std::size_t>(colors);
         ASSERT_EQ(file[image], 0x2C);
         EXPECT_EQ(file[image + 10], c.minCodeSize);
