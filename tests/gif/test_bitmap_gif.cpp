@@ -27,7 +27,7 @@ TBitmap Picture(bool markedTransparent) {
 TColor DeclaredTransparent(TGIFFrame& f) {
     const TExtension* gce = FindExtension(f.Extensions.get(), ekGraphicControl);
     if (!gce || !(gce->BlockBytes[1] & 1)) return clNone;
-    return TableEntryColor(f.Item->ColorTable.Entries[gce->BlockBytes[4]]);
+    return TableEntryColor(f.Item->ColorTable->Entries[gce->BlockBytes[4]]);
 }
 
 struct Case {
