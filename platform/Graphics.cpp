@@ -84,19 +84,29 @@ std::vector<TRGBQuad> DefaultPalette(TPixelFormat format) {
 
 // ---- TBitmap ---------------------------------------------------------------
 
+namespace {
+// One block copy: the rows' allocator would otherwise copy byte by byte.
+void CopyRows(TPixelRows& to, const TPixelRows& from) {
+    to.resize(from.size());
+    if (!from.empty()) std::memcpy(to.data(), from.data(), from.size());
+}
+}  // namespace
+
 TBitmap::TBitmap(int width, int height, TPixelFormat format) { Allocate(width, height, format); }
 
 TBitmap::TBitmap(const TBitmap& o)
     : TGraphic(), width_(o.width_), height_(o.height_), stride_(o.stride_), format_(o.format_),
       monochrome_(o.monochrome_), fixedTransparent_(o.fixedTransparent_), transparentColor_(o.transparentColor_),
-      palette_(o.palette_), data_(o.data_) {
+      palette_(o.palette_) {
+    CopyRows(data_, o.data_);
     transparent_ = o.transparent_;
 }
 
 TBitmap& TBitmap::operator=(const TBitmap& o) {
     if (this != &o) {
         width_ = o.width_; height_ = o.height_; stride_ = o.stride_; format_ = o.format_;
-        monochrome_ = o.monochrome_; palette_ = o.palette_; data_ = o.data_;
+        monochrome_ = o.monochrome_; palette_ = o.palette_;
+        CopyRows(data_, o.data_);
         fixedTransparent_ = o.fixedTransparent_; transparentColor_ = o.transparentColor_;
         transparent_ = o.transparent_;
     }
@@ -129,7 +139,8 @@ void TBitmap::Allocate(int width, int height, TPixelFormat format) {
         palette_ = DefaultPalette(format);
     }
     std::size_t bytes = static_cast<std::size_t>(stride_) * static_cast<std::size_t>(height);
-    data_.assign(bytes, 0);
+    data_.resize(bytes);
+    if (bytes) std::memset(data_.data(), 0, bytes);
     if (bytes) Fill(clWhite);
 }
 
