@@ -1,5 +1,6 @@
 #include "gif/GifImageData.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -54,16 +55,21 @@ void PackRow(const std::uint8_t* in, int count, int bits, std::uint8_t* row) {
 }
 
 // Whole 255-byte sub-blocks of the codes made so far (all of them, in
-// blocks of at most 255, when last).
-void WriteSubBlocks(TStream& out, std::vector<std::uint8_t>& codes, bool last) {
-    std::size_t at = 0;
-    while (codes.size() - at >= 255 || (last && at < codes.size())) {
-        const std::uint8_t n = static_cast<std::uint8_t>(std::min<std::size_t>(255, codes.size() - at));
-        out.WriteBuffer(&n, 1);
-        out.WriteBuffer(codes.data() + at, n);
-        at += n;
+// blocks of at most 255, when last), gathered with their length bytes and
+// written at once; the codes left over move to the front.
+void WriteSubBlocks(TStream& out, std::vector<std::uint8_t>& codes, std::vector<std::uint8_t>& blocks, bool last) {
+    const std::size_t whole = last ? codes.size() : codes.size() / 255 * 255;
+    if (whole == 0) return;
+    blocks.resize(whole + (whole + 254) / 255);
+    std::uint8_t* b = blocks.data();
+    for (std::size_t at = 0; at < whole; at += 255) {
+        const std::size_t n = std::min<std::size_t>(255, whole - at);
+        *b++ = static_cast<std::uint8_t>(n);
+        std::memcpy(b, codes.data() + at, n);
+        b += n;
     }
-    codes.erase(codes.begin(), codes.begin() + static_cast<std::ptrdiff_t>(at));
+    out.WriteBuffer(blocks.data(), static_cast<std::int64_t>(blocks.size()));
+    codes.erase(codes.begin(), codes.begin() + static_cast<std::ptrdiff_t>(whole));
 }
 
 class ProgressGuard {
@@ -182,6 +188,7 @@ void EncodeImageData(TStream& out, const TGifRows& rows, bool interlaced, const 
 
     TLzwEncoder lzw(literalWidth);
     std::vector<std::uint8_t> unpacked(bits == 8 ? 0 : static_cast<std::size_t>(width));
+    std::vector<std::uint8_t> blocks;
     try {
         report(TProgressStage::psStarting, 0, NoMessage);
         int pass = 0;
@@ -193,14 +200,14 @@ void EncodeImageData(TStream& out, const TGifRows& rows, bool interlaced, const 
                 row = unpacked.data();
             }
             lzw.Write(row, static_cast<std::size_t>(width));
-            WriteSubBlocks(out, lzw.Output(), false);
+            WriteSubBlocks(out, lzw.Output(), blocks, false);
             ++rowsDone;
             if (progress)
                 report(TProgressStage::psRunning,
                        static_cast<int>(static_cast<std::int64_t>(rowsDone) * 100 / height), NoMessage);
         }
         lzw.Finish();
-        WriteSubBlocks(out, lzw.Output(), true);
+        WriteSubBlocks(out, lzw.Output(), blocks, true);
         const std::uint8_t terminator = 0;
         out.WriteBuffer(&terminator, 1);
     } catch (const std::exception& e) {

@@ -2,43 +2,32 @@
 
 #include <algorithm>
 #include <cstring>
-#include <iterator>
 #include <string>
 
 namespace {
 
-// The string table: a slot holds (prefix code, pixel) as a 20-bit key and the
-// string's code, (key << 12) | code; 0 is empty, since no string gets code 0.
-// Slots are found from the key by a multiplicative hash spread over the whole
-// table, so long runs of one colour do not pile up in a few slots.
-class TStringTable {
-public:
-    TStringTable() : slots_(std::make_unique<std::uint32_t[]>(LzwHashSize)) {}
+// Slots of the string table: a power of two, so a slot is a mask away, and
+// four times the codes, so most lookups end at the first slot they try.
+constexpr unsigned SlotBits = 14;
+constexpr unsigned SlotCount = 1u << SlotBits;
+constexpr unsigned SlotMask = SlotCount - 1;
 
-    // Code of the string prefix + pixel, or 0 with slot set to where it goes.
-    unsigned Find(unsigned prefix, unsigned pixel, unsigned& slot) const {
-        const std::uint32_t key = (prefix << 8) | pixel;
-        unsigned s = Spread(key);
-        for (;;) {
-            std::uint32_t v = slots_[s];
-            if (v == 0) break;
-            if ((v >> 12) == key) return v & 0xFFF;
-            if (++s == LzwHashSize) s = 0;
-        }
-        slot = s;
-        return 0;
-    }
-    void Add(unsigned slot, unsigned prefix, unsigned pixel, unsigned code) {
-        slots_[slot] = (((prefix << 8) | pixel) << 12) | code;
-    }
-    void Clear() { std::memset(slots_.get(), 0, sizeof(std::uint32_t) * LzwHashSize); }
+// Indexes taken between checks of the staging room: each can add at most
+// three codes (the string, the pixel and a clear when the table fills), five
+// bytes with the bits held over; plus the 8 bytes a flush stores.
+constexpr std::size_t Chunk = 1024;
+constexpr std::size_t HandAt = 8192;
+constexpr std::size_t StagingBytes = HandAt + Chunk * 5 + 16;
 
-private:
-    static unsigned Spread(std::uint32_t key) {
-        return static_cast<unsigned>((static_cast<std::uint64_t>(key * 0x9E3779B1u) * LzwHashSize) >> 32);
-    }
-    std::unique_ptr<std::uint32_t[]> slots_;
-};
+// A run-cache entry: the pixel that last extended a code in its high half,
+// the longer string's code in its low half; no pixel is 0xFFFF.
+constexpr std::uint32_t NoRun = 0xFFFFFFFFu;
+
+// A string's key: its prefix code and its last pixel, complemented so that
+// no key is 0 (no prefix is code 4095) and an empty slot matches none.
+std::uint32_t KeyOf(unsigned prefix, unsigned pixel) { return ~((prefix << 8) | pixel) & 0xFFFFF; }
+
+unsigned SlotOf(std::uint32_t key) { return (key * 0x9E3779B1u) >> (32 - SlotBits); }
 
 }  // namespace
 
@@ -48,93 +37,148 @@ struct TLzwEncoder::State {
           initialWidth(literalWidth + 1),
           clear(1u << literalWidth),
           end(clear + 1),
-          next(end),
-          limit(1u << initialWidth),
-          width(initialWidth) {
-        std::fill(std::begin(lastPixel), std::end(lastPixel), static_cast<std::int16_t>(-1));
-        std::fill(std::begin(lastChild), std::end(lastChild), static_cast<std::uint16_t>(0));
+          slots(std::make_unique<std::uint32_t[]>(SlotCount)),
+          run(std::make_unique<std::uint32_t[]>(LzwTableSize)),
+          staging(std::make_unique<std::uint8_t[]>(StagingBytes)) {
+        Restart();
     }
 
-    // Codes go out least significant bit first, whole bytes as they fill,
-    // gathered here and handed to the output a few thousand at a time.
+    // A new table: no strings longer than one pixel, the narrowest codes.
+    void Restart() {
+        next = end;
+        width = initialWidth;
+        limit = 1u << initialWidth;
+        event = std::min<unsigned>(limit, LzwLastCode);
+        std::memset(slots.get(), 0, sizeof(std::uint32_t) * SlotCount);
+        std::memset(run.get(), 0xFF, sizeof(std::uint32_t) * LzwTableSize);
+    }
+
+    // Codes go out least significant bit first. The whole 64-bit buffer is
+    // stored every time and the write position moves by the bytes it filled,
+    // so no step branches on how many there were.
     void Put(unsigned code) {
         bits |= static_cast<std::uint64_t>(code) << held;
         held += width;
-        while (held >= 8) {
-            gathered[count++] = static_cast<std::uint8_t>(bits);
-            bits >>= 8;
-            held -= 8;
-        }
-        if (count > sizeof gathered - 8) Hand();
+        Flush();
+    }
+    void Flush() {
+        std::memcpy(staging.get() + count, &bits, sizeof bits);
+        count += static_cast<unsigned>(held) >> 3;
+        bits >>= held & ~7;
+        held &= 7;
     }
     void Hand() {
-        out.insert(out.end(), gathered, gathered + count);
+        out.insert(out.end(), staging.get(), staging.get() + count);
         count = 0;
     }
 
-    void Pixel(unsigned p) {
-        if (!pending) {
-            prefix = p;
-            pending = true;
-            return;
-        }
-        // Most strings go on as they went last time (runs of one colour).
-        if (lastPixel[prefix] == static_cast<int>(p)) {
-            prefix = lastChild[prefix];
-            return;
-        }
-        unsigned slot = 0;
-        if (unsigned code = table.Find(prefix, p, slot)) {
-            Remember(prefix, p, code);
-            prefix = code;
-            return;
-        }
-        Put(prefix);
-        ++next;
-        table.Add(slot, prefix, p, next);
-        Remember(prefix, p, next);
-        lastPixel[next] = -1;
-        prefix = p;
+    // The code just assigned reached the next width or the end of the table.
+    // False when the table started over: the next pixel begins a string.
+    bool Event() {
         if (next >= limit) {
-            // The code just assigned needs one more bit; so does every later one.
             limit <<= 1;
             ++width;
-        } else if (next >= LzwLastCode) {
-            // Table full: the pixel goes out on its own, then a clear.
-            Put(prefix);
-            Put(clear);
-            pending = false;
-            next = end;
-            width = initialWidth;
-            limit = 1u << initialWidth;
-            table.Clear();
-            std::fill(lastPixel, lastPixel + clear, -1);
+            event = std::min<unsigned>(limit, LzwLastCode);
+            return true;
         }
+        // Table full: the pixel goes out on its own, then a clear.
+        Put(prefix);
+        Put(clear);
+        Restart();
+        return false;
     }
 
-    void Remember(unsigned prefix, unsigned pixel, unsigned code) {
-        lastPixel[prefix] = static_cast<std::int16_t>(pixel);
-        lastChild[prefix] = static_cast<std::uint16_t>(code);
-    }
+    // Compresses in[0, n) with a string pending; returns how many indexes it
+    // took, fewer than n when the table started over (pending is then false).
+    std::size_t Encode(const std::uint8_t* in, std::size_t n);
 
     std::vector<std::uint8_t>& out;
-    std::uint64_t bits = 0;
-    int held = 0;
-    std::uint8_t gathered[4096];
-    std::size_t count = 0;
-    TStringTable table;
     const int initialWidth;
     const unsigned clear, end;
-    unsigned next, limit;
-    int width;
+    unsigned next = 0, limit = 0, event = 0;
+    int width = 0;
     unsigned prefix = 0;
     bool pending = false;
     bool finished = false;
-    // Per code: the pixel that last extended it (-1 for none) and the code of
-    // that longer string; a cache in front of the string table.
-    std::int16_t lastPixel[LzwTableSize];
-    std::uint16_t lastChild[LzwTableSize];
+    std::uint64_t bits = 0;
+    int held = 0;
+    std::size_t count = 0;
+    // The string table: key << 12 | code, 0 for an empty slot, probed
+    // forward from the key's slot.
+    std::unique_ptr<std::uint32_t[]> slots;
+    // Per code, the pixel that last extended it and the code it made: runs
+    // of one colour follow this chain without hashing.
+    std::unique_ptr<std::uint32_t[]> run;
+    std::unique_ptr<std::uint8_t[]> staging;
 };
+
+std::size_t TLzwEncoder::State::Encode(const std::uint8_t* in, std::size_t n) {
+    std::uint32_t* const table = slots.get();
+    std::uint32_t* const cache = run.get();
+    // The hot state lives in registers for the loop; stores through the
+    // tables would otherwise make the compiler reload it every step.
+    unsigned code = prefix, assigned = next;
+    int have = held;
+    std::uint64_t acc = bits;
+    std::uint8_t* o = staging.get() + count;
+    const std::uint8_t* const stop = in + n;
+    const std::uint8_t* at = in;
+    while (at < stop) {
+        const unsigned p = *at++;
+        const std::uint32_t last = cache[code];
+        if ((last >> 16) == p) {
+            code = last & 0xFFFF;
+            continue;
+        }
+        const std::uint32_t key = KeyOf(code, p);
+        unsigned s = SlotOf(key);
+        std::uint32_t v = table[s];
+        for (;;) {
+            if ((v >> 12) == key) break;
+            if (v == 0) break;
+            s = (s + 1) & SlotMask;
+            v = table[s];
+        }
+        if (v != 0) {
+            const unsigned found = v & 0xFFF;
+            cache[code] = (p << 16) | found;
+            code = found;
+            continue;
+        }
+        acc |= static_cast<std::uint64_t>(code) << have;
+        have += width;
+        std::memcpy(o, &acc, sizeof acc);
+        o += static_cast<unsigned>(have) >> 3;
+        acc >>= have & ~7;
+        have &= 7;
+        ++assigned;
+        table[s] = (key << 12) | assigned;
+        cache[code] = (p << 16) | assigned;
+        code = p;
+        if (assigned >= event) {
+            prefix = code;
+            next = assigned;
+            bits = acc;
+            held = have;
+            count = static_cast<std::size_t>(o - staging.get());
+            const bool goesOn = Event();
+            assigned = next;
+            acc = bits;
+            have = held;
+            o = staging.get() + count;
+            if (!goesOn) {
+                pending = false;
+                return static_cast<std::size_t>(at - in);
+            }
+        }
+    }
+    prefix = code;
+    next = assigned;
+    bits = acc;
+    held = have;
+    count = static_cast<std::size_t>(o - staging.get());
+    return n;
+}
 
 TLzwEncoder::TLzwEncoder(int literalWidth) {
     if (literalWidth < 2 || literalWidth > 8)
@@ -158,24 +202,16 @@ void TLzwEncoder::Write(const std::uint8_t* indexes, std::size_t count) {
             throw ELzwError("LZW index " + std::to_string(*bad) + " does not fit the literal width");
         }
     }
-    // Most strings go on as they went last time (runs of one colour): that
-    // step stays in registers here, the rest goes through Pixel.
-    unsigned prefix = s.prefix;
-    bool pending = s.pending;
-    for (std::size_t i = 0; i < count; ++i) {
-        const unsigned p = indexes[i];
-        if (pending && s.lastPixel[prefix] == static_cast<int>(p)) {
-            prefix = s.lastChild[prefix];
+    std::size_t i = 0;
+    while (i < count) {
+        if (!s.pending) {
+            s.prefix = indexes[i++];
+            s.pending = true;
             continue;
         }
-        s.prefix = prefix;
-        s.pending = pending;
-        s.Pixel(p);
-        prefix = s.prefix;
-        pending = s.pending;
+        i += s.Encode(indexes + i, std::min(Chunk, count - i));
+        if (s.count > HandAt) s.Hand();
     }
-    s.prefix = prefix;
-    s.pending = pending;
     s.Hand();
 }
 
@@ -186,7 +222,7 @@ void TLzwEncoder::Finish() {
     if (s.pending) s.Put(s.prefix);
     s.Put(s.end);
     if (s.held > 0) {
-        s.gathered[s.count++] = static_cast<std::uint8_t>(s.bits);
+        s.staging[s.count++] = static_cast<std::uint8_t>(s.bits);
         s.bits = 0;
         s.held = 0;
     }

@@ -33,8 +33,6 @@ private:
     std::vector<std::uint8_t> out_;
 };
 
-// Slots of the encoder's string table, codes, and the last code assigned
-// before the table starts over.
-inline constexpr int LzwHashSize = 17777;
+// Codes, and the last code assigned before the table starts over.
 inline constexpr int LzwTableSize = 4096;
 inline constexpr int LzwLastCode = 4094;

@@ -84,10 +84,14 @@ std::int64_t TMemoryStream::Read(void* buffer, std::int64_t count) {
 
 std::int64_t TMemoryStream::Write(const void* buffer, std::int64_t count) {
     if (count <= 0) return 0;
-    std::int64_t end = pos_ + count;
-    if (end > Size()) data_.resize(static_cast<std::size_t>(end));
-    std::memcpy(data_.data() + pos_, buffer, static_cast<std::size_t>(count));
-    pos_ = end;
+    // Bytes past the end are appended, not zero-filled first and then
+    // overwritten: whole files are built this way.
+    if (pos_ > Size()) data_.resize(static_cast<std::size_t>(pos_));
+    const auto* bytes = static_cast<const std::uint8_t*>(buffer);
+    const std::int64_t inside = std::min(count, Size() - pos_);
+    if (inside > 0) std::memcpy(data_.data() + pos_, bytes, static_cast<std::size_t>(inside));
+    if (inside < count) data_.insert(data_.end(), bytes + inside, bytes + count);
+    pos_ += count;
     return count;
 }
 
