@@ -25,7 +25,7 @@ void EncodeIndexedRows(TGIFFrame& frame, const TColorTable& table, const TGifRow
     auto encoded = std::make_unique<TMemoryStream>();
     const std::size_t pixels = static_cast<std::size_t>(info.Width) * static_cast<std::size_t>(info.Height);
     const std::size_t maxCodes = pixels * 12 / 8 + 16;
-    encoded->Bytes().reserve(maxCodes + maxCodes / 255 + 16);
+    encoded->Reserve(static_cast<std::int64_t>(maxCodes + maxCodes / 255 + 16));
     TGifProgress progress;
     if (owner)
         progress = [owner](TProgressStage s, int pct, const std::string& msg) { owner->NotifyProgress(s, pct, msg); };

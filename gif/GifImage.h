@@ -192,6 +192,7 @@ public:
 
     // Writer.
     void WriteGIFStream(TStream& stream, bool withLengthPrefix);
+    void WriteFileBody(TStream& out);  // header to trailer, frames encoded
     void EncodeFrames();
 
     // Reader: parses a whole GIF file held in memory into this image.

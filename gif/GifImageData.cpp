@@ -186,6 +186,12 @@ void EncodeImageData(TStream& out, const TGifRows& rows, bool interlaced, const 
     const std::uint8_t minCodeSize = static_cast<std::uint8_t>(literalWidth);
     out.WriteBuffer(&minCodeSize, 1);
 
+    // A memory stream gets room for the most the codes can take (12 bits a
+    // pixel and the length bytes) once, instead of growing and copying.
+    if (auto* mem = dynamic_cast<TMemoryStream*>(&out)) {
+        const std::int64_t most = static_cast<std::int64_t>(width) * height * 3 / 2 + 64;
+        mem->Reserve(mem->Position() + most + most / 255);
+    }
     TLzwEncoder lzw(literalWidth);
     std::vector<std::uint8_t> unpacked(bits == 8 ? 0 : static_cast<std::size_t>(width));
     std::vector<std::uint8_t> blocks;

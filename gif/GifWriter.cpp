@@ -106,10 +106,33 @@ void TGIFImage::WriteGIFStream(TStream& stream, bool withLengthPrefix) {
     if (Count() == 0) throw EInvalidGraphicOperation(GifMsg::NoGIFData);
     EncodeFrames();
 
-    TMemoryStream out;
-    std::size_t expected = 13 + 768 + 20 + 64 * Data->Comment.size();
+    // Appended to a memory stream the file is built in place, saving a copy
+    // of every frame's data; any other stream gets it in one write at the end.
+    auto* target = dynamic_cast<TMemoryStream*>(&stream);
+    if (target && target->Position() != target->Size()) target = nullptr;
+    TMemoryStream built;
+    TMemoryStream& out = target ? *target : built;
+    const std::int64_t start = out.Position();
+    std::size_t expected = 4 + 13 + 768 + 20 + 64 * Data->Comment.size();
     for (auto& frame : FrameList) expected += 32 + 768 + static_cast<std::size_t>(frame->Item->EncodedData->Size());
-    out.Bytes().reserve(expected);
+    out.Reserve(start + static_cast<std::int64_t>(expected));
+    try {
+        if (withLengthPrefix) out.WriteDWord(0);  // the length, known at the end
+        WriteFileBody(out);
+    } catch (...) {
+        if (target) target->SetSize(start);
+        throw;
+    }
+    if (withLengthPrefix) {
+        const std::int64_t end = out.Position();
+        out.SetPosition(start);
+        out.WriteDWord(static_cast<std::uint32_t>(end - start - 4));
+        out.SetPosition(end);
+    }
+    if (!target) stream.WriteBuffer(built.Memory(), built.Size());
+}
+
+void TGIFImage::WriteFileBody(TStream& out) {
     const TGIFData& data = *Data;
     if (!data.Comment.empty() || Count() > 1) Version = fv89a;
     if (Version == fvUnknown) Version = fv87a;
@@ -187,9 +210,6 @@ void TGIFImage::WriteGIFStream(TStream& stream, bool withLengthPrefix) {
         WriteSubBlocks(out, &data.Comment);
     }
     out.WriteByte(Trailer);
-
-    if (withLengthPrefix) stream.WriteDWord(static_cast<std::uint32_t>(out.Size()));
-    stream.WriteBuffer(out.Memory(), out.Size());
 }
 
 void TGIFImage::SaveToStream(TStream& stream) { WriteGIFStream(stream, false); }

@@ -19,10 +19,6 @@ constexpr std::size_t Chunk = 1024;
 constexpr std::size_t HandAt = 8192;
 constexpr std::size_t StagingBytes = HandAt + Chunk * 5 + 16;
 
-// A run-cache entry: the pixel that last extended a code in its high half,
-// the longer string's code in its low half; no pixel is 0xFFFF.
-constexpr std::uint32_t NoRun = 0xFFFFFFFFu;
-
 // A string's key: its prefix code and its last pixel, complemented so that
 // no key is 0 (no prefix is code 4095) and an empty slot matches none.
 std::uint32_t KeyOf(unsigned prefix, unsigned pixel) { return ~((prefix << 8) | pixel) & 0xFFFFF; }
@@ -38,7 +34,8 @@ struct TLzwEncoder::State {
           clear(1u << literalWidth),
           end(clear + 1),
           slots(std::make_unique<std::uint32_t[]>(SlotCount)),
-          run(std::make_unique<std::uint32_t[]>(LzwTableSize)),
+          runPixel(std::make_unique<std::uint16_t[]>(LzwTableSize)),
+          runCode(std::make_unique<std::uint16_t[]>(LzwTableSize)),
           staging(std::make_unique<std::uint8_t[]>(StagingBytes)) {
         Restart();
     }
@@ -50,7 +47,8 @@ struct TLzwEncoder::State {
         limit = 1u << initialWidth;
         event = std::min<unsigned>(limit, LzwLastCode);
         std::memset(slots.get(), 0, sizeof(std::uint32_t) * SlotCount);
-        std::memset(run.get(), 0xFF, sizeof(std::uint32_t) * LzwTableSize);
+        // No pixel is 0xFFFF: no code has been extended yet.
+        std::memset(runPixel.get(), 0xFF, sizeof(std::uint16_t) * LzwTableSize);
     }
 
     // Codes go out least significant bit first. The whole 64-bit buffer is
@@ -106,15 +104,16 @@ struct TLzwEncoder::State {
     // The string table: key << 12 | code, 0 for an empty slot, probed
     // forward from the key's slot.
     std::unique_ptr<std::uint32_t[]> slots;
-    // Per code, the pixel that last extended it and the code it made: runs
-    // of one colour follow this chain without hashing.
-    std::unique_ptr<std::uint32_t[]> run;
+    // Per code, the pixel that last extended it and the code that made: runs
+    // of one colour follow this chain, a load a pixel, without hashing.
+    std::unique_ptr<std::uint16_t[]> runPixel, runCode;
     std::unique_ptr<std::uint8_t[]> staging;
 };
 
 std::size_t TLzwEncoder::State::Encode(const std::uint8_t* in, std::size_t n) {
     std::uint32_t* const table = slots.get();
-    std::uint32_t* const cache = run.get();
+    std::uint16_t* const lastPixel = runPixel.get();
+    std::uint16_t* const lastCode = runCode.get();
     // The hot state lives in registers for the loop; stores through the
     // tables would otherwise make the compiler reload it every step.
     unsigned code = prefix, assigned = next;
@@ -123,13 +122,15 @@ std::size_t TLzwEncoder::State::Encode(const std::uint8_t* in, std::size_t n) {
     std::uint8_t* o = staging.get() + count;
     const std::uint8_t* const stop = in + n;
     const std::uint8_t* at = in;
-    while (at < stop) {
-        const unsigned p = *at++;
-        const std::uint32_t last = cache[code];
-        if ((last >> 16) == p) {
-            code = last & 0xFFFF;
-            continue;
+    for (;;) {
+        // Runs of one colour: a tight loop of its own, kept apart so that it
+        // needs few registers.
+        while (at < stop && lastPixel[code] == *at) {
+            code = lastCode[code];
+            ++at;
         }
+        if (at == stop) break;
+        const unsigned p = *at++;
         const std::uint32_t key = KeyOf(code, p);
         unsigned s = SlotOf(key);
         std::uint32_t v = table[s];
@@ -141,7 +142,8 @@ std::size_t TLzwEncoder::State::Encode(const std::uint8_t* in, std::size_t n) {
         }
         if (v != 0) {
             const unsigned found = v & 0xFFF;
-            cache[code] = (p << 16) | found;
+            lastPixel[code] = static_cast<std::uint16_t>(p);
+            lastCode[code] = static_cast<std::uint16_t>(found);
             code = found;
             continue;
         }
@@ -153,7 +155,8 @@ std::size_t TLzwEncoder::State::Encode(const std::uint8_t* in, std::size_t n) {
         have &= 7;
         ++assigned;
         table[s] = (key << 12) | assigned;
-        cache[code] = (p << 16) | assigned;
+        lastPixel[code] = static_cast<std::uint16_t>(p);
+        lastCode[code] = static_cast<std::uint16_t>(assigned);
         code = p;
         if (assigned >= event) {
             prefix = code;

@@ -7,6 +7,7 @@
 #include <random>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -99,6 +100,20 @@ std::int64_t TMemoryStream::Seek(std::int64_t offset, TSeekOrigin origin) {
     std::int64_t base = origin == TSeekOrigin::soBeginning ? 0 : origin == TSeekOrigin::soCurrent ? pos_ : Size();
     pos_ = std::max<std::int64_t>(0, base + offset);
     return pos_;
+}
+
+void TMemoryStream::Reserve(std::int64_t bytes) {
+    if (bytes <= 0 || static_cast<std::uint64_t>(bytes) <= data_.capacity()) return;
+    data_.reserve(static_cast<std::size_t>(bytes));
+#ifdef MADV_HUGEPAGE
+    // Only whole 2 MB pages inside the room can be large; a refusal is harmless.
+    constexpr std::uintptr_t Large = std::uintptr_t(2) << 20, Page = 4096;
+    const auto from = reinterpret_cast<std::uintptr_t>(data_.data());
+    const std::uintptr_t to = from + data_.capacity();
+    const std::uintptr_t first = (from + Page - 1) & ~(Page - 1), last = to & ~(Page - 1);
+    if (to - from >= 2 * Large && last > first)
+        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#endif
 }
 
 void TMemoryStream::SetSize(std::int64_t size) {
