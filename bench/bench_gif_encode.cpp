@@ -1,8 +1,11 @@
 // GIF encoding of a 2048 x 2048 8-bit picture against giflib's encoder in
 // the same run: a flat drawing and a noisy photo-like picture. Counters give
-// the output size; giflib is the peer for speed and size.
+// the output size; giflib is the peer for speed and size. Before the first
+// timing of each picture, giflib reads both files back and both must give
+// exactly the picture's indexes.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -95,18 +98,30 @@ void BM_LzwEncode(benchmark::State& state) {
 BENCHMARK(BM_LzwEncode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The whole file from an 8-bit bitmap: BMP hand-over, encoding, file building.
-void BM_GifImageSave(benchmark::State& state) {
-    int which = static_cast<int>(state.range(0));
-    const Picture& p = Get(which);
+TBitmap MakeBitmap(const Picture& p) {
     TBitmap bmp(Side, Side, TPixelFormat::pf8bit);
     for (int i = 0; i < 256; ++i)
         bmp.Palette()[static_cast<std::size_t>(i)] =
             TRGBQuad{static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i), 0};
     for (int y = 0; y < Side; ++y) std::memcpy(bmp.ScanLine(y), p.Pixels.data() + static_cast<std::size_t>(y) * Side, Side);
+    return bmp;
+}
+
+void SaveOurs(TBitmap& bmp, TMemoryStream& out) { WriteBitmapGif(bmp, out, TGifTransparency::Opaque); }
+
+bool SameIndexes(int which);
+
+void BM_GifImageSave(benchmark::State& state) {
+    int which = static_cast<int>(state.range(0));
+    if (!SameIndexes(which)) {
+        state.SkipWithError("ours and giflib do not decode to the picture's indexes");
+        return;
+    }
+    TBitmap bmp = MakeBitmap(Get(which));
     std::int64_t size = 0;
     for (auto _ : state) {
         TMemoryStream out;
-        WriteBitmapGif(bmp, out, TGifTransparency::Opaque);
+        SaveOurs(bmp, out);
         size = out.Size();
         benchmark::DoNotOptimize(out.Memory());
     }
@@ -123,26 +138,78 @@ int ToVector(GifFileType* gif, const GifByteType* buf, int n) {
     return n;
 }
 
-void BM_GiflibEncode(benchmark::State& state) {
-    int which = static_cast<int>(state.range(0));
-    const Picture& p = Get(which);
+void SaveGiflib(const Picture& p, std::vector<std::uint8_t>& out) {
     GifColorType colors[256];
     for (int i = 0; i < 256; ++i)
         colors[i] = GifColorType{static_cast<GifByteType>(i), static_cast<GifByteType>(i), static_cast<GifByteType>(i)};
+    out.clear();
+    int err = 0;
+    GifFileType* gif = EGifOpen(&out, ToVector, &err);
+    ColorMapObject* map = GifMakeMapObject(256, colors);
+    EGifSetGifVersion(gif, false);
+    EGifPutScreenDesc(gif, Side, Side, 8, 0, map);
+    EGifPutImageDesc(gif, 0, 0, Side, Side, false, nullptr);
+    for (int y = 0; y < Side; ++y)
+        EGifPutLine(gif, const_cast<GifPixelType*>(p.Pixels.data() + static_cast<std::size_t>(y) * Side), Side);
+    EGifCloseFile(gif, &err);
+    GifFreeMapObject(map);
+}
+
+struct MemReader {
+    const std::uint8_t* data;
+    std::size_t size, pos;
+};
+
+int ReadMem(GifFileType* gif, GifByteType* buf, int n) {
+    auto* r = static_cast<MemReader*>(gif->UserData);
+    const std::size_t k = std::min<std::size_t>(static_cast<std::size_t>(n), r->size - r->pos);
+    std::memcpy(buf, r->data + r->pos, k);
+    r->pos += k;
+    return static_cast<int>(k);
+}
+
+// giflib reads the file back to exactly the picture's indexes.
+bool DecodesToPicture(const std::uint8_t* file, std::size_t size, const Picture& p) {
+    MemReader r{file, size, 0};
+    int err = 0;
+    GifFileType* gif = DGifOpen(&r, ReadMem, &err);
+    if (!gif) return false;
+    bool ok = DGifSlurp(gif) == GIF_OK && gif->ImageCount == 1 && gif->SavedImages[0].ImageDesc.Width == Side &&
+              gif->SavedImages[0].ImageDesc.Height == Side &&
+              std::memcmp(gif->SavedImages[0].RasterBits, p.Pixels.data(), p.Pixels.size()) == 0;
+    DGifCloseFile(gif, &err);
+    return ok;
+}
+
+// Checked once for each picture, before its first timing.
+bool SameIndexes(int which) {
+    static int checked[2] = {0, 0};  // 0 not yet, 1 same, -1 different
+    if (checked[which] == 0) {
+        const Picture& p = Get(which);
+        TBitmap bmp = MakeBitmap(p);
+        TMemoryStream ours;
+        SaveOurs(bmp, ours);
+        std::vector<std::uint8_t> theirs;
+        SaveGiflib(p, theirs);
+        checked[which] = DecodesToPicture(ours.Memory(), static_cast<std::size_t>(ours.Size()), p) &&
+                                 DecodesToPicture(theirs.data(), theirs.size(), p)
+                             ? 1
+                             : -1;
+    }
+    return checked[which] == 1;
+}
+
+void BM_GiflibEncode(benchmark::State& state) {
+    int which = static_cast<int>(state.range(0));
+    if (!SameIndexes(which)) {
+        state.SkipWithError("ours and giflib do not decode to the picture's indexes");
+        return;
+    }
+    const Picture& p = Get(which);
     std::size_t size = 0;
     std::vector<std::uint8_t> out;
     for (auto _ : state) {
-        out.clear();
-        int err = 0;
-        GifFileType* gif = EGifOpen(&out, ToVector, &err);
-        ColorMapObject* map = GifMakeMapObject(256, colors);
-        EGifSetGifVersion(gif, false);
-        EGifPutScreenDesc(gif, Side, Side, 8, 0, map);
-        EGifPutImageDesc(gif, 0, 0, Side, Side, false, nullptr);
-        for (int y = 0; y < Side; ++y)
-            EGifPutLine(gif, const_cast<GifPixelType*>(p.Pixels.data() + static_cast<std::size_t>(y) * Side), Side);
-        EGifCloseFile(gif, &err);
-        GifFreeMapObject(map);
+        SaveGiflib(p, out);
         size = out.size();
         benchmark::DoNotOptimize(out.data());
     }
@@ -151,6 +218,9 @@ void BM_GiflibEncode(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(Side) * Side);
 }
 BENCHMARK(BM_GiflibEncode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+#else
+// No oracle to read the files back without giflib: timings only.
+bool SameIndexes(int) { return true; }
 #endif
 
 }  // namespace
