@@ -1,5 +1,7 @@
 #include "gif/BitmapGif.h"
 
+#include <utility>
+
 #include "gif/GifImage.h"
 
 namespace {
@@ -21,7 +23,7 @@ void WriteBitmapGif(TBitmap& bitmap, TStream& stream, TGifTransparency transpare
 std::vector<std::uint8_t> BitmapGifBytes(TBitmap& bitmap, TGifTransparency transparency) {
     TMemoryStream stream;
     WriteBitmapGif(bitmap, stream, transparency);
-    return stream.Bytes();
+    return std::move(stream.Bytes());
 }
 
 void SaveBitmapGif(TBitmap& bitmap, const std::string& fileName, TGifTransparency transparency,
