@@ -115,7 +115,7 @@ void TGIFImage::WriteGIFStream(TStream& stream, bool withLengthPrefix) {
     const std::int64_t start = out.Position();
     std::size_t expected = 4 + 13 + 768 + 20 + 64 * Data->Comment.size();
     for (auto& frame : FrameList) expected += 32 + 768 + static_cast<std::size_t>(frame->Item->EncodedData->Size());
-    out.Reserve(start + static_cast<std::int64_t>(expected));
+    out.ReserveToFill(start + static_cast<std::int64_t>(expected));
     try {
         if (withLengthPrefix) out.WriteDWord(0);  // the length, known at the end
         WriteFileBody(out);

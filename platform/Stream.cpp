@@ -103,6 +103,10 @@ std::int64_t TMemoryStream::Seek(std::int64_t offset, TSeekOrigin origin) {
 }
 
 void TMemoryStream::Reserve(std::int64_t bytes) {
+    if (bytes > 0 && static_cast<std::uint64_t>(bytes) > data_.capacity()) data_.reserve(static_cast<std::size_t>(bytes));
+}
+
+void TMemoryStream::ReserveToFill(std::int64_t bytes) {
     if (bytes <= 0 || static_cast<std::uint64_t>(bytes) <= data_.capacity()) return;
     data_.reserve(static_cast<std::size_t>(bytes));
 #ifdef MADV_HUGEPAGE

@@ -48,10 +48,13 @@ public:
     std::int64_t Size() override { return static_cast<std::int64_t>(data_.size()); }
     void SetSize(std::int64_t size) override;
     void Clear() { data_.clear(); pos_ = 0; }
-    // Room for bytes in all without moving; a large room asks the system for
-    // large pages, since first touching fresh memory a small page at a time
-    // costs more than writing it.
+    // Room for bytes in all without moving.
     void Reserve(std::int64_t bytes);
+    // The same for a size about to be filled: a large room asks the system for
+    // large pages, since first touching fresh memory a small page at a time
+    // costs more than writing it. (Not for a worst-case guess: large pages
+    // behind room never filled could still cost memory.)
+    void ReserveToFill(std::int64_t bytes);
 
     std::uint8_t* Memory() { return data_.data(); }
     const std::uint8_t* Memory() const { return data_.data(); }

@@ -303,6 +303,57 @@ TEST(GifWriter, WriteDataPrefixesTheLength) {
     EXPECT_EQ(Bytes(prefixed.begin() + 4, prefixed.end()), plain);
 }
 
+// A stream that is not a memory stream: the file reaches it in one write.
+class TVectorStream : public TStream {
+public:
+    Bytes Data;
+    std::int64_t Read(void*, std::int64_t) override { return 0; }
+    std::int64_t Write(const void* b, std::int64_t n) override {
+        Data.insert(Data.end(), static_cast<const std::uint8_t*>(b), static_cast<const std::uint8_t*>(b) + n);
+        return n;
+    }
+    std::int64_t Seek(std::int64_t, TSeekOrigin) override { return static_cast<std::int64_t>(Data.size()); }
+};
+
+TEST(GifWriter, TheFileLandsAtTheStreamsPositionWhateverItHolds) {
+    TBitmap bmp = Picture(33, 21, true);
+    TGIFImage gif;
+    gif.Assign(&bmp);
+    const Bytes plain = Save(gif);
+    const std::uint32_t n = static_cast<std::uint32_t>(plain.size());
+    const Bytes length{static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n >> 16),
+                       static_cast<std::uint8_t>(n >> 24)};
+    struct Case {
+        const char* name;
+        Bytes before;
+        std::int64_t at;  // position to write from; -1 for the end
+        bool prefixed;
+    } cases[] = {
+        {"after bytes already there", Text("head"), -1, false},
+        {"length-prefixed after bytes already there", Text("head"), -1, true},
+        {"over the middle of longer content", Bytes(plain.size() + 50, 0xEE), 10, false},
+        {"length-prefixed over the middle", Bytes(plain.size() + 50, 0xEE), 10, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMemoryStream m;
+        m.WriteBuffer(c.before.data(), static_cast<std::int64_t>(c.before.size()));
+        const std::int64_t at = c.at < 0 ? m.Size() : c.at;
+        m.SetPosition(at);
+        c.prefixed ? gif.WriteData(m) : gif.SaveToStream(m);
+        Bytes expected(c.before.begin(), c.before.begin() + at);
+        if (c.prefixed) expected.insert(expected.end(), length.begin(), length.end());
+        expected.insert(expected.end(), plain.begin(), plain.end());
+        if (expected.size() < c.before.size())
+            expected.insert(expected.end(), c.before.begin() + static_cast<std::ptrdiff_t>(expected.size()), c.before.end());
+        EXPECT_EQ(m.Bytes(), expected);
+        EXPECT_EQ(m.Position(), at + (c.prefixed ? 4 : 0) + static_cast<std::int64_t>(plain.size()));
+    }
+    TVectorStream other;
+    gif.WriteData(other);
+    EXPECT_EQ(other.Data, Concat({length, plain}));
+}
+
 TEST(GifWriter, WritingTwiceGivesTheSameBytesWithOneEncoding) {
     TBitmap bmp = Picture(40, 30, true);
     TGIFImage gif;
