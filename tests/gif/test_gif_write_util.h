@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Types.h"
+#include "test_bit_packer.h"
 
 #ifdef SIGIL_HAVE_GIFLIB
 #include <gif_lib.h>
@@ -120,19 +121,9 @@ inline BlockShape ParseBlock(const Bytes& b, std::size_t at = 0) {
 
 // Packs (code, width) pairs least significant bit first into sub-blocks.
 inline Bytes PackCodes(int minCodeSize, const std::vector<std::pair<unsigned, int>>& codes) {
-    Bytes data;
-    std::uint64_t acc = 0;
-    int bits = 0;
-    for (auto [code, width] : codes) {
-        acc |= static_cast<std::uint64_t>(code) << bits;
-        bits += width;
-        while (bits >= 8) {
-            data.push_back(static_cast<std::uint8_t>(acc));
-            acc >>= 8;
-            bits -= 8;
-        }
-    }
-    if (bits > 0) data.push_back(static_cast<std::uint8_t>(acc));
+    TestBitPacker packer;
+    for (auto [code, width] : codes) packer.Put(code, width);
+    const Bytes data = packer.Finish();
     Bytes out{static_cast<std::uint8_t>(minCodeSize)};
     for (std::size_t i = 0; i < data.size(); i += 255) {
         std::size_t n = std::min<std::size_t>(255, data.size() - i);

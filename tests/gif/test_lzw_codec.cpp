@@ -13,6 +13,7 @@
 #include "TestData.h"
 #include "gif/LzwDecoder.h"
 #include "gif/LzwEncoder.h"
+#include "test_bit_packer.h"
 
 namespace {
 
@@ -111,20 +112,9 @@ INSTANTIATE_TEST_SUITE_P(Pairs, LzwGolden,
 
 // Packs codes least significant bit first.
 Bytes Pack(const std::vector<std::pair<unsigned, int>>& codes) {
-    Bytes out;
-    std::uint64_t acc = 0;
-    int bits = 0;
-    for (auto [c, w] : codes) {
-        acc |= static_cast<std::uint64_t>(c) << bits;
-        bits += w;
-        while (bits >= 8) {
-            out.push_back(static_cast<std::uint8_t>(acc));
-            acc >>= 8;
-            bits -= 8;
-        }
-    }
-    if (bits > 0) out.push_back(static_cast<std::uint8_t>(acc));
-    return out;
+    TestBitPacker packer;
+    for (auto [c, w] : codes) packer.Put(c, w);
+    return packer.Finish();
 }
 
 struct Decoded {

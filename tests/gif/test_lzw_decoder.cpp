@@ -10,35 +10,11 @@
 #include "platform/Errors.h"
 #include "platform/Stream.h"
 #include "platform/Types.h"
+#include "test_bit_packer.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-// Packs codes least significant bit first.
-class BitPacker {
-public:
-    void Put(unsigned code, int width) {
-        acc_ |= static_cast<std::uint64_t>(code) << bits_;
-        bits_ += width;
-        while (bits_ >= 8) {
-            out_.push_back(static_cast<std::uint8_t>(acc_));
-            acc_ >>= 8;
-            bits_ -= 8;
-        }
-    }
-    Bytes Finish() {
-        if (bits_ > 0) out_.push_back(static_cast<std::uint8_t>(acc_));
-        acc_ = 0;
-        bits_ = 0;
-        return out_;
-    }
-
-private:
-    Bytes out_;
-    std::uint64_t acc_ = 0;
-    int bits_ = 0;
-};
 
 // Code size byte, the data in sub-blocks of at most `chunk` bytes, and
 // (when asked) the terminator.
@@ -55,7 +31,7 @@ Bytes Block(int codeSize, const Bytes& data, bool terminator = true, std::size_t
 
 // A stream of (code, width) pairs packed into a block.
 Bytes Codes(int codeSize, const std::vector<std::pair<unsigned, int>>& codes, bool terminator = true) {
-    BitPacker p;
+    TestBitPacker p;
     for (auto [c, w] : codes) p.Put(c, w);
     return Block(codeSize, p.Finish(), terminator);
 }
@@ -131,7 +107,7 @@ TEST(LzwDecoder, FullTableStaysTwelveBitsUntilClear) {
     // m=2; literal codes only, widths following the table growth. After 4096
     // entries further codes stay 12 bits; code 4095 (the last entry) still
     // means the pair it was given; then a clear brings back 3-bit codes.
-    BitPacker p;
+    TestBitPacker p;
     std::vector<int> expected;
     int width = 3;
     unsigned nextFree = 6;
@@ -191,7 +167,7 @@ TEST(LzwDecoder, OddWidthFourBitRowsFillTheHighHalfLast) {
 TEST(LzwDecoder, OneBitRowsPackMostSignificantBitFirst) {
     // m=2, 10x1: pixels 1 0 1 1 0 0 0 0 1 1 as literals; widths grow 3 -> 4 after two entries.
     std::vector<int> px{1, 0, 1, 1, 0, 0, 0, 0, 1, 1};
-    BitPacker p;
+    TestBitPacker p;
     int width = 3;
     unsigned nextFree = 6;
     p.Put(4, 3);
@@ -209,7 +185,7 @@ TEST(LzwDecoder, OneBitRowsPackMostSignificantBitFirst) {
 TEST(LzwDecoder, InterlacedFiveRowsReceiveRowsZeroFourTwoOneThree) {
     // m=2, 1x5 interlaced; the k-th pixel decoded is k (0..3), then 3 again.
     std::vector<unsigned> px{0, 1, 2, 3, 3};
-    BitPacker p;
+    TestBitPacker p;
     int width = 3;
     unsigned nextFree = 6;
     p.Put(4, 3);

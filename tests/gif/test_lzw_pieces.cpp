@@ -12,33 +12,12 @@
 #include <vector>
 
 #include "gif/LzwDecoder.h"
+#include "test_bit_packer.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using Status = TLzwDecoder::TStatus;
-
-class BitWriter {
-public:
-    void Put(unsigned code, int width) {
-        acc_ |= static_cast<std::uint64_t>(code) << bits_;
-        bits_ += width;
-        while (bits_ >= 8) {
-            out_.push_back(static_cast<std::uint8_t>(acc_));
-            acc_ >>= 8;
-            bits_ -= 8;
-        }
-    }
-    Bytes Finish() {
-        if (bits_ > 0) out_.push_back(static_cast<std::uint8_t>(acc_));
-        return out_;
-    }
-
-private:
-    Bytes out_;
-    std::uint64_t acc_ = 0;
-    int bits_ = 0;
-};
 
 struct Result {
     Bytes out;
@@ -171,7 +150,7 @@ struct Recipe {
 Bytes Make(const Recipe& r, unsigned seed) {
     std::mt19937 rng(seed);
     const unsigned clear = 1u << r.literalWidth;
-    BitWriter w;
+    TestBitPacker w;
     int width = r.literalWidth + 1;
     unsigned nextFree = clear + 2;
     bool havePrev = false;
@@ -259,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(Streams, LzwPieces, ::testing::ValuesIn(kRecipes),
 // The longest string a GIF table can hold (literal width 2, every code the
 // newest: entry 4095 is 4,091 bytes), twice, into rooms about its length.
 TEST(LzwPiecesEdges, LongestStringAroundItsRoom) {
-    BitWriter w;
+    TestBitPacker w;
     int width = 3;
     unsigned nextFree = 6;
     w.Put(4, width);
