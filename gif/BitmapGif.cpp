@@ -4,20 +4,9 @@
 
 #include "gif/GifImage.h"
 
-namespace {
-
-void Fill(TGIFImage& gif, TBitmap& bitmap, TGifTransparency transparency) {
-    gif.Assign(&bitmap);
-    if (transparency == TGifTransparency::Opaque)
-        for (int i = 0; i < gif.Count(); ++i) gif.Frames(i)->TransparentColor = clNone;
-}
-
-}  // namespace
-
 void WriteBitmapGif(TBitmap& bitmap, TStream& stream, TGifTransparency transparency) {
     TGIFImage gif;
-    Fill(gif, bitmap, transparency);
-    gif.SaveToStream(stream);
+    gif.SaveBitmap(bitmap, stream, transparency == TGifTransparency::Opaque);
 }
 
 std::vector<std::uint8_t> BitmapGifBytes(TBitmap& bitmap, TGifTransparency transparency) {
@@ -30,6 +19,8 @@ void SaveBitmapGif(TBitmap& bitmap, const std::string& fileName, TGifTransparenc
                    const std::function<void(const std::string&)>& notice) {
     TGIFImage gif;
     gif.OnNotice = notice;
-    Fill(gif, bitmap, transparency);
-    gif.SaveToFile(fileName);
+    // Made whole in memory first, so a failed save leaves the old file.
+    TMemoryStream bytes;
+    gif.SaveBitmap(bitmap, bytes, transparency == TGifTransparency::Opaque);
+    WriteFileAtomically(fileName, bytes.Memory(), bytes.Size());
 }

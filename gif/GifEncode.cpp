@@ -11,6 +11,29 @@
 
 namespace {
 
+// The frame's table, size and the owner's global table (when it has none
+// yet): what encoding sets besides the codes.
+void SetUp(TGIFFrame& frame, const TColorTable& table, const TGifRows& info) {
+    TGIFImage* owner = frame.Owner;
+    TGIFItem& item = *frame.Item;
+    item.ColorTable = table;
+    item.BitsPerPixel = BitsForColorCount(table.Count);
+    if (owner && owner->Data->ColorTable.Count == 0) {
+        owner->Data->ColorTable = table;
+        owner->Data->BitsPerPixel = item.BitsPerPixel;
+        frame.LocalColors = false;
+    } else {
+        frame.LocalColors = true;
+    }
+    item.FrameWidth = info.Width;
+    item.FrameHeight = info.Height;
+    if (owner) {
+        owner->ScreenWidth = static_cast<std::uint16_t>(std::max<int>(owner->ScreenWidth, info.Width + frame.Origin.X));
+        owner->ScreenHeight =
+            static_cast<std::uint16_t>(std::max<int>(owner->ScreenHeight, info.Height + frame.Origin.Y));
+    }
+}
+
 // The rows of a 1, 4 or 8-bit picture with its colour table: the frame's
 // encoded data, table and size, and the image's global table when it has none.
 void EncodeIndexedRows(TGIFFrame& frame, const TColorTable& table, const TGifRows& info,
@@ -38,22 +61,9 @@ void EncodeIndexedRows(TGIFFrame& frame, const TColorTable& table, const TGifRow
     }
     encoded->SetPosition(0);
     item.EncodedData = std::move(encoded);
-
-    item.BitsPerPixel = BitsForColorCount(table.Count);
-    if (owner && owner->Data->ColorTable.Count == 0) {
-        owner->Data->ColorTable = table;
-        owner->Data->BitsPerPixel = item.BitsPerPixel;
-        frame.LocalColors = false;
-    } else {
-        frame.LocalColors = true;
-    }
-    item.FrameWidth = info.Width;
-    item.FrameHeight = info.Height;
-    if (owner) {
-        owner->ScreenWidth = static_cast<std::uint16_t>(std::max<int>(owner->ScreenWidth, info.Width + frame.Origin.X));
-        owner->ScreenHeight =
-            static_cast<std::uint16_t>(std::max<int>(owner->ScreenHeight, info.Height + frame.Origin.Y));
-    }
+    // Set only once the codes are made: a cancelled encoding leaves the
+    // owner's global table as it was.
+    SetUp(frame, table, info);
 }
 
 // Up to 256 entries of the palette, the rest of the table's count black.
@@ -70,26 +80,48 @@ TColorTable TableOf(const std::vector<TRGBQuad>& palette, int bits) {
 
 }  // namespace
 
-void TGIFFrame::EncodeBitmap() {
-    if (!Bitmap || Bitmap->Empty()) throw EInvalidGraphicOperation(GifMsg::NoGIFData);
-    TRasterFormat format = QueryRasterFormat(Bitmap.get());
+TGifFrameSource TGIFFrame::SourceOf(TBitmap& bitmap) {
+    if (bitmap.Empty()) throw EInvalidGraphicOperation(GifMsg::NoGIFData);
+    TGifFrameSource source;
+    TRasterFormat format = QueryRasterFormat(&bitmap);
     if (format == rf1Bit || format == rf4Bit || format == rf8Bit) {
         // Already palettised: encoded with its own palette, straight from its
         // rows, no copy.
-        if (Bitmap->Width() > 0xFFFF || Bitmap->Height() > 0xFFFF)
-            throw EInvalidGraphicOperation(GifMsg::GIFEncodeError);
-        const int bits = Bitmap->BitsPerPixel();
-        TGifRows info{Bitmap->Width(), Bitmap->Height(), bits};
-        info.TopDown = true;
-        EncodeIndexedRows(*this, TableOf(Bitmap->Palette(), bits), info, Bitmap->Bits());
-        return;
+        if (bitmap.Width() > 0xFFFF || bitmap.Height() > 0xFFFF) throw EInvalidGraphicOperation(GifMsg::GIFEncodeError);
+        const int bits = bitmap.BitsPerPixel();
+        source.Info = TGifRows{bitmap.Width(), bitmap.Height(), bits};
+        source.Info.TopDown = true;
+        source.Rows = bitmap.Bits();
+        source.Table = TableOf(bitmap.Palette(), bits);
+        return source;
     }
     TReductionMethod method = Grayscale ? rmGrayRamp : DefaultReductionMethod;
     TInformationNotice notice;
     if (Owner) notice = Owner->OnNotice;
-    const TIndexedImage image = ReduceToIndexed(*Bitmap, rf8Bit, method, notice);
+    source.Reduced = ReduceToIndexed(bitmap, rf8Bit, method, notice);
     if (method == rmGrayRamp) Grayscale = true;
-    EncodeIndexed(image);
+    const TIndexedImage& image = source.Reduced;
+    const int bits = image.BitsPerPixel;
+    if ((bits != 1 && bits != 4 && bits != 8) || image.Width <= 0 || image.Height <= 0 || image.Width > 0xFFFF ||
+        image.Height > 0xFFFF ||
+        image.Rows.size() < static_cast<std::size_t>(image.RowBytes()) * static_cast<std::size_t>(image.Height))
+        throw EInvalidGraphicOperation(GifMsg::GIFEncodeError);
+    source.Info = TGifRows{image.Width, image.Height, bits};
+    source.Info.TopDown = true;
+    source.Rows = image.Rows.data();
+    source.Table = TableOf(image.Palette, bits);
+    return source;
+}
+
+void TGIFFrame::TakeTable(const TGifFrameSource& source) {
+    Interlaced = false;
+    SetUp(*this, source.Table, source.Info);
+}
+
+void TGIFFrame::EncodeBitmap() {
+    if (!Bitmap || Bitmap->Empty()) throw EInvalidGraphicOperation(GifMsg::NoGIFData);
+    const TGifFrameSource source = SourceOf(*Bitmap);
+    EncodeIndexedRows(*this, source.Table, source.Info, source.Rows);
 }
 
 void TGIFFrame::EncodeIndexed(const TIndexedImage& image) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gif/GifConsts.h"
+#include "gif/GifImageData.h"
 #include "gif/GifReadOptions.h"
 #include "platform/Clipboard.h"
 #include "platform/Errors.h"
@@ -53,6 +54,15 @@ private:
 TColorTableRef GreyRampColorTable();
 
 class TGIFImage;
+
+// What a frame's codes are made from: 1, 4 or 8-bit top-down rows and their
+// colour table. Rows point into a bitmap the caller keeps, or into Reduced.
+struct TGifFrameSource {
+    TGifRows Info;
+    const std::uint8_t* Rows = nullptr;
+    TColorTable Table;
+    TIndexedImage Reduced;
+};
 
 // One extension block. BlockBytes holds the fixed part in file form, from its
 // block-size byte on: 6 bytes graphic control, 13 plain text, 12 application.
@@ -129,6 +139,13 @@ public:
 
     // Encoding (the writer calls these).
     void EncodeBitmap();
+    // The rows and table the bitmap is encoded from: its own when it has a
+    // palette, else its colour reduction (which may tell the owner's notice
+    // and set Grayscale).
+    TGifFrameSource SourceOf(TBitmap& bitmap);
+    // Table, size and the owner's global table (when it has none yet) as
+    // encoding the source sets them, without making the codes.
+    void TakeTable(const TGifFrameSource& source);
     // The frame's encoded data, table and size from an indexed image (the
     // image's global table when it has none yet).
     void EncodeIndexed(const TIndexedImage& image);
@@ -190,10 +207,16 @@ public:
     TBitmap* CurrentBitmap();
     void UpdateScreenSize();
 
-    // Writer.
-    void WriteGIFStream(TStream& stream, bool withLengthPrefix);
-    void WriteFileBody(TStream& out);  // header to trailer, frames encoded
-    void EncodeFrames();
+    // Writer. With `direct`, a frame without codes has them made from it
+    // straight into the file, and does not keep them (one frame only).
+    void WriteGIFStream(TStream& stream, bool withLengthPrefix, const TGifFrameSource* direct = nullptr);
+    void WriteFileBody(TStream& out, const TGifFrameSource* direct = nullptr);  // header to trailer
+    void EncodeFrames(bool keepCodes = true);
+    // The bitmap as a one-frame file, the bytes Assign and SaveToStream
+    // give, without a copy of the bitmap in the frame or of the codes in
+    // the frame: they go from the bitmap's rows (or its reduction) straight
+    // into the file. The image keeps the frame without bitmap or codes.
+    void SaveBitmap(TBitmap& bitmap, TStream& stream, bool opaque);
 
     // Reader: parses a whole GIF file held in memory into this image.
     void ReadGIFStream(TStream& stream, std::int64_t size);

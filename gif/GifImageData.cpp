@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "gif/GifConsts.h"
@@ -54,23 +55,49 @@ void PackRow(const std::uint8_t* in, int count, int bits, std::uint8_t* row) {
     }
 }
 
-// Whole 255-byte sub-blocks of the codes made so far (all of them, in
-// blocks of at most 255, when last), gathered with their length bytes and
-// written at once; the codes left over move to the front.
-void WriteSubBlocks(TStream& out, std::vector<std::uint8_t>& codes, std::vector<std::uint8_t>& blocks, bool last) {
-    const std::size_t whole = last ? codes.size() : codes.size() / 255 * 255;
-    if (whole == 0) return;
-    blocks.resize(whole + (whole + 254) / 255);
-    std::uint8_t* b = blocks.data();
-    for (std::size_t at = 0; at < whole; at += 255) {
-        const std::size_t n = std::min<std::size_t>(255, whole - at);
-        *b++ = static_cast<std::uint8_t>(n);
-        std::memcpy(b, codes.data() + at, n);
-        b += n;
+// Code bytes as data sub-blocks (255 bytes each, the last shorter, then the
+// terminator), gathered in a small buffer that stays in cache and written to
+// the stream a buffer at a time: one copy of each byte, and few writes.
+class SubBlockWriter {
+public:
+    explicit SubBlockWriter(TStream& out) : out_(out) {}
+    static void Take(void* self, const std::uint8_t* bytes, std::size_t count) {
+        static_cast<SubBlockWriter*>(self)->Put(bytes, count);
     }
-    out.WriteBuffer(blocks.data(), static_cast<std::int64_t>(blocks.size()));
-    codes.erase(codes.begin(), codes.begin() + static_cast<std::ptrdiff_t>(whole));
-}
+    void Put(const std::uint8_t* bytes, std::size_t count) {
+        while (count > 0) {
+            if (fill_ == 0) lengthAt_ = used_++;
+            const std::size_t take = std::min<std::size_t>(255 - fill_, count);
+            std::memcpy(buffer_ + used_, bytes, take);
+            used_ += take;
+            fill_ += take;
+            bytes += take;
+            count -= take;
+            if (fill_ == 255) {
+                buffer_[lengthAt_] = 255;
+                fill_ = 0;
+                // Only between blocks, where every length byte is known.
+                if (used_ > sizeof buffer_ - 256) Flush();
+            }
+        }
+    }
+    void Byte(std::uint8_t b) { buffer_[used_++] = b; }  // between blocks only
+    void Finish() {
+        if (fill_ > 0) buffer_[lengthAt_] = static_cast<std::uint8_t>(fill_);
+        fill_ = 0;
+        buffer_[used_++] = 0;
+        Flush();
+    }
+
+private:
+    void Flush() {
+        out_.WriteBuffer(buffer_, static_cast<std::int64_t>(used_));
+        used_ = 0;
+    }
+    TStream& out_;
+    std::size_t used_ = 0, fill_ = 0, lengthAt_ = 0;
+    std::uint8_t buffer_[64 * 256];
+};
 
 class ProgressGuard {
 public:
@@ -183,8 +210,6 @@ void EncodeImageData(TStream& out, const TGifRows& rows, bool interlaced, const 
 
     // GIF's smallest code size is 2, also for two colours.
     const int literalWidth = bits == 1 ? 2 : bits;
-    const std::uint8_t minCodeSize = static_cast<std::uint8_t>(literalWidth);
-    out.WriteBuffer(&minCodeSize, 1);
 
     // A memory stream gets room for the most the codes can take (12 bits a
     // pixel and the length bytes) once, instead of growing and copying.
@@ -193,8 +218,10 @@ void EncodeImageData(TStream& out, const TGifRows& rows, bool interlaced, const 
         mem->Reserve(mem->Position() + most + most / 255);
     }
     TLzwEncoder lzw(literalWidth);
+    auto blocks = std::make_unique<SubBlockWriter>(out);
+    blocks->Byte(static_cast<std::uint8_t>(literalWidth));
+    lzw.SetSink(&SubBlockWriter::Take, blocks.get());
     std::vector<std::uint8_t> unpacked(bits == 8 ? 0 : static_cast<std::size_t>(width));
-    std::vector<std::uint8_t> blocks;
     try {
         report(TProgressStage::psStarting, 0, NoMessage);
         int pass = 0;
@@ -206,16 +233,13 @@ void EncodeImageData(TStream& out, const TGifRows& rows, bool interlaced, const 
                 row = unpacked.data();
             }
             lzw.Write(row, static_cast<std::size_t>(width));
-            WriteSubBlocks(out, lzw.Output(), blocks, false);
             ++rowsDone;
             if (progress)
                 report(TProgressStage::psRunning,
                        static_cast<int>(static_cast<std::int64_t>(rowsDone) * 100 / height), NoMessage);
         }
         lzw.Finish();
-        WriteSubBlocks(out, lzw.Output(), blocks, true);
-        const std::uint8_t terminator = 0;
-        out.WriteBuffer(&terminator, 1);
+        blocks->Finish();
     } catch (const std::exception& e) {
         report(TProgressStage::psEnding, 0, e.what());
         throw;

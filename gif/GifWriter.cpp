@@ -92,9 +92,9 @@ void TGIFFrame::SyncExtensions() {
     }
 }
 
-void TGIFImage::EncodeFrames() {
+void TGIFImage::EncodeFrames(bool keepCodes) {
     for (auto& frame : FrameList) {
-        if (!HasEncodedData(*frame)) {
+        if (!HasEncodedData(*frame) && keepCodes) {
             frame->Item->EncodedData.reset();
             frame->EncodeBitmap();
         }
@@ -102,9 +102,10 @@ void TGIFImage::EncodeFrames() {
     }
 }
 
-void TGIFImage::WriteGIFStream(TStream& stream, bool withLengthPrefix) {
+void TGIFImage::WriteGIFStream(TStream& stream, bool withLengthPrefix, const TGifFrameSource* direct) {
     if (Count() == 0) throw EInvalidGraphicOperation(GifMsg::NoGIFData);
-    EncodeFrames();
+    if (direct && Count() != 1) throw EInvalidGraphicOperation(GifMsg::GIFEncodeError);
+    EncodeFrames(direct == nullptr);
 
     // Appended to a memory stream the file is built in place, saving a copy
     // of every frame's data; any other stream gets it in one write at the end.
@@ -114,11 +115,19 @@ void TGIFImage::WriteGIFStream(TStream& stream, bool withLengthPrefix) {
     TMemoryStream& out = target ? *target : built;
     const std::int64_t start = out.Position();
     std::size_t expected = 4 + 13 + 768 + 20 + 64 * Data->Comment.size();
-    for (auto& frame : FrameList) expected += 32 + 768 + static_cast<std::size_t>(frame->Item->EncodedData->Size());
+    for (auto& frame : FrameList)
+        if (HasEncodedData(*frame)) expected += 32 + 768 + static_cast<std::size_t>(frame->Item->EncodedData->Size());
+    if (direct) {
+        // The most the codes can take: 12 bits a pixel, and the length bytes.
+        // Large pages back only the part that gets written.
+        const std::size_t most = static_cast<std::size_t>(direct->Info.Width) *
+                                     static_cast<std::size_t>(direct->Info.Height) * 3 / 2 + 64;
+        expected += 32 + 768 + most + most / 255;
+    }
     out.ReserveToFill(start + static_cast<std::int64_t>(expected));
     try {
         if (withLengthPrefix) out.WriteDWord(0);  // the length, known at the end
-        WriteFileBody(out);
+        WriteFileBody(out, direct);
     } catch (...) {
         if (target) target->SetSize(start);
         throw;
@@ -132,13 +141,15 @@ void TGIFImage::WriteGIFStream(TStream& stream, bool withLengthPrefix) {
     if (!target) stream.WriteBuffer(built.Memory(), built.Size());
 }
 
-void TGIFImage::WriteFileBody(TStream& out) {
+void TGIFImage::WriteFileBody(TStream& out, const TGifFrameSource* direct) {
     const TGIFData& data = *Data;
     if (!data.Comment.empty() || Count() > 1) Version = fv89a;
     if (Version == fvUnknown) Version = fv87a;
     out.WriteBuffer(Version == fv89a ? "GIF89a" : "GIF87a", 6);
 
-    UpdateScreenSize();
+    // A frame made from `direct` has no bitmap to measure; taking its table
+    // set the screen from its rows.
+    if (!direct) UpdateScreenSize();
     out.WriteWord(ScreenWidth);
     out.WriteWord(ScreenHeight);
     const bool global = data.ColorTable.Count > 0;
@@ -201,7 +212,15 @@ void TGIFImage::WriteFileBody(TStream& out) {
         if (frame->Interlaced) flags |= 0x40;
         out.WriteByte(flags);
         if (frame->LocalColors) WriteColorTable(out, item.ColorTable, item.BitsPerPixel);
-        out.WriteBuffer(item.EncodedData->Memory(), item.EncodedData->Size());
+        if (HasEncodedData(*frame)) {
+            out.WriteBuffer(item.EncodedData->Memory(), item.EncodedData->Size());
+        } else {
+            if (!direct) throw EInvalidGraphicOperation(GifMsg::NoGIFData);
+            TGifProgress progress = [this](TProgressStage s, int pct, const std::string& msg) {
+                NotifyProgress(s, pct, msg);
+            };
+            EncodeImageData(out, direct->Info, false, progress, direct->Rows);
+        }
     }
 
     if (!data.Comment.empty()) {
@@ -213,6 +232,21 @@ void TGIFImage::WriteFileBody(TStream& out) {
 }
 
 void TGIFImage::SaveToStream(TStream& stream) { WriteGIFStream(stream, false); }
+
+void TGIFImage::SaveBitmap(TBitmap& bitmap, TStream& stream, bool opaque) {
+    // What Assign(&bitmap) leaves, less the copy of the bitmap.
+    ResetImage();
+    FrameList.push_back(std::make_unique<TGIFFrame>(this));
+    FrameIndex = 0;
+    Version = fv87a;
+    ScreenWidth = ScreenHeight = 0;
+    TGIFFrame& frame = *FrameList.back();
+    if (bitmap.Transparent()) frame.TransparentColor = bitmap.TransparentColor();
+    if (opaque) frame.TransparentColor = clNone;
+    const TGifFrameSource source = frame.SourceOf(bitmap);
+    frame.TakeTable(source);
+    WriteGIFStream(stream, false, &source);
+}
 
 void TGIFImage::WriteData(TStream& stream) { WriteGIFStream(stream, true); }
 

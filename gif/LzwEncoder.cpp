@@ -66,7 +66,10 @@ struct TLzwEncoder::State {
         held &= 7;
     }
     void Hand() {
-        out.insert(out.end(), staging.get(), staging.get() + count);
+        if (sink)
+            sink(sinkContext, staging.get(), count);
+        else
+            out.insert(out.end(), staging.get(), staging.get() + count);
         count = 0;
     }
 
@@ -91,6 +94,8 @@ struct TLzwEncoder::State {
     std::size_t Encode(const std::uint8_t* in, std::size_t n);
 
     std::vector<std::uint8_t>& out;
+    TSink sink = nullptr;
+    void* sinkContext = nullptr;
     const int initialWidth;
     const unsigned clear, end;
     unsigned next = 0, limit = 0, event = 0;
@@ -215,7 +220,14 @@ void TLzwEncoder::Write(const std::uint8_t* indexes, std::size_t count) {
         i += s.Encode(indexes + i, std::min(Chunk, count - i));
         if (s.count > HandAt) s.Hand();
     }
-    s.Hand();
+    // Output() holds every whole byte after each call; a sink waits for more.
+    if (!s.sink) s.Hand();
+}
+
+void TLzwEncoder::SetSink(TSink sink, void* context) {
+    state_->sink = sink;
+    state_->sinkContext = context;
+    // Bytes staged so far (the first clear code) go to the sink with the rest.
 }
 
 void TLzwEncoder::Finish() {

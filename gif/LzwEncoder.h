@@ -27,6 +27,12 @@ public:
     // (erase them) between calls.
     std::vector<std::uint8_t>& Output() { return out_; }
 
+    // Code bytes handed to a sink instead of Output(): in order, in batches
+    // of a few kilobytes, the last of them by the end of Finish. Set before
+    // the first Write.
+    using TSink = void (*)(void* context, const std::uint8_t* bytes, std::size_t count);
+    void SetSink(TSink sink, void* context);
+
 private:
     struct State;
     std::unique_ptr<State> state_;
