@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gif/GifConsts.h"
+#include "gif/LzwBufferDecoder.h"
 #include "gif/LzwDecoder.h"
 #include "gif/LzwEncoder.h"
 #include "platform/Errors.h"
@@ -25,6 +26,11 @@ int NextInterlacedRow(int row, int height, int& pass) {
 namespace {
 
 const std::string NoMessage;
+
+// The most pixels of a 1- or 4-bit frame decoded whole into index bytes
+// before packing; larger ones are decoded a row at a time, so that the
+// memory beside the frame stays this small.
+constexpr std::int64_t kPackedWholeMost = 1 << 16;
 
 // One stored row as index bytes, and back.
 void UnpackRow(const std::uint8_t* row, int width, int bits, std::uint8_t* out) {
@@ -147,9 +153,103 @@ struct SubBlocks {
     }
 };
 
-// Decodes rows into the stored pixels; true when the data is damaged. Every
-// byte of the rows is written: the pixels, zero where the data ends before
-// the last row and zero in the filler of each row.
+// Feeds the sub-blocks to the decoder until the buffer is full or the codes
+// end; made is how much of it was written.
+TLzwDecoder::TStatus DecodeAll(SubBlocks& blocks, TLzwBufferDecoder& lzw, std::uint8_t* buffer, std::size_t size,
+                               std::size_t& made, ProgressGuard& progress, const std::uint8_t* start,
+                               std::int64_t total) {
+    const std::uint8_t* block = nullptr;
+    std::size_t blockLeft = 0;
+    made = 0;
+    for (;;) {
+        std::size_t used = 0;
+        const TLzwDecoder::TStatus status = lzw.Decode(block, blockLeft, used, buffer, size, made);
+        block += used;
+        blockLeft -= used;
+        if (status != TLzwDecoder::TStatus::NeedInput || !blocks.Next(block, blockLeft)) return status;
+        progress.Running(blocks.p - start, total);
+    }
+}
+
+// The stored row of each decoded row: slot[i] for the i-th row the data gives.
+std::vector<int> StoredSlots(const TGifRows& rows, bool interlaced) {
+    std::vector<int> slot(static_cast<std::size_t>(rows.Height));
+    int pass = 0, y = 0;
+    for (auto& s : slot) {
+        s = rows.TopDown ? y : rows.Height - 1 - y;
+        y = interlaced ? NextInterlacedRow(y, rows.Height, pass) : y + 1;
+    }
+    return slot;
+}
+
+// 8-bit rows: decoded into the pixels themselves, packed one after another
+// in the data's order, then spread to their stride and moved to their
+// stored places. Beside the pixels this needs only a row and the order.
+bool DecodeRows8(SubBlocks& blocks, TLzwBufferDecoder& lzw, const TGifRows& rows, bool interlaced,
+                 std::uint8_t* pixels, ProgressGuard& progress, const std::uint8_t* start, std::int64_t total) {
+    const std::size_t width = static_cast<std::size_t>(rows.Width), height = static_cast<std::size_t>(rows.Height);
+    const std::size_t rowBytes = static_cast<std::size_t>(DibRowBytes(rows.Width, 8));
+    const std::size_t count = width * height;
+    std::size_t made = 0;
+    const TLzwDecoder::TStatus status = DecodeAll(blocks, lzw, pixels, count, made, progress, start, total);
+    // The data ended before the last pixel: the rest is zero.
+    std::memset(pixels + made, 0, count - made);
+    if (rowBytes != width) {
+        // From the last row up, each moves down (or stays), never over one not yet moved.
+        for (std::size_t i = height; i-- > 0;) {
+            std::memmove(pixels + i * rowBytes, pixels + i * width, width);
+            std::memset(pixels + i * rowBytes + width, 0, rowBytes - width);
+        }
+    }
+    if (interlaced || !rows.TopDown) {
+        // Each cycle of the permutation through one spare row.
+        const std::vector<int> slot = StoredSlots(rows, interlaced);
+        std::vector<int> source(height);  // the decoded row that belongs in each stored row
+        for (std::size_t i = 0; i < height; ++i) source[static_cast<std::size_t>(slot[i])] = static_cast<int>(i);
+        std::vector<bool> placed(height);
+        std::vector<std::uint8_t> spare(rowBytes);
+        const auto rowAt = [&](std::size_t r) { return pixels + r * rowBytes; };
+        for (std::size_t first = 0; first < height; ++first) {
+            if (placed[first] || static_cast<std::size_t>(source[first]) == first) continue;
+            std::memcpy(spare.data(), rowAt(first), rowBytes);
+            std::size_t r = first;
+            for (;;) {
+                placed[r] = true;
+                const std::size_t from = static_cast<std::size_t>(source[r]);
+                if (from == first) break;
+                std::memcpy(rowAt(r), rowAt(from), rowBytes);
+                r = from;
+            }
+            std::memcpy(rowAt(r), spare.data(), rowBytes);
+        }
+    }
+    return made < count && status != TLzwDecoder::TStatus::End;
+}
+
+// 1- and 4-bit rows of a small frame: decoded whole as index bytes into a
+// buffer of their own, then packed into their stored places.
+bool DecodeRowsPacked(SubBlocks& blocks, TLzwBufferDecoder& lzw, const TGifRows& rows, bool interlaced,
+                      std::uint8_t* pixels, ProgressGuard& progress, const std::uint8_t* start, std::int64_t total) {
+    const std::size_t width = static_cast<std::size_t>(rows.Width), height = static_cast<std::size_t>(rows.Height);
+    const std::size_t rowBytes = static_cast<std::size_t>(DibRowBytes(rows.Width, rows.BitCount));
+    const std::size_t filled = (width * static_cast<std::size_t>(rows.BitCount) + 7) / 8;
+    const std::size_t count = width * height;
+    std::vector<std::uint8_t> indexes(count);
+    std::size_t made = 0;
+    const TLzwDecoder::TStatus status = DecodeAll(blocks, lzw, indexes.data(), count, made, progress, start, total);
+    std::memset(indexes.data() + made, 0, count - made);
+    const std::vector<int> slot = StoredSlots(rows, interlaced);
+    for (std::size_t i = 0; i < height; ++i) {
+        std::uint8_t* row = pixels + static_cast<std::size_t>(slot[i]) * rowBytes;
+        PackRow(indexes.data() + i * width, rows.Width, rows.BitCount, row);
+        std::memset(row + filled, 0, rowBytes - filled);
+    }
+    return made < count && status != TLzwDecoder::TStatus::End;
+}
+
+// Decodes rows into the stored pixels a row at a time; true when the data is
+// damaged. Every byte of the rows is written: the pixels, zero where the data
+// ends before the last row and zero in the filler of each row.
 bool DecodeRows(SubBlocks& blocks, TLzwDecoder& lzw, const TGifRows& rows, bool interlaced, std::uint8_t* pixels,
                 ProgressGuard& progress, const std::uint8_t* start, std::int64_t total) {
     const int width = rows.Width, height = rows.Height, bits = rows.BitCount;
@@ -284,8 +384,18 @@ bool DecodeImageData(TStream& encoded, const TGifRows& rows, bool interlaced, co
         if (rows.Width > 0 && rows.Height > 0) {
             if (rows.BitCount != 1 && rows.BitCount != 4 && rows.BitCount != 8)
                 throw EInvalidGraphicOperation("Unsupported bits per pixel for GIF decoding");
-            TLzwDecoder lzw(codeSize, damaged);
-            damaged = DecodeRows(blocks, lzw, rows, interlaced, pixels, guard, start, total) || damaged;
+            bool cut;
+            if (rows.BitCount == 8) {
+                TLzwBufferDecoder lzw(codeSize, damaged);
+                cut = DecodeRows8(blocks, lzw, rows, interlaced, pixels, guard, start, total);
+            } else if (std::int64_t(rows.Width) * rows.Height <= kPackedWholeMost) {
+                TLzwBufferDecoder lzw(codeSize, damaged);
+                cut = DecodeRowsPacked(blocks, lzw, rows, interlaced, pixels, guard, start, total);
+            } else {
+                TLzwDecoder lzw(codeSize, damaged);
+                cut = DecodeRows(blocks, lzw, rows, interlaced, pixels, guard, start, total);
+            }
+            damaged = cut || damaged;
         }
         encoded.SetPosition(startPos + (blocks.p - start));
         if (damaged && !tolerate) throw EInvalidGraphicOperation(GifDamagedDataMsg, TErrorKind::DamagedData);

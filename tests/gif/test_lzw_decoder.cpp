@@ -373,4 +373,87 @@ std::string CaseName(const ::testing::TestParamInfo<DecodeCase>& i) {
 INSTANTIATE_TEST_SUITE_P(DepthsOrdersAndDamage, EveryByteWritten, ::testing::ValuesIn(DecodeCases()),
                          CaseName);
 
+// The index at (x, y) of stored rows, y counted from the top.
+unsigned IndexAt(const Bytes& stored, int width, int height, int bits, bool topDown, int x, int y) {
+    const std::size_t row = static_cast<std::size_t>(topDown ? y : height - 1 - y);
+    const std::uint8_t b = stored[row * static_cast<std::size_t>(DibRowBytes(width, bits)) +
+                                  static_cast<std::size_t>(x * bits / 8)];
+    return (b >> (8 - bits - (x * bits) % 8)) & ((1u << bits) - 1);
+}
+
+struct DepthCase {
+    int width, height;
+    bool interlaced, topDown;
+    Cut cut;
+};
+
+class SameAtEveryDepth : public ::testing::TestWithParam<DepthCase> {};
+
+// Two-colour data decoded into 1-, 4- and 8-bit rows, top-down or bottom-up:
+// each depth has a way of its own to get there (8 bits in place; 1 and 4 bits
+// whole then packed, or row by row past 65,536 pixels), and all must give
+// the same indexes (their low bits), damage mark and zero filler.
+TEST_P(SameAtEveryDepth, IndexesAgreeWhateverTheStoredDepth) {
+    const DepthCase c = GetParam();
+    const int w = c.width, h = c.height;
+    const Bytes source = StoredRows(w, h, 1, 99u + static_cast<std::uint32_t>(w));
+    const Bytes block = DataOf(source, w, h, 1, c.interlaced, c.cut);
+    std::vector<unsigned> first;
+    bool firstDamaged = false;
+    for (int bits : {8, 4, 1}) {
+        const int rowBytes = DibRowBytes(w, bits);
+        Bytes pixels(static_cast<std::size_t>(rowBytes) * h, 0xA5);
+        TMemoryStream s(block);
+        TGifRows rows{w, h, bits};
+        rows.TopDown = c.topDown;
+        const bool damaged = DecodeImageData(s, rows, c.interlaced, {}, pixels.data(), 8, true);
+        std::vector<unsigned> got;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) got.push_back(IndexAt(pixels, w, h, bits, c.topDown, x, y));
+        const int used = (w * bits + 7) / 8;
+        for (int y = 0; y < h; ++y)
+            for (int i = used; i < rowBytes; ++i)
+                ASSERT_EQ(pixels[static_cast<std::size_t>(y) * rowBytes + i], 0) << bits << "-bit row " << y;
+        if (bits == 8) {
+            first = got;
+            firstDamaged = damaged;
+            continue;
+        }
+        EXPECT_EQ(damaged, firstDamaged) << bits << "-bit";
+        // Damaged codes can give indexes past two colours: each depth keeps their low bits.
+        std::vector<unsigned> low = first;
+        for (unsigned& v : low) v &= (1u << bits) - 1;
+        EXPECT_TRUE(got == low) << bits << "-bit rows differ from the 8-bit ones";
+    }
+    if (c.cut == Cut::Whole) {
+        EXPECT_FALSE(firstDamaged);
+        std::vector<unsigned> want;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) want.push_back(IndexAt(source, w, h, 1, false, x, y));
+        EXPECT_TRUE(first == want);
+    } else if (c.cut == Cut::Short) {
+        EXPECT_TRUE(firstDamaged);
+    }
+}
+
+std::vector<DepthCase> DepthCases() {
+    std::vector<DepthCase> v;
+    // Odd widths (row filler at every depth); 255 x 257 is the largest 1- and
+    // 4-bit frame decoded whole, 301 x 233 is past it.
+    for (auto [w, h] : {std::pair{3, 2}, {7, 5}, {255, 257}, {301, 233}})
+        for (bool interlaced : {false, true})
+            for (bool topDown : {false, true})
+                for (Cut cut : {Cut::Whole, Cut::Short, Cut::Damaged}) v.push_back({w, h, interlaced, topDown, cut});
+    return v;
+}
+
+std::string DepthCaseName(const ::testing::TestParamInfo<DepthCase>& i) {
+    static const char* const cut[] = {"Whole", "Short", "Damaged"};
+    const DepthCase& c = i.param;
+    return std::to_string(c.width) + "x" + std::to_string(c.height) + (c.interlaced ? "Interlaced" : "") +
+           (c.topDown ? "TopDown" : "BottomUp") + cut[static_cast<int>(c.cut)];
+}
+
+INSTANTIATE_TEST_SUITE_P(SizesOrdersAndDamage, SameAtEveryDepth, ::testing::ValuesIn(DepthCases()), DepthCaseName);
+
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "gif/LzwBufferDecoder.h"
 #include "gif/LzwDecoder.h"
 #include "test_bit_packer.h"
 
@@ -132,6 +133,43 @@ Result Pieces(const Bytes& codes, int literalWidth, std::size_t piece, std::size
     return r;
 }
 
+// Decoded `piece` bytes of code at a time by the buffer decoder into one
+// buffer of `size` bytes, each call checked against what its status
+// promises. Nothing past the buffer is written.
+Result IntoBuffer(const Bytes& codes, int literalWidth, std::size_t piece, std::size_t size) {
+    constexpr std::uint8_t kUntouched = 0xEE;
+    TLzwBufferDecoder d(literalWidth);
+    Bytes out(size + 64, kUntouched);
+    std::size_t at = 0, made = 0;
+    Result r;
+    for (int calls = 0;; ++calls) {
+        const std::size_t give = std::min(piece, codes.size() - at);
+        const std::size_t before = made;
+        std::size_t used = 99;
+        r.status = d.Decode(codes.data() + at, give, used, out.data(), size, made);
+        EXPECT_LE(used, give);
+        EXPECT_GE(made, before);
+        EXPECT_LE(made, size);
+        if (r.status == Status::NeedInput) {
+            EXPECT_EQ(used, give) << "call " << calls;
+        }
+        if (r.status == Status::OutputFull) {
+            EXPECT_EQ(made, size) << "call " << calls;
+        }
+        at += used;
+        if (r.status != Status::NeedInput || at == codes.size()) break;
+    }
+    for (std::size_t i = size; i < out.size(); ++i)
+        if (out[i] != kUntouched) {
+            ADD_FAILURE() << "wrote past the buffer, at " << i - size;
+            break;
+        }
+    out.resize(made);
+    r.out = std::move(out);
+    r.used = at;
+    return r;
+}
+
 // Codes a sound decoder accepts, chosen at random: literals and table codes
 // up to the one being defined; `recent` in 16 picks one of the newest codes
 // (long strings). After the table fills, `fullFor` codes at 12 bits, then a
@@ -232,6 +270,45 @@ TEST_P(LzwPieces, MatchTheReferenceInAnyPiecesAndRooms) {
     }
 }
 
+// The buffer decoder, fed in pieces, into buffers as large as the whole
+// output and shorter ones cut mid-string; a cut output must stop where the
+// piece-wise decoder stops, given the same room in one call.
+TEST_P(LzwPieces, BufferDecoderMatchesTheReference) {
+    const Recipe& recipe = GetParam();
+    for (unsigned seed : {1u, 2u}) {
+        const Bytes codes = Make(recipe, seed);
+        const Result want = Reference(codes, recipe.literalWidth);
+        const std::size_t all = want.out.size();
+        for (std::size_t piece : {1u, 7u, 8u, 9u, 255u, 1u << 20})
+            for (std::size_t size : {all, all + 1, all + 100, all - 1, all / 2, all / 3 + 17, std::size_t(1)}) {
+                const std::string where = std::string(recipe.name) + " seed " + std::to_string(seed) +
+                                          ", pieces of " + std::to_string(piece) + ", buffer " +
+                                          std::to_string(size) + " of " + std::to_string(all);
+                const Result got = IntoBuffer(codes, recipe.literalWidth, piece, size);
+                if (size >= all) {
+                    // A buffer filled by the last pixel is reported full
+                    // before anything after it.
+                    const Status status = size == all ? Status::OutputFull : want.status;
+                    EXPECT_EQ(got.status, status) << where;
+                    if (size > all) {
+                        EXPECT_EQ(got.used, want.used) << where;
+                    }
+                    EXPECT_TRUE(got.out == want.out) << where;
+                    continue;
+                }
+                TLzwDecoder oneRoom(recipe.literalWidth);
+                Bytes room(size);
+                std::size_t cutUsed = 0, cutMade = 0;
+                ASSERT_EQ(oneRoom.Decode(codes.data(), codes.size(), cutUsed, room.data(), size, cutMade),
+                          Status::OutputFull);
+                EXPECT_EQ(got.status, Status::OutputFull) << where;
+                EXPECT_EQ(got.used, cutUsed) << where;
+                ASSERT_EQ(got.out.size(), size) << where;
+                EXPECT_TRUE(std::equal(got.out.begin(), got.out.end(), want.out.begin())) << where;
+            }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Streams, LzwPieces, ::testing::ValuesIn(kRecipes),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -258,6 +335,14 @@ TEST(LzwPiecesEdges, LongestStringAroundItsRoom) {
         const Result got = Pieces(codes, 2, 3, room, want.out.size());
         EXPECT_EQ(got.status, Status::End) << room;
         EXPECT_TRUE(got.out == want.out) << "room " << room;
+    }
+    // The buffer decoder with the longest string ending at, or just before or
+    // after, the end of its buffer, where whole chunks no longer fit.
+    const std::size_t all = want.out.size();
+    for (std::size_t size : {all - 16, all - 15, all - 1, all + 1, all + 15, all + 16}) {
+        const Result got = IntoBuffer(codes, 2, 3, size);
+        EXPECT_EQ(got.status, size > all ? Status::End : Status::OutputFull) << size;
+        EXPECT_TRUE(std::equal(got.out.begin(), got.out.end(), want.out.begin())) << "buffer " << size;
     }
 }
 
