@@ -6,8 +6,12 @@
 
 namespace {
 
-// Slots of the string table: a power of two, so a slot is a mask away, and
-// four times the codes, so most lookups end at the first slot they try.
+// Strings of two pixels: one entry for each first and second pixel.
+constexpr unsigned PairCount = 256 * 256;
+
+// Slots of the string table for longer prefixes: a power of two, so a slot
+// is a mask away, and four times the codes, so most lookups end at the first
+// slot they try.
 constexpr unsigned SlotBits = 14;
 constexpr unsigned SlotCount = 1u << SlotBits;
 constexpr unsigned SlotMask = SlotCount - 1;
@@ -33,6 +37,8 @@ struct TLzwEncoder::State {
           initialWidth(literalWidth + 1),
           clear(1u << literalWidth),
           end(clear + 1),
+          pairs(std::make_unique_for_overwrite<std::uint16_t[]>(PairCount)),
+          present(std::make_unique<std::uint64_t[]>(PairCount / 64)),
           slots(std::make_unique<std::uint32_t[]>(SlotCount)),
           runPixel(std::make_unique<std::uint16_t[]>(LzwTableSize)),
           runCode(std::make_unique<std::uint16_t[]>(LzwTableSize)),
@@ -46,6 +52,8 @@ struct TLzwEncoder::State {
         width = initialWidth;
         limit = 1u << initialWidth;
         event = std::min<unsigned>(limit, LzwLastCode);
+        // A pair's code is read only when its bit is set: the bits alone are cleared.
+        std::memset(present.get(), 0, sizeof(std::uint64_t) * (PairCount / 64));
         std::memset(slots.get(), 0, sizeof(std::uint32_t) * SlotCount);
         // No pixel is 0xFFFF: no code has been extended yet.
         std::memset(runPixel.get(), 0xFF, sizeof(std::uint16_t) * LzwTableSize);
@@ -106,8 +114,15 @@ struct TLzwEncoder::State {
     std::uint64_t bits = 0;
     int held = 0;
     std::size_t count = 0;
-    // The string table: key << 12 | code, 0 for an empty slot, probed
-    // forward from the key's slot.
+    // The string table, in two parts. A string of two pixels (most strings
+    // of a noisy picture) has its code at pairs[first << 8 | second] when its
+    // bit in present is set. Those 8 KB of bits stay in the fastest cache and
+    // their address comes from the input alone, so the hard-to-predict
+    // question "is this string known?" is answered within a few cycles,
+    // which makes a wrong guess cheap. Longer strings are in slots: key << 12
+    // | code, 0 for an empty slot, probed forward from the key's slot.
+    std::unique_ptr<std::uint16_t[]> pairs;
+    std::unique_ptr<std::uint64_t[]> present;
     std::unique_ptr<std::uint32_t[]> slots;
     // Per code, the pixel that last extended it and the code that made: runs
     // of one colour follow this chain, a load a pixel, without hashing.
@@ -116,9 +131,11 @@ struct TLzwEncoder::State {
 };
 
 std::size_t TLzwEncoder::State::Encode(const std::uint8_t* in, std::size_t n) {
+    std::uint16_t* const pair = pairs.get();
     std::uint32_t* const table = slots.get();
     std::uint16_t* const lastPixel = runPixel.get();
     std::uint16_t* const lastCode = runCode.get();
+    std::uint64_t* const known = present.get();
     // The hot state lives in registers for the loop; stores through the
     // tables would otherwise make the compiler reload it every step.
     unsigned code = prefix, assigned = next;
@@ -127,31 +144,51 @@ std::size_t TLzwEncoder::State::Encode(const std::uint8_t* in, std::size_t n) {
     std::uint8_t* o = staging.get() + count;
     const std::uint8_t* const stop = in + n;
     const std::uint8_t* at = in;
+    const unsigned literals = clear;
+    unsigned p = 0;
     for (;;) {
-        // Runs of one colour: a tight loop of its own, kept apart so that it
-        // needs few registers.
-        while (at < stop && lastPixel[code] == *at) {
-            code = lastCode[code];
-            ++at;
-        }
-        if (at == stop) break;
-        const unsigned p = *at++;
-        const std::uint32_t key = KeyOf(code, p);
-        unsigned s = SlotOf(key);
-        std::uint32_t v = table[s];
-        for (;;) {
-            if ((v >> 12) == key) break;
-            if (v == 0) break;
-            s = (s + 1) & SlotMask;
-            v = table[s];
-        }
-        if (v != 0) {
-            const unsigned found = v & 0xFFF;
+        if (code < literals) {
+            // A one-pixel prefix: the string is a pair.
+            if (at == stop) break;
+            p = *at++;
+            const unsigned index = (code << 8) | p;
+            const std::uint64_t bit = std::uint64_t(1) << (index & 63);
+            if (known[index >> 6] & bit) {
+                code = pair[index];
+                continue;
+            }
+            known[index >> 6] |= bit;
+            pair[index] = static_cast<std::uint16_t>(assigned + 1);
+        } else {
+            // A longer prefix. Runs of one colour: a tight loop of its own,
+            // kept apart so that it needs few registers.
+            while (at < stop && lastPixel[code] == *at) {
+                code = lastCode[code];
+                ++at;
+            }
+            if (at == stop) break;
+            p = *at++;
+            const std::uint32_t key = KeyOf(code, p);
+            unsigned s = SlotOf(key);
+            std::uint32_t v = table[s];
+            for (;;) {
+                if ((v >> 12) == key) break;
+                if (v == 0) break;
+                s = (s + 1) & SlotMask;
+                v = table[s];
+            }
+            if (v != 0) {
+                const unsigned found = v & 0xFFF;
+                lastPixel[code] = static_cast<std::uint16_t>(p);
+                lastCode[code] = static_cast<std::uint16_t>(found);
+                code = found;
+                continue;
+            }
+            table[s] = (key << 12) | (assigned + 1);
             lastPixel[code] = static_cast<std::uint16_t>(p);
-            lastCode[code] = static_cast<std::uint16_t>(found);
-            code = found;
-            continue;
+            lastCode[code] = static_cast<std::uint16_t>(assigned + 1);
         }
+        // A new string: its prefix goes out, the pixel starts the next.
         acc |= static_cast<std::uint64_t>(code) << have;
         have += width;
         std::memcpy(o, &acc, sizeof acc);
@@ -159,9 +196,6 @@ std::size_t TLzwEncoder::State::Encode(const std::uint8_t* in, std::size_t n) {
         acc >>= have & ~7;
         have &= 7;
         ++assigned;
-        table[s] = (key << 12) | assigned;
-        lastPixel[code] = static_cast<std::uint16_t>(p);
-        lastCode[code] = static_cast<std::uint16_t>(assigned);
         code = p;
         if (assigned >= event) {
             prefix = code;
