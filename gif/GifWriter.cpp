@@ -118,13 +118,16 @@ void TGIFImage::WriteGIFStream(TStream& stream, bool withLengthPrefix, const TGi
     for (auto& frame : FrameList)
         if (HasEncodedData(*frame)) expected += 32 + 768 + static_cast<std::size_t>(frame->Item->EncodedData->Size());
     if (direct) {
-        // The most the codes can take: 12 bits a pixel, and the length bytes.
-        // Large pages back only the part that gets written.
+        // The most the codes can take (12 bits a pixel, and the length
+        // bytes): a worst case, so room without large pages, which would
+        // hold memory that is never written.
         const std::size_t most = static_cast<std::size_t>(direct->Info.Width) *
                                      static_cast<std::size_t>(direct->Info.Height) * 3 / 2 + 64;
         expected += 32 + 768 + most + most / 255;
+        out.Reserve(start + static_cast<std::int64_t>(expected));
+    } else {
+        out.ReserveToFill(start + static_cast<std::int64_t>(expected));
     }
-    out.ReserveToFill(start + static_cast<std::int64_t>(expected));
     try {
         if (withLengthPrefix) out.WriteDWord(0);  // the length, known at the end
         WriteFileBody(out, direct);
