@@ -53,10 +53,13 @@ TIndexedImage NewFrameImage(const TGIFFrame& frame) {
     CheckFrameSize(frame.Options(), frame.Owner ? frame.Owner->ModelBytes : 0, width, height, bitCount,
                    item.EncodedData ? item.EncodedData->Size() : 0);
     TIndexedImage image(width, height, bitCount);
+    // Every frame builds its palette, so the loop is kept plain: the count
+    // and the table read once, not through the holder at each entry.
+    const std::size_t entries = static_cast<std::size_t>(TableEntries(item, bitCount));
+    const std::uint8_t(*table)[3] = item.ColorTable->Entries;
     image.Palette.assign(std::size_t(1) << bitCount, TRGBQuad{128, 128, 128, 0});
-    for (int i = 0; i < TableEntries(item, bitCount); ++i)
-        image.Palette[static_cast<std::size_t>(i)] =
-            TRGBQuad{item.ColorTable->Entries[i][2], item.ColorTable->Entries[i][1], item.ColorTable->Entries[i][0], 0};
+    TRGBQuad* palette = image.Palette.data();
+    for (std::size_t i = 0; i < entries; ++i) palette[i] = TRGBQuad{table[i][2], table[i][1], table[i][0], 0};
     return image;
 }
 

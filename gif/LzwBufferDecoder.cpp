@@ -37,28 +37,29 @@ inline void CopyChunk(std::uint8_t* dst, const std::uint8_t* src) {
 }  // namespace
 
 struct TLzwBufferDecoder::State {
-    // A code's string: its first byte and its length. Literals point into
-    // kLiterals, every other code into the buffer.
-    const std::uint8_t* from[kMaxCodes];
-    std::uint16_t length[kMaxCodes];
+    // A code's string: where its first byte is and its length. Literals
+    // point into kLiterals, every other code into the buffer. The entry
+    // after the last made (the last string and the next one's first byte)
+    // is written as soon as the last string is, so that nothing about the
+    // last string has to be kept: the next code only counts it in. One
+    // slot more for when the table is full.
+    const std::uint8_t* from[kMaxCodes + 1];
+    std::uint16_t length[kMaxCodes + 1];
 
     const std::uint8_t* buffer = nullptr;
-    unsigned clear = 0, endCode = 0, firstFree = 0, nextFree = 0;
+    unsigned clear = 0, firstFree = 0, nextFree = 0;
     int codeSize = 0, width = 0;
-    unsigned capacity = 0;
     std::uint32_t mask = 0;
-    // Where the last code's string was written, and its length: the next
-    // code's entry is that string and one byte more, which the buffer holds
-    // right there once the next string is written.
-    std::size_t lastAt = 0;
-    unsigned lastLength = 0;
-    bool tableFull = false;
     bool havePrev = false;  // as in TLzwDecoder
     bool suspect = false, afterClear = false;
     TStatus final = TStatus::NeedInput;
 
     std::uint64_t bits = 0;
     int held = 0;
+
+    template <bool Suspect>
+    TStatus Run(const std::uint8_t* in, std::size_t inCount, std::size_t& inUsed, std::uint8_t* buffer,
+                std::size_t size, std::size_t& made);
 };
 
 TLzwBufferDecoder::TLzwBufferDecoder(int literalWidth, bool suspect) : state_(new State) {
@@ -67,12 +68,10 @@ TLzwBufferDecoder::TLzwBufferDecoder(int literalWidth, bool suspect) : state_(ne
     State& s = *state_;
     s.codeSize = literalWidth;
     s.clear = 1u << literalWidth;
-    s.endCode = s.clear + 1;
     s.firstFree = s.clear + 2;
     s.nextFree = s.firstFree;
     s.width = literalWidth + 1;
-    s.capacity = 1u << s.width;
-    s.mask = s.capacity - 1;
+    s.mask = (1u << s.width) - 1;
     s.suspect = suspect;
     // Literals past 255 (widths over 8) write their low byte, as TLzwDecoder does.
     for (unsigned i = 0; i < s.clear; ++i) {
@@ -91,134 +90,123 @@ TLzwBufferDecoder::TStatus TLzwBufferDecoder::Decode(const std::uint8_t* in, std
     if (!t.buffer) t.buffer = buffer;
     if (t.buffer != buffer) throw ELzwError("LZW buffer decoder given another buffer");
     if (t.final != TStatus::NeedInput) return t.final;
-    std::size_t o = made;
-    if (o >= size) return TStatus::OutputFull;
+    if (made >= size) return TStatus::OutputFull;
+    // A suspect stream is rare: the common loop has no test for it.
+    return t.suspect ? t.Run<true>(in, inCount, inUsed, buffer, size, made)
+                     : t.Run<false>(in, inCount, inUsed, buffer, size, made);
+}
 
+template <bool Suspect>
+TLzwBufferDecoder::TStatus TLzwBufferDecoder::State::Run(const std::uint8_t* in, std::size_t inCount,
+                                                         std::size_t& inUsed, std::uint8_t* buffer, std::size_t size,
+                                                         std::size_t& made) {
     // Working values in locals, as in TLzwDecoder: stores to the buffer
     // could otherwise alias them.
-    std::uint8_t* const out = buffer;
-    const std::uint8_t** const from = t.from;
-    std::uint16_t* const length = t.length;
-    const unsigned clear = t.clear, endCode = t.endCode;
+    std::uint8_t* w = buffer + made;
+    std::uint8_t* const wEnd = buffer + size;
+    const std::uint8_t** const fromOf = from;
+    std::uint16_t* const lengthOf = length;
+    const unsigned clearCode = clear;
     const std::uint8_t* p = in;
     const std::uint8_t* const end = in + inCount;
-    std::uint64_t bits = t.bits;
-    int held = t.held;
-    int width = t.width;
-    unsigned capacity = t.capacity, nextFree = t.nextFree, lastLength = t.lastLength;
-    std::size_t lastAt = t.lastAt;
-    std::uint32_t mask = t.mask;
-    bool tableFull = t.tableFull, havePrev = t.havePrev, afterClear = t.afterClear;
-    const bool suspect = t.suspect;
+    std::uint64_t b = bits;
+    int h = held;
+    int wid = width;
+    unsigned next = nextFree;
+    std::uint32_t m = mask;
+    bool prev = havePrev, justCleared = afterClear;
 
     auto finish = [&](TStatus status) {
         // As in TLzwDecoder: whole bytes read ahead go back to the caller
         // unless more input is wanted.
         if (status != TStatus::NeedInput) {
-            p -= held / 8;
-            held %= 8;
+            p -= h / 8;
+            h %= 8;
         }
-        t.bits = bits & ((std::uint64_t{1} << held) - 1);
-        t.held = held;
-        t.width = width;
-        t.capacity = capacity;
-        t.nextFree = nextFree;
-        t.lastAt = lastAt;
-        t.lastLength = lastLength;
-        t.mask = mask;
-        t.tableFull = tableFull;
-        t.havePrev = havePrev;
-        t.afterClear = afterClear;
+        bits = b & ((std::uint64_t{1} << h) - 1);
+        held = h;
+        width = wid;
+        nextFree = next;
+        mask = m;
+        havePrev = prev;
+        afterClear = justCleared;
         inUsed = static_cast<std::size_t>(p - in);
-        made = o;
-        if (status == TStatus::End || status == TStatus::Damaged) t.final = status;
+        made = static_cast<std::size_t>(w - buffer);
+        if (status == TStatus::End || status == TStatus::Damaged) final = status;
         return status;
     };
 
     for (;;) {
-        if (held < width) {
+        if (h < wid) {
             if (end - p >= 8) {
-                bits |= LoadLittle64(p) << held;
-                p += (63 - held) >> 3;
-                held |= 56;
+                b |= LoadLittle64(p) << h;
+                p += (63 - h) >> 3;
+                h |= 56;
             } else {
                 do {
                     if (p == end) return finish(TStatus::NeedInput);
-                    bits |= static_cast<std::uint64_t>(*p++) << held;
-                    held += 8;
-                } while (held < width);
+                    b |= static_cast<std::uint64_t>(*p++) << h;
+                    h += 8;
+                } while (h < wid);
             }
         }
-        const unsigned code = static_cast<unsigned>(bits) & mask;
-        bits >>= width;
-        held -= width;
+        const unsigned code = static_cast<unsigned>(b) & m;
+        b >>= wid;
+        h -= wid;
 
-        if (code - clear < 2) {
-            if (code == endCode) return finish(TStatus::End);
-            width = t.codeSize + 1;
-            capacity = 1u << width;
-            mask = capacity - 1;
-            nextFree = t.firstFree;
-            tableFull = false;
-            havePrev = false;
-            afterClear = true;
+        if (code - clearCode < 2) {
+            if (code == clearCode + 1) return finish(TStatus::End);
+            wid = codeSize + 1;
+            m = (1u << wid) - 1;
+            next = firstFree;
+            prev = false;
+            justCleared = true;
             continue;
         }
-        if (!havePrev) {
+        if (!prev) {
             // Only a pixel value may follow a clear code.
-            if (code >= clear) return finish(TStatus::Damaged);
-            if (suspect && !afterClear) return finish(TStatus::Damaged);
-            out[o] = static_cast<std::uint8_t>(code);
-            lastAt = o;
-            lastLength = 1;
-            ++o;
-            havePrev = true;
-            afterClear = false;
+            if (code >= clearCode) return finish(TStatus::Damaged);
+            if (Suspect && !justCleared) return finish(TStatus::Damaged);
+            *w = static_cast<std::uint8_t>(code);
+            fromOf[next] = w;
+            lengthOf[next] = 2;
+            ++w;
+            prev = true;
+            justCleared = false;
         } else {
-            if (suspect) return finish(TStatus::Damaged);
-            if (code > nextFree) return finish(TStatus::Damaged);
-            if (!tableFull) {
-                // The last string and the first byte of this one: for the
-                // code being defined right now, the copy below writes that
-                // byte as the last of its own string.
-                from[nextFree] = out + lastAt;
-                length[nextFree] = static_cast<std::uint16_t>(lastLength + 1);
-                ++nextFree;
-                if (nextFree >= capacity) {
-                    if (width < kMaxCodeWidth) {
-                        ++width;
-                        capacity <<= 1;
-                        mask = capacity - 1;
-                    } else {
-                        tableFull = true;
-                    }
+            if (Suspect) return finish(TStatus::Damaged);
+            // A code beyond the one being defined refers to nothing. A full
+            // table defines none, and every code of 12 bits is below 4096.
+            if (code > next) return finish(TStatus::Damaged);
+            if (next < kMaxCodes) {
+                ++next;
+                if (next > m && wid < kMaxCodeWidth) {
+                    ++wid;
+                    m = m * 2 + 1;
                 }
-            } else if (code == nextFree) {
-                return finish(TStatus::Damaged);
             }
-            const std::uint8_t* src = from[code];
-            const std::size_t n = length[code];
-            std::uint8_t* dst = out + o;
-            if (n + (kChunk - 1) <= size - o) {
+            const std::uint8_t* src = fromOf[code];
+            const std::size_t n = lengthOf[code];
+            if (n + (kChunk - 1) <= static_cast<std::size_t>(wEnd - w)) {
                 // Whole chunks, front to back. A string ends before this one
                 // begins, except the code being defined, which begins with
                 // the last string and ends one byte into itself: its last
                 // byte is read again once the first chunk has written it.
-                CopyChunk(dst, src);
-                for (std::size_t k = kChunk; k < n; k += kChunk) CopyChunk(dst + k, src + k);
-                dst[n - 1] = src[n - 1];
-                lastAt = o;
-                lastLength = static_cast<unsigned>(n);
-                o += n;
+                CopyChunk(w, src);
+                for (std::size_t k = kChunk; k < n; k += kChunk) CopyChunk(w + k, src + k);
+                w[n - 1] = src[n - 1];
+                fromOf[next] = w;
+                lengthOf[next] = static_cast<std::uint16_t>(n + 1);
+                w += n;
             } else {
                 // Near the end of the buffer: byte by byte, what fits.
-                const std::size_t fit = std::min(n, size - o);
-                for (std::size_t k = 0; k < fit; ++k) dst[k] = src[k];
-                lastAt = o;
-                lastLength = static_cast<unsigned>(n);
-                o += fit;
+                const std::size_t fit = std::min(n, static_cast<std::size_t>(wEnd - w));
+                for (std::size_t k = 0; k < fit; ++k) w[k] = src[k];
+                fromOf[next] = w;
+                lengthOf[next] = static_cast<std::uint16_t>(n + 1);
+                w += fit;
             }
         }
-        if (o == size) return finish(TStatus::OutputFull);
+        if (w == wEnd) return finish(TStatus::OutputFull);
     }
 }
