@@ -29,6 +29,30 @@ std::uint32_t KeyOf(unsigned prefix, unsigned pixel) { return ~((prefix << 8) | 
 
 unsigned SlotOf(std::uint32_t key) { return (key * 0x9E3779B1u) >> (32 - SlotBits); }
 
+// Steps along one colour worth remembering as a jump.
+constexpr std::size_t MinJump = 16;
+
+// Every one of the n indexes at p is `pixel`.
+bool AllAre(const std::uint8_t* p, std::size_t n, std::uint8_t pixel) {
+    const std::uint64_t wide = pixel * 0x0101010101010101ull;
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        if (w != wide) return false;
+    }
+    for (; i < n; ++i)
+        if (p[i] != pixel) return false;
+    return true;
+}
+
+// A string and the string it becomes after `length` more of one pixel.
+struct TJump {
+    std::uint16_t code;
+    std::uint16_t length;
+    std::uint8_t pixel;
+};
+
 }  // namespace
 
 struct TLzwEncoder::State {
@@ -42,6 +66,7 @@ struct TLzwEncoder::State {
           slots(std::make_unique<std::uint32_t[]>(SlotCount)),
           runPixel(std::make_unique<std::uint16_t[]>(LzwTableSize)),
           runCode(std::make_unique<std::uint16_t[]>(LzwTableSize)),
+          jumps(std::make_unique_for_overwrite<TJump[]>(LzwTableSize)),
           staging(std::make_unique<std::uint8_t[]>(StagingBytes)) {
         Restart();
     }
@@ -57,6 +82,21 @@ struct TLzwEncoder::State {
         std::memset(slots.get(), 0, sizeof(std::uint32_t) * SlotCount);
         // No pixel is 0xFFFF: no code has been extended yet.
         std::memset(runPixel.get(), 0xFF, sizeof(std::uint16_t) * LzwTableSize);
+        std::memset(hasJump, 0, sizeof hasJump);
+    }
+
+    // The walk from `from` went `length` steps along `pixel` to `to`.
+    // Strings never change until the table starts over, so the jump holds
+    // until then.
+    void RememberJump(unsigned from, unsigned to, std::size_t length, std::uint8_t pixel) {
+        if (length > 0xFFFF) return;
+        const std::uint64_t bit = std::uint64_t(1) << (from & 63);
+        if (!(hasJump[from >> 6] & bit)) {
+            hasJump[from >> 6] |= bit;
+        } else if (jumps[from].length >= length) {
+            return;
+        }
+        jumps[from] = TJump{static_cast<std::uint16_t>(to), static_cast<std::uint16_t>(length), pixel};
     }
 
     // Codes go out least significant bit first. The whole 64-bit buffer is
@@ -97,6 +137,32 @@ struct TLzwEncoder::State {
         return false;
     }
 
+    // Follows the string's known extensions by the pixels at `at` as far as
+    // they go: remembered jumps along one colour first, then the extension
+    // each code had last, a load a pixel.
+    [[gnu::noinline]] void Walk(unsigned& code, const std::uint8_t*& at, const std::uint8_t* stop) {
+        unsigned c = code;
+        const std::uint8_t* a = at;
+        while (hasJump[c >> 6] & (std::uint64_t(1) << (c & 63))) {
+            const TJump j = jumps[c];
+            if (static_cast<std::size_t>(stop - a) < j.length || !AllAre(a, j.length, j.pixel)) break;
+            c = j.code;
+            a += j.length;
+        }
+        const unsigned from = c;
+        const std::uint8_t* const walked = a;
+        const std::uint16_t* const lastPixel = runPixel.get();
+        const std::uint16_t* const lastCode = runCode.get();
+        while (a < stop && lastPixel[c] == *a) {
+            c = lastCode[c];
+            ++a;
+        }
+        const std::size_t length = static_cast<std::size_t>(a - walked);
+        if (length >= MinJump && AllAre(walked, length, *walked)) RememberJump(from, c, length, *walked);
+        code = c;
+        at = a;
+    }
+
     // Compresses in[0, n) with a string pending; returns how many indexes it
     // took, fewer than n when the table started over (pending is then false).
     std::size_t Encode(const std::uint8_t* in, std::size_t n);
@@ -127,6 +193,11 @@ struct TLzwEncoder::State {
     // Per code, the pixel that last extended it and the code that made: runs
     // of one colour follow this chain, a load a pixel, without hashing.
     std::unique_ptr<std::uint16_t[]> runPixel, runCode;
+    // Long walks along one colour, kept as jumps: flat pictures take a run
+    // of hundreds of pixels in one comparison of the input instead of a
+    // load a pixel. A bit per code says which have one.
+    std::unique_ptr<TJump[]> jumps;
+    std::uint64_t hasJump[LzwTableSize / 64] = {};
     std::unique_ptr<std::uint8_t[]> staging;
 };
 
@@ -160,12 +231,9 @@ std::size_t TLzwEncoder::State::Encode(const std::uint8_t* in, std::size_t n) {
             known[index >> 6] |= bit;
             pair[index] = static_cast<std::uint16_t>(assigned + 1);
         } else {
-            // A longer prefix. Runs of one colour: a tight loop of its own,
-            // kept apart so that it needs few registers.
-            while (at < stop && lastPixel[code] == *at) {
-                code = lastCode[code];
-                ++at;
-            }
+            // A longer prefix, then maybe a walk along known extensions
+            // (rare in noisy pictures, most of the work in flat ones).
+            if (at < stop && lastPixel[code] == *at) Walk(code, at, stop);
             if (at == stop) break;
             p = *at++;
             const std::uint32_t key = KeyOf(code, p);
