@@ -378,10 +378,13 @@ void BM_Decode_OursLzwOnly(benchmark::State& state) {
     TGIFItem& item = *f->Item;
     int w = item.FrameWidth, h = item.FrameHeight;
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(DibRowBytes(w, 8)) * h);
+    // Top-down, as frames are decoded: bottom-up rows would add a pass that reverses them.
+    TGifRows rows{w, h, 8};
+    rows.TopDown = true;
     std::int64_t done = 0;
     for (auto _ : state) {
         item.EncodedData->SetPosition(0);
-        bool damaged = DecodeImageData(*item.EncodedData, TGifRows{w, h, 8}, f->Interlaced, {}, pixels.data(),
+        bool damaged = DecodeImageData(*item.EncodedData, rows, f->Interlaced, {}, pixels.data(),
                                        item.BitsPerPixel, true);
         benchmark::DoNotOptimize(damaged);
         done += std::int64_t(w) * h;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "TestData.h"
+#include "gif/LzwBufferDecoder.h"
 #include "gif/LzwDecoder.h"
 #include "gif/LzwEncoder.h"
 #include "test_bit_packer.h"
@@ -79,6 +80,24 @@ Bytes Decode(const Golden& g, std::size_t piece, std::size_t room, Status& last,
     return out;
 }
 
+// Code bytes fed `piece` at a time to the buffer decoder, into one buffer of
+// exactly the indexes' size.
+Bytes DecodeIntoBuffer(const Golden& g, std::size_t piece, Status& last, std::size_t& consumed) {
+    TLzwBufferDecoder d(g.literalWidth);
+    Bytes out(g.indexes.size());
+    std::size_t at = 0, made = 0;
+    for (;;) {
+        const std::size_t give = std::min(piece, g.codes.size() - at);
+        std::size_t used = 0;
+        last = d.Decode(g.codes.data() + at, give, used, out.data(), out.size(), made);
+        at += used;
+        if (last != Status::NeedInput || at == g.codes.size()) break;
+    }
+    consumed = at;
+    out.resize(made);
+    return out;
+}
+
 class LzwGolden : public ::testing::TestWithParam<std::tuple<std::string, std::size_t>> {};
 
 TEST_P(LzwGolden, EncodesToTheCodeStream) {
@@ -97,6 +116,19 @@ TEST_P(LzwGolden, DecodesToTheIndexes) {
     const Bytes out = Decode(g, piece, piece, last, consumed);
     EXPECT_EQ(last, Status::End);
     EXPECT_EQ(consumed, g.codes.size()) << "the end code is in the last byte";
+    EXPECT_TRUE(out == g.indexes) << name << " in pieces of " << piece << ": " << out.size() << " of "
+                                  << g.indexes.size() << " indexes";
+}
+
+TEST_P(LzwGolden, DecodesIntoOneBuffer) {
+    const auto [name, piece] = GetParam();
+    const Golden g = Load(name);
+    Status last;
+    std::size_t consumed = 0;
+    const Bytes out = DecodeIntoBuffer(g, piece, last, consumed);
+    // Filled by the last index: full before the end code is read.
+    EXPECT_EQ(last, Status::OutputFull);
+    EXPECT_LE(consumed, g.codes.size());
     EXPECT_TRUE(out == g.indexes) << name << " in pieces of " << piece << ": " << out.size() << " of "
                                   << g.indexes.size() << " indexes";
 }
@@ -123,12 +155,22 @@ struct Decoded {
     std::size_t used;
 };
 
+// Decoded whole in one call; the buffer decoder, given the same room, must
+// give the same status, indexes and input used.
 Decoded DecodeAll(const Bytes& codes, int literalWidth, bool suspect = false, std::size_t room = 64) {
     TLzwDecoder d(literalWidth, suspect);
     Decoded r{Status::NeedInput, Bytes(room), 0};
     std::size_t got = 0;
     r.status = d.Decode(codes.data(), codes.size(), r.used, r.out.data(), r.out.size(), got);
     r.out.resize(got);
+
+    TLzwBufferDecoder b(literalWidth, suspect);
+    Bytes buffer(room);
+    std::size_t used = 0, made = 0;
+    EXPECT_EQ(b.Decode(codes.data(), codes.size(), used, buffer.data(), buffer.size(), made), r.status);
+    buffer.resize(made);
+    EXPECT_EQ(buffer, r.out);
+    EXPECT_EQ(used, r.used);
     return r;
 }
 
@@ -188,6 +230,10 @@ TEST(LzwDecoderStatus, SuspectStreamTrustsOnlyLiteralsAfterAClear) {
     const Decoded trusted = DecodeAll(codes, 2, false);
     EXPECT_EQ(trusted.status, Status::NeedInput);
     EXPECT_EQ(trusted.out, (Bytes{3, 2, 1}));
+    // Not even a literal is trusted before the first clear.
+    const Decoded noClear = DecodeAll(Pack({{3, 3}, {4, 3}, {2, 3}}), 2, true);
+    EXPECT_EQ(noClear.status, Status::Damaged);
+    EXPECT_TRUE(noClear.out.empty());
 }
 
 TEST(LzwDecoderStatus, NoRoomIsOutputFullWithoutReading) {
@@ -205,6 +251,15 @@ TEST(LzwCodec, RejectsWhatItCannotServe) {
     EXPECT_THROW(TLzwEncoder(9), ELzwError);
     EXPECT_THROW(TLzwDecoder(0), ELzwError);
     EXPECT_THROW(TLzwDecoder(12), ELzwError);
+    EXPECT_THROW(TLzwBufferDecoder(0), ELzwError);
+    EXPECT_THROW(TLzwBufferDecoder(12), ELzwError);
+    // Its strings are copied from the buffer the earlier calls filled.
+    TLzwBufferDecoder b(2);
+    const Bytes codes = HandMade().codes;
+    Bytes one(8), other(8);
+    std::size_t used = 0, made = 0;
+    EXPECT_EQ(b.Decode(codes.data(), 1, used, one.data(), one.size(), made), Status::NeedInput);
+    EXPECT_THROW(b.Decode(codes.data() + 1, 2, used, other.data(), other.size(), made), ELzwError);
     TLzwEncoder e(2);
     const std::uint8_t tooLarge[] = {0, 4};
     EXPECT_THROW(e.Write(tooLarge, 2), ELzwError);
