@@ -22,6 +22,21 @@ struct TLiterals {
 };
 constexpr TLiterals kLiterals;
 
+// The literals' entries as a new table starts them, copied in at once. Widths
+// over 8 write a literal's low byte, as TLzwDecoder does.
+constexpr int kMostLiterals = 1 << (kMaxCodeWidth - 1);
+struct TLiteralEntries {
+    const std::uint8_t* from[kMostLiterals];
+    std::uint16_t length[kMostLiterals];
+    constexpr TLiteralEntries() : from(), length() {
+        for (int i = 0; i < kMostLiterals; ++i) {
+            from[i] = kLiterals.bytes + (i & 0xFF);
+            length[i] = 1;
+        }
+    }
+};
+constexpr TLiteralEntries kLiteralEntries;
+
 inline std::uint64_t LoadLittle64(const std::uint8_t* p) {
     std::uint64_t v;
     std::memcpy(&v, p, 8);
@@ -73,11 +88,8 @@ TLzwBufferDecoder::TLzwBufferDecoder(int literalWidth, bool suspect) : state_(ne
     s.width = literalWidth + 1;
     s.mask = (1u << s.width) - 1;
     s.suspect = suspect;
-    // Literals past 255 (widths over 8) write their low byte, as TLzwDecoder does.
-    for (unsigned i = 0; i < s.clear; ++i) {
-        s.from[i] = kLiterals.bytes + (i & 0xFF);
-        s.length[i] = 1;
-    }
+    std::memcpy(s.from, kLiteralEntries.from, s.clear * sizeof s.from[0]);
+    std::memcpy(s.length, kLiteralEntries.length, s.clear * sizeof s.length[0]);
 }
 
 TLzwBufferDecoder::~TLzwBufferDecoder() = default;
