@@ -1,6 +1,7 @@
 // Decoding a frame's encoded image data into an indexed image of 1, 4 or 8
 // bits a pixel, whose rows the frame's bitmap then takes over.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "gif/GifImage.h"
@@ -59,7 +60,21 @@ TIndexedImage NewFrameImage(const TGIFFrame& frame) {
     const std::uint8_t(*table)[3] = item.ColorTable->Entries;
     image.Palette.assign(std::size_t(1) << bitCount, TRGBQuad{128, 128, 128, 0});
     TRGBQuad* palette = image.Palette.data();
-    for (std::size_t i = 0; i < entries; ++i) palette[i] = TRGBQuad{table[i][2], table[i][1], table[i][0], 0};
+    std::size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        // Two entries a step: the eight bytes r0 g0 b0 r1 g1 b1 . . byte
+        // reversed hold b0 g0 r0 and b1 g1 r1 in the order the palette
+        // wants them. The table's last entry is left to the loop below, as
+        // its eight bytes would reach past the table.
+        for (; i + 2 < entries || (i + 2 == entries && entries < 256); i += 2) {
+            std::uint64_t v;
+            std::memcpy(&v, table[i], 8);
+            v = __builtin_bswap64(v);
+            const std::uint64_t two = (v >> 40 & 0xFFFFFF) | (v >> 16 & 0xFFFFFF) << 32;
+            std::memcpy(static_cast<void*>(palette + i), &two, 8);
+        }
+    }
+    for (; i < entries; ++i) palette[i] = TRGBQuad{table[i][2], table[i][1], table[i][0], 0};
     return image;
 }
 
