@@ -1,9 +1,10 @@
 #include "gif/LzwBufferDecoder.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <string>
+
+#include "gif/LzwCodeReader.h"
 
 namespace {
 constexpr int kMaxCodes = 4096;
@@ -36,13 +37,6 @@ struct TLiteralEntries {
     }
 };
 constexpr TLiteralEntries kLiteralEntries;
-
-inline std::uint64_t LoadLittle64(const std::uint8_t* p) {
-    std::uint64_t v;
-    std::memcpy(&v, p, 8);
-    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
-    return v;
-}
 
 inline void CopyChunk(std::uint8_t* dst, const std::uint8_t* src) {
     std::uint8_t v[kChunk];
@@ -149,19 +143,7 @@ TLzwBufferDecoder::TStatus TLzwBufferDecoder::State::Run(const std::uint8_t* in,
     };
 
     for (;;) {
-        if (h < wid) {
-            if (end - p >= 8) {
-                b |= LoadLittle64(p) << h;
-                p += (63 - h) >> 3;
-                h |= 56;
-            } else {
-                do {
-                    if (p == end) return finish(TStatus::NeedInput);
-                    b |= static_cast<std::uint64_t>(*p++) << h;
-                    h += 8;
-                } while (h < wid);
-            }
-        }
+        if (h < wid && !lzw::Refill(b, h, p, end, wid)) return finish(TStatus::NeedInput);
         const unsigned code = static_cast<unsigned>(b) & m;
         b >>= wid;
         h -= wid;

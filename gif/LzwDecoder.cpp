@@ -1,9 +1,10 @@
 #include "gif/LzwDecoder.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <string>
+
+#include "gif/LzwCodeReader.h"
 
 namespace {
 constexpr int kMaxCodes = 4096;
@@ -16,12 +17,6 @@ using TBlock = std::uint8_t __attribute__((vector_size(kBlock)));
 // block with byte k set.
 alignas(64) constexpr std::uint8_t kOneAt[2 * kBlock] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF};
 
-inline std::uint64_t LoadLittle64(const std::uint8_t* p) {
-    std::uint64_t v;
-    std::memcpy(&v, p, 8);
-    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
-    return v;
-}
 }  // namespace
 
 struct TLzwDecoder::State {
@@ -171,23 +166,7 @@ TLzwDecoder::TStatus TLzwDecoder::Decode(const std::uint8_t* in, std::size_t inC
     };
 
     for (;;) {
-        if (held < width) {
-            if (end - p >= 8) {
-                // A word at a time: at least 56 bits held afterwards. The bits
-                // above `held` repeat the next byte's, so or-ing it in again
-                // later changes nothing.
-                bits |= LoadLittle64(p) << held;
-                p += (63 - held) >> 3;
-                held |= 56;
-            } else {
-                // The end of the piece, a byte at a time.
-                do {
-                    if (p == end) return finish(TStatus::NeedInput);
-                    bits |= static_cast<std::uint64_t>(*p++) << held;
-                    held += 8;
-                } while (held < width);
-            }
-        }
+        if (held < width && !lzw::Refill(bits, held, p, end, width)) return finish(TStatus::NeedInput);
         const unsigned code = static_cast<unsigned>(bits) & mask;
         bits >>= width;
         held -= width;
