@@ -78,6 +78,19 @@ TColorTable TableOf(const std::vector<TRGBQuad>& palette, int bits) {
     return table;
 }
 
+// The checked rows and table of an indexed image, pointing into it.
+void UseIndexed(TGifFrameSource& source, const TIndexedImage& image) {
+    const int bits = image.BitsPerPixel;
+    if ((bits != 1 && bits != 4 && bits != 8) || image.Width <= 0 || image.Height <= 0 || image.Width > 0xFFFF ||
+        image.Height > 0xFFFF ||
+        image.Rows.size() < static_cast<std::size_t>(image.RowBytes()) * static_cast<std::size_t>(image.Height))
+        throw EInvalidGraphicOperation(GifMsg::GIFEncodeError);
+    source.Info = TGifRows{image.Width, image.Height, bits};
+    source.Info.TopDown = true;
+    source.Rows = image.Rows.data();
+    source.Table = TableOf(image.Palette, bits);
+}
+
 }  // namespace
 
 TGifFrameSource TGIFFrame::SourceOf(TBitmap& bitmap) {
@@ -100,16 +113,7 @@ TGifFrameSource TGIFFrame::SourceOf(TBitmap& bitmap) {
     if (Owner) notice = Owner->OnNotice;
     source.Reduced = ReduceToIndexed(bitmap, rf8Bit, method, notice);
     if (method == rmGrayRamp) Grayscale = true;
-    const TIndexedImage& image = source.Reduced;
-    const int bits = image.BitsPerPixel;
-    if ((bits != 1 && bits != 4 && bits != 8) || image.Width <= 0 || image.Height <= 0 || image.Width > 0xFFFF ||
-        image.Height > 0xFFFF ||
-        image.Rows.size() < static_cast<std::size_t>(image.RowBytes()) * static_cast<std::size_t>(image.Height))
-        throw EInvalidGraphicOperation(GifMsg::GIFEncodeError);
-    source.Info = TGifRows{image.Width, image.Height, bits};
-    source.Info.TopDown = true;
-    source.Rows = image.Rows.data();
-    source.Table = TableOf(image.Palette, bits);
+    UseIndexed(source, source.Reduced);
     return source;
 }
 
@@ -125,14 +129,9 @@ void TGIFFrame::EncodeBitmap() {
 }
 
 void TGIFFrame::EncodeIndexed(const TIndexedImage& image) {
-    const int bits = image.BitsPerPixel;
-    if ((bits != 1 && bits != 4 && bits != 8) || image.Width <= 0 || image.Height <= 0 || image.Width > 0xFFFF ||
-        image.Height > 0xFFFF ||
-        image.Rows.size() < static_cast<std::size_t>(image.RowBytes()) * static_cast<std::size_t>(image.Height))
-        throw EInvalidGraphicOperation(GifMsg::GIFEncodeError);
-    TGifRows info{image.Width, image.Height, bits};
-    info.TopDown = true;
-    EncodeIndexedRows(*this, TableOf(image.Palette, bits), info, image.Rows.data());
+    TGifFrameSource source;
+    UseIndexed(source, image);
+    EncodeIndexedRows(*this, source.Table, source.Info, source.Rows);
 }
 
 void TGIFFrame::EncodeBmpStream(TMemoryStream& stream) {
