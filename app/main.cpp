@@ -7,10 +7,10 @@
 #include <string>
 
 #include "gif/GifImage.h"
-#include "ui/AppIcon.h"
-#include "ui/SigilcraftUnit.h"
-#include "ui/StudioWindow.h"
-#include "ui/Translations.h"
+#include "ui/common/AppIcon.h"
+#include "ui/classic/SigilcraftUnit.h"
+#include "ui/studio/StudioWindow.h"
+#include "ui/common/Translations.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <QLineEdit>
 #include <cstdlib>
 
-#include "seal/RenderPass.h"
-#include "seal/SealSettings.h"
-#include "ui/SigilcraftUnit.h"
+#include "seal/classic/RenderPass.h"
+#include "seal/classic/SealSettings.h"
+#include "ui/classic/SigilcraftUnit.h"
 
 namespace {
 

@@ -21,8 +21,8 @@
 
 #include <cstdlib>
 
-#include "seal/RenderPass.h"
-#include "seal/SealSettings.h"
+#include "seal/classic/RenderPass.h"
+#include "seal/classic/SealSettings.h"
 #endif
 
 namespace {

@@ -13,9 +13,9 @@
 
 #include <unistd.h>
 
-#include "seal/SealExport.h"
-#include "seal/SealPresets.h"
-#include "seal/SealRaster.h"
+#include "seal/render/SealExport.h"
+#include "seal/model/SealPresets.h"
+#include "seal/render/SealRaster.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 
 #include <qpdf/QPDFJob.hh>
 
-#include "seal/SealFiles.h"
-#include "seal/SealPresets.h"
+#include "seal/render/SealFiles.h"
+#include "seal/model/SealPresets.h"
 #include "stamp/PdfStamp.h"
 
 namespace {

@@ -13,9 +13,9 @@
 #include <QTemporaryDir>
 #include <cstdlib>
 
-#include "ui/StudioPreview.h"
-#include "ui/StudioProperties.h"
-#include "ui/StudioWindow.h"
+#include "ui/studio/StudioPreview.h"
+#include "ui/studio/StudioProperties.h"
+#include "ui/studio/StudioWindow.h"
 
 namespace {
 

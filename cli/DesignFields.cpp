@@ -4,8 +4,8 @@
 #include <QString>
 
 #include "platform/Errors.h"
-#include "seal/DesignJson.h"
-#include "seal/DesignLimits.h"
+#include "seal/model/DesignJson.h"
+#include "seal/model/DesignLimits.h"
 
 namespace cli {
 

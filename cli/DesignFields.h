@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "seal/SealDesign.h"
+#include "seal/model/SealDesign.h"
 
 namespace cli {
 

@@ -21,10 +21,10 @@
 #include "cli/DesignFields.h"
 #include "platform/Errors.h"
 #include "platform/Stream.h"
-#include "seal/AgedLook.h"
-#include "seal/SealExport.h"
-#include "seal/SealPresets.h"
-#include "seal/SealRaster.h"
+#include "seal/render/AgedLook.h"
+#include "seal/render/SealExport.h"
+#include "seal/model/SealPresets.h"
+#include "seal/render/SealRaster.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "platform/Errors.h"
 #include "platform/Graphics.h"
 #include "platform/Stream.h"
-#include "seal/EmblemSource.h"
+#include "seal/render/EmblemSource.h"
 
 namespace {
 

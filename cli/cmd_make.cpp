@@ -13,13 +13,13 @@
 #include "cli/DesignFields.h"
 #include "platform/Errors.h"
 #include "platform/Stream.h"
-#include "seal/AgedLook.h"
-#include "seal/DesignJson.h"
-#include "seal/LayoutJson.h"
-#include "seal/SealExport.h"
-#include "seal/SealFiles.h"
-#include "seal/SealPresets.h"
-#include "seal/SealRaster.h"
+#include "seal/render/AgedLook.h"
+#include "seal/model/DesignJson.h"
+#include "seal/render/LayoutJson.h"
+#include "seal/render/SealExport.h"
+#include "seal/render/SealFiles.h"
+#include "seal/model/SealPresets.h"
+#include "seal/render/SealRaster.h"
 
 namespace {
 

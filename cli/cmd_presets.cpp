@@ -2,7 +2,7 @@
 #include <iostream>
 
 #include "cli/Cli.h"
-#include "seal/SealPresets.h"
+#include "seal/model/SealPresets.h"
 
 namespace {
 

@@ -19,11 +19,11 @@
 #include "platform/Errors.h"
 #include "platform/Graphics.h"
 #include "platform/Stream.h"
-#include "seal/BitmapImage.h"
-#include "seal/EmblemSource.h"
-#include "seal/FontResolve.h"
-#include "seal/RenderPass.h"
-#include "seal/SealSettings.h"
+#include "seal/classic/BitmapImage.h"
+#include "seal/render/EmblemSource.h"
+#include "seal/render/FontResolve.h"
+#include "seal/classic/RenderPass.h"
+#include "seal/classic/SealSettings.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "cli/Cli.h"
 #include "cli/DesignFields.h"
 #include "platform/Errors.h"
-#include "seal/SealFiles.h"
-#include "seal/SealPresets.h"
+#include "seal/render/SealFiles.h"
+#include "seal/model/SealPresets.h"
 #include "stamp/PdfStamp.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "ui/AppIcon.h"
+#include "ui/common/AppIcon.h"
 
 int main(int argc, char** argv) {
     if (argc < 4) {

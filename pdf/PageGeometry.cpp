@@ -1,4 +1,4 @@
-#include "stamp/PageGeometry.h"
+#include "pdf/PageGeometry.h"
 
 #include <cmath>
 #include <cstdio>

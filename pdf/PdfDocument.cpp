@@ -1,4 +1,4 @@
-#include "stamp/PdfDocument.h"
+#include "pdf/PdfDocument.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,8 +9,8 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 
-#include "stamp/PageGeometry.h"
-#include "stamp/PdfStamp.h"
+#include "pdf/PageGeometry.h"
+#include "pdf/PdfError.h"
 
 // Reads the document and every page's geometry, or raises EPdfError (kind
 // NotPdf, Encrypted or Damaged). The bytes must outlive the QPDF.

@@ -1,4 +1,4 @@
-#include "stamp/SealPage.h"
+#include "pdf/SealPage.h"
 
 #include <cstdio>
 
@@ -6,7 +6,7 @@
 #include <qpdf/Pl_Flate.hh>
 #include <qpdf/QPDFWriter.hh>
 
-#include "stamp/PdfDocument.h"
+#include "pdf/PdfDocument.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <qpdf/QPDFMatrix.hh>
 
 #include "platform/Stream.h"
-#include "stamp/PdfDocument.h"
+#include "pdf/PdfDocument.h"
 
 namespace {
 

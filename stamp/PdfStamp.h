@@ -10,18 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Errors.h"
-
-// A PDF that cannot be stamped, or a placement that does not fit it.
-class EPdfError : public Exception {
-public:
-    enum class TKind { NotPdf, Encrypted, Damaged, NoSuchPage, OffPage, BadSeal, SameFile };
-    EPdfError(TKind kind, const std::string& message) : Exception(message), kind_(kind) {}
-    TKind Kind() const { return kind_; }
-
-private:
-    TKind kind_;
-};
+#include "pdf/PdfError.h"
 
 // The seal centred at (xMm, yMm) on one page. page counts from 1; a
 // negative page counts from the end (-1 is the last page).

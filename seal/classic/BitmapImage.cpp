@@ -1,4 +1,4 @@
-#include "seal/BitmapImage.h"
+#include "seal/classic/BitmapImage.h"
 
 namespace {
 

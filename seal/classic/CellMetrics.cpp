@@ -1,4 +1,4 @@
-#include "seal/CellMetrics.h"
+#include "seal/classic/CellMetrics.h"
 
 #include <QByteArray>
 #include <QFont>

@@ -1,4 +1,4 @@
-#include "seal/ClassicDesign.h"
+#include "seal/classic/ClassicDesign.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,13 +6,13 @@
 #include <numbers>
 
 #include "platform/Graphics.h"
-#include "seal/CellMetrics.h"
-#include "seal/FontResolve.h"
-#include "seal/DesignLimits.h"
-#include "seal/RenderPass.h"
-#include "seal/SealCanvas.h"
-#include "seal/SealFonts.h"
-#include "seal/TextPrimitives.h"
+#include "seal/classic/CellMetrics.h"
+#include "seal/render/FontResolve.h"
+#include "seal/model/DesignLimits.h"
+#include "seal/classic/RenderPass.h"
+#include "seal/classic/SealCanvas.h"
+#include "seal/render/SealFonts.h"
+#include "seal/classic/TextPrimitives.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // print quality. Measured from the classic pass itself, so the design's
 // rendering lands where the window's preview draws.
 #pragma once
-#include "seal/SealDesign.h"
-#include "seal/SealSettings.h"
+#include "seal/model/SealDesign.h"
+#include "seal/classic/SealSettings.h"
 
 // The seal the classic pass draws for these settings at the geometry (the
 // window's preview: its diameter at 96 pixels per inch). Lengths are taken

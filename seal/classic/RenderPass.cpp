@@ -1,4 +1,4 @@
-#include "seal/RenderPass.h"
+#include "seal/classic/RenderPass.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,9 +7,10 @@
 #include <numbers>
 
 #include "platform/Errors.h"
-#include "seal/EmblemSource.h"
-#include "seal/SealCanvas.h"
-#include "seal/TextPrimitives.h"
+#include "seal/render/EmblemSource.h"
+#include "seal/classic/SealCanvas.h"
+#include "seal/classic/TextPrimitives.h"
+#include "seal/model/DisplayChars.h"
 
 namespace {
 

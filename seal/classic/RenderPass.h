@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/Graphics.h"
-#include "seal/SealSettings.h"
+#include "seal/classic/SealSettings.h"
 
 // Largest preview side the pass will draw; larger ones are refused before
 // any surface is made (the 3x work bitmap grows with the square of it).

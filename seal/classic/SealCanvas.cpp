@@ -1,4 +1,4 @@
-#include "seal/SealCanvas.h"
+#include "seal/classic/SealCanvas.h"
 
 #include <QFontMetrics>
 #include <QFontMetricsF>
@@ -14,9 +14,9 @@
 #include <cstdlib>
 
 #include "platform/Errors.h"
-#include "seal/BitmapImage.h"
-#include "seal/CellMetrics.h"
-#include "seal/SealSettings.h"
+#include "seal/classic/BitmapImage.h"
+#include "seal/classic/CellMetrics.h"
+#include "seal/classic/SealSettings.h"
 
 namespace {
 

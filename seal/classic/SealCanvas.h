@@ -10,7 +10,7 @@
 #include <QFont>
 
 #include "platform/Graphics.h"
-#include "seal/SealSettings.h"
+#include "seal/classic/SealSettings.h"
 
 struct TSize {
     int cx = 0, cy = 0;

@@ -1,4 +1,4 @@
-#include "seal/SealSettings.h"
+#include "seal/classic/SealSettings.h"
 
 #include <QFontDatabase>
 #include <QString>
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/Errors.h"
-#include "seal/FontResolve.h"
+#include "seal/render/FontResolve.h"
 
 TColor InkByName(std::string_view name) {
     for (const auto& ink : SealInks)

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "seal/SealCanvas.h"
+#include "seal/classic/SealCanvas.h"
 
 // Width / cell height of the text in the font's current font; neither the
 // font nor the canvas's font slot changes.
@@ -18,7 +18,3 @@ void DrawNarrowedText(TSealCanvas& surface, int x, int y, int w, const std::stri
 // As DrawNarrowedText, the text turned r degrees clockwise about (x, y).
 void DrawRotatedText(TSealCanvas& surface, int r, int x, int y, const std::string& text, TSealFont& font,
                      int w);
-
-// The UTF-8 text as a list of characters, one entry per code point. Bytes
-// that do not form a character (a cut-off sequence at the end, say) are dropped.
-std::vector<std::string> SplitDisplayChars(const std::string& text);

@@ -1,4 +1,4 @@
-#include "seal/DesignJson.h"
+#include "seal/model/DesignJson.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,7 +12,7 @@
 #include <map>
 #include <string_view>
 
-#include "seal/DesignLimits.h"
+#include "seal/model/DesignLimits.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 
 #include <string>
 
-#include "seal/SealDesign.h"
+#include "seal/model/SealDesign.h"
 
 inline constexpr const char* DesignFormatName = "sigilcraft-seal-design";
 inline constexpr int DesignFormatVersion = 1;

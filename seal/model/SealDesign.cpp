@@ -1,10 +1,10 @@
-#include "seal/SealDesign.h"
+#include "seal/model/SealDesign.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "seal/DesignLimits.h"
-#include "seal/TextPrimitives.h"
+#include "seal/model/DesignLimits.h"
+#include "seal/model/DisplayChars.h"
 
 TColor DesignInkColor(const std::string& ink) {
     if (ink == "red") return RGBColor(255, 0, 0);

@@ -1,10 +1,10 @@
-#include "seal/SealPresets.h"
+#include "seal/model/SealPresets.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include "seal/DesignJson.h"
+#include "seal/model/DesignJson.h"
 
 namespace {
 

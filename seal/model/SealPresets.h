@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "seal/SealDesign.h"
+#include "seal/model/SealDesign.h"
 
 // Names in alphabetical order: "classic", "company", ...
 std::vector<std::string> PresetNames();

@@ -1,10 +1,10 @@
-#include "seal/AgedLook.h"
+#include "seal/render/AgedLook.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "platform/Errors.h"
-#include "seal/DesignLimits.h"
+#include "seal/model/DesignLimits.h"
 
 namespace {
 

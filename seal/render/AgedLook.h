@@ -12,7 +12,7 @@
 #pragma once
 #include <QImage>
 
-#include "seal/SealDesign.h"
+#include "seal/model/SealDesign.h"
 
 // The field as an 8-bit grey picture (255: ink as drawn, 0: none), width x
 // height pixels at pxPerMm, its top-left pixel at the canvas's top-left.

@@ -1,4 +1,4 @@
-#include "seal/EmblemSource.h"
+#include "seal/render/EmblemSource.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "seal/EmblemVectors.h"
+#include "seal/render/EmblemVectors.h"
 
 #include <QColor>
 #include <QGradient>

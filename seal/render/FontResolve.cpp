@@ -1,4 +1,4 @@
-#include "seal/FontResolve.h"
+#include "seal/render/FontResolve.h"
 
 #include <QChar>
 #include <QFont>
@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "seal/TextPrimitives.h"
+#include "seal/model/DisplayChars.h"
 
 namespace {
 

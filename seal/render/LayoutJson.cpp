@@ -1,4 +1,4 @@
-#include "seal/LayoutJson.h"
+#include "seal/render/LayoutJson.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -12,8 +12,8 @@
 
 #include <string>
 
-#include "seal/SealFonts.h"
-#include "seal/SealLayout.h"
+#include "seal/render/SealFonts.h"
+#include "seal/render/SealLayout.h"
 
 // faces, when given, adds each glyph's installed family.
 QJsonObject LayoutToJson(const TSealLayout& layout, const TDesignFaces* faces = nullptr);

@@ -1,4 +1,4 @@
-#include "seal/SealExport.h"
+#include "seal/render/SealExport.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -11,7 +11,7 @@
 #include "platform/Errors.h"
 #include "platform/Graphics.h"
 #include "platform/Stream.h"
-#include "seal/SealRaster.h"
+#include "seal/render/SealRaster.h"
 
 namespace {
 

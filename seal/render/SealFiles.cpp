@@ -1,11 +1,11 @@
-#include "seal/SealFiles.h"
+#include "seal/render/SealFiles.h"
 
 #include <QColor>
 #include <QFileInfo>
 
 #include "platform/Graphics.h"
-#include "seal/SealRaster.h"
-#include "seal/SealVector.h"
+#include "seal/render/SealRaster.h"
+#include "seal/render/SealVector.h"
 
 bool SealVectorFormatFor(const std::string& path, TSealVectorFormat& format) {
     const QString ext = QFileInfo(QString::fromStdString(path)).suffix().toLower();

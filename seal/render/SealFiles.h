@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "seal/SealDesign.h"
-#include "seal/SealFonts.h"
-#include "seal/SealLayout.h"
+#include "seal/model/SealDesign.h"
+#include "seal/render/SealFonts.h"
+#include "seal/render/SealLayout.h"
 
 enum class TSealVectorFormat { Svg, Pdf };
 

@@ -1,4 +1,4 @@
-#include "seal/SealFonts.h"
+#include "seal/render/SealFonts.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -8,7 +8,7 @@
 #include <tuple>
 #include <utility>
 
-#include "seal/FontResolve.h"
+#include "seal/render/FontResolve.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "seal/SealDesign.h"
-#include "seal/SealLayout.h"
+#include "seal/model/SealDesign.h"
+#include "seal/render/SealLayout.h"
 
 // A character's outline at an em of 1, baseline at y = 0, y down.
 struct TGlyphShape {

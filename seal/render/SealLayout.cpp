@@ -1,4 +1,4 @@
-#include "seal/SealLayout.h"
+#include "seal/render/SealLayout.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <numbers>
 
-#include "seal/TextPrimitives.h"
+#include "seal/model/DisplayChars.h"
 
 namespace {
 

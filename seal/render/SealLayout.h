@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "seal/SealDesign.h"
+#include "seal/model/SealDesign.h"
 
 enum class TGlyphRole { Title, Code, Line, Name };
 

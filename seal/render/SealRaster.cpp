@@ -1,4 +1,4 @@
-#include "seal/SealRaster.h"
+#include "seal/render/SealRaster.h"
 
 #include <QFileInfo>
 #include <QPainter>
@@ -10,9 +10,9 @@
 #include <cstdio>
 
 #include "platform/Errors.h"
-#include "seal/AgedLook.h"
-#include "seal/EmblemSource.h"
-#include "seal/EmblemVectors.h"
+#include "seal/render/AgedLook.h"
+#include "seal/render/EmblemSource.h"
+#include "seal/render/EmblemVectors.h"
 
 namespace {
 

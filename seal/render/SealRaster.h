@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "seal/SealDesign.h"
-#include "seal/SealFonts.h"
-#include "seal/SealLayout.h"
+#include "seal/model/SealDesign.h"
+#include "seal/render/SealFonts.h"
+#include "seal/render/SealLayout.h"
 
 inline constexpr double DefaultSealDpi = 600;
 // The canvas is the outline plus this much on each side.

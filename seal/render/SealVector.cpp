@@ -1,4 +1,4 @@
-#include "seal/SealVector.h"
+#include "seal/render/SealVector.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -9,8 +9,8 @@
 #include <cmath>
 
 #include "platform/Errors.h"
-#include "seal/AgedLook.h"
-#include "stamp/SealPage.h"
+#include "seal/render/AgedLook.h"
+#include "pdf/SealPage.h"
 
 namespace {
 

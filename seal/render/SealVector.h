@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "seal/SealDesign.h"
+#include "seal/model/SealDesign.h"
 
 // Draws the seal in millimetres, origin at the canvas's centre, y down.
 using TSealDrawing = std::function<void(QPainter&)>;

@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "CliRunner.h"
-#include "seal/DesignJson.h"
+#include "seal/model/DesignJson.h"
 
 namespace {
 

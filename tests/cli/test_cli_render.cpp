@@ -14,8 +14,8 @@
 
 #include "TestData.h"
 #include "platform/Stream.h"
-#include "seal/RenderPass.h"
-#include "seal/SealSettings.h"
+#include "seal/classic/RenderPass.h"
+#include "seal/classic/SealSettings.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <set>
 
 #include "platform/Graphics.h"
-#include "seal/SealSettings.h"
+#include "seal/classic/SealSettings.h"
 
 class SealPass : public ::testing::Test {
 protected:

@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-#include "seal/AgedLook.h"
+#include "seal/render/AgedLook.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QColor>
 #include <QPainter>
 
-#include "seal/BitmapImage.h"
+#include "seal/classic/BitmapImage.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 
 #include "SealTestUtil.h"
 #include "TestData.h"
-#include "seal/CellMetrics.h"
-#include "seal/RenderPass.h"
-#include "seal/TextPrimitives.h"
+#include "seal/classic/CellMetrics.h"
+#include "seal/classic/RenderPass.h"
+#include "seal/classic/TextPrimitives.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "SealTestUtil.h"
-#include "seal/ClassicDesign.h"
-#include "seal/RenderPass.h"
-#include "seal/SealPresets.h"
-#include "seal/SealRaster.h"
+#include "seal/classic/ClassicDesign.h"
+#include "seal/classic/RenderPass.h"
+#include "seal/model/SealPresets.h"
+#include "seal/render/SealRaster.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <QJsonDocument>
 
-#include "seal/DesignJson.h"
+#include "seal/model/DesignJson.h"
 
 namespace {
 

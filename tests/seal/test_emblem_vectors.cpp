@@ -7,8 +7,8 @@
 
 #include <cmath>
 
-#include "seal/EmblemSource.h"
-#include "seal/EmblemVectors.h"
+#include "seal/render/EmblemSource.h"
+#include "seal/render/EmblemVectors.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "platform/Graphics.h"
-#include "seal/EmblemSource.h"
-#include "seal/RenderPass.h"
-#include "seal/SealSettings.h"
+#include "seal/render/EmblemSource.h"
+#include "seal/classic/RenderPass.h"
+#include "seal/classic/SealSettings.h"
 
 namespace {
 

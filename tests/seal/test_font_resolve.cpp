@@ -4,8 +4,8 @@
 #include <QFontDatabase>
 #include <QStringList>
 
-#include "seal/FontResolve.h"
-#include "seal/SealSettings.h"
+#include "seal/render/FontResolve.h"
+#include "seal/classic/SealSettings.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "SealTestUtil.h"
-#include "seal/RenderPass.h"
+#include "seal/classic/RenderPass.h"
 
 namespace {
 

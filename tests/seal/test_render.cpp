@@ -7,9 +7,9 @@
 
 #include "SealTestUtil.h"
 #include "platform/Errors.h"
-#include "seal/EmblemSource.h"
-#include "seal/RenderPass.h"
-#include "seal/SealCanvas.h"
+#include "seal/render/EmblemSource.h"
+#include "seal/classic/RenderPass.h"
+#include "seal/classic/SealCanvas.h"
 
 namespace {
 // Channel values of a one-ink seal: k of 9 sub-pixels inked, k = 0..9.

@@ -7,9 +7,9 @@
 
 #include <cmath>
 
-#include "seal/SealFiles.h"
-#include "seal/SealPresets.h"
-#include "seal/SealRaster.h"
+#include "seal/render/SealFiles.h"
+#include "seal/model/SealPresets.h"
+#include "seal/render/SealRaster.h"
 #include "stamp/PdfTestUtil.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "seal/SealLayout.h"
+#include "seal/render/SealLayout.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 
 #include "gif/GifImage.h"
 #include "platform/Stream.h"
-#include "seal/SealExport.h"
-#include "seal/SealPresets.h"
-#include "seal/SealRaster.h"
+#include "seal/render/SealExport.h"
+#include "seal/model/SealPresets.h"
+#include "seal/render/SealRaster.h"
 
 namespace {
 

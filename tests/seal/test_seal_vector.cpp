@@ -8,8 +8,8 @@
 #include <cmath>
 #include <regex>
 
-#include "seal/AgedLook.h"
-#include "seal/SealVector.h"
+#include "seal/render/AgedLook.h"
+#include "seal/render/SealVector.h"
 #include "stamp/PdfTestUtil.h"
 
 namespace {

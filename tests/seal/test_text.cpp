@@ -2,7 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "SealTestUtil.h"
-#include "seal/TextPrimitives.h"
+#include "seal/classic/TextPrimitives.h"
+#include "seal/model/DisplayChars.h"
 
 TEST(SealText, SplitDisplayChars) {
     using V = std::vector<std::string>;

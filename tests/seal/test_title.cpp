@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "SealTestUtil.h"
-#include "seal/RenderPass.h"
+#include "seal/classic/RenderPass.h"
 
 namespace {
 struct GlyphWant {

@@ -3,7 +3,7 @@
 // poppler ignores and other readers honour.
 #include <gtest/gtest.h>
 
-#include "stamp/PageGeometry.h"
+#include "pdf/PageGeometry.h"
 
 namespace {
 

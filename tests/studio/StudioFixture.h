@@ -13,10 +13,10 @@
 #include <memory>
 #include <vector>
 
-#include "seal/SealDesign.h"
-#include "ui/ErrorGuard.h"
-#include "ui/StudioPreview.h"
-#include "ui/StudioWindow.h"
+#include "seal/model/SealDesign.h"
+#include "ui/common/ErrorGuard.h"
+#include "ui/studio/StudioPreview.h"
+#include "ui/studio/StudioWindow.h"
 
 class StudioTest : public ::testing::Test {
 protected:

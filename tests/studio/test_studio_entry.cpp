@@ -7,9 +7,9 @@
 #include <QRadioButton>
 
 #include "StudioFixture.h"
-#include "seal/ClassicDesign.h"
-#include "ui/StudioProperties.h"
-#include "ui/Translations.h"
+#include "seal/classic/ClassicDesign.h"
+#include "ui/studio/StudioProperties.h"
+#include "ui/common/Translations.h"
 #include "ui/WindowFixture.h"
 
 namespace {

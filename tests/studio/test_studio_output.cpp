@@ -16,7 +16,7 @@
 #include <cmath>
 
 #include "StudioFixture.h"
-#include "ui/StudioDialogs.h"
+#include "ui/studio/StudioDialogs.h"
 
 namespace {
 

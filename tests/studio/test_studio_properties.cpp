@@ -13,7 +13,7 @@
 #include <QSpinBox>
 
 #include "StudioFixture.h"
-#include "ui/StudioProperties.h"
+#include "ui/studio/StudioProperties.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 #include "StudioFixture.h"
 #include "stamp/PdfStamp.h"
-#include "ui/StudioStamp.h"
+#include "ui/studio/StudioStamp.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include <QTimer>
 
 #include "StudioFixture.h"
-#include "seal/DesignJson.h"
-#include "ui/StudioDialogs.h"
-#include "ui/StudioProperties.h"
+#include "seal/model/DesignJson.h"
+#include "ui/studio/StudioDialogs.h"
+#include "ui/studio/StudioProperties.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <cstdio>
 
 #include "gif/GifImage.h"
-#include "seal/DesignJson.h"
-#include "ui/StudioWindow.h"
+#include "seal/model/DesignJson.h"
+#include "ui/studio/StudioWindow.h"
 
 namespace {
 int failures = 0;

@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
-#include "seal/SealSettings.h"
-#include "ui/ErrorGuard.h"
-#include "ui/SigilcraftUnit.h"
+#include "seal/classic/SealSettings.h"
+#include "ui/common/ErrorGuard.h"
+#include "ui/classic/SigilcraftUnit.h"
 
 class WindowTest : public ::testing::Test {
 protected:

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "TestData.h"
-#include "ui/AppIcon.h"
+#include "ui/common/AppIcon.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 
 #include "gif/GifImage.h"
 #include "platform/Stream.h"
-#include "ui/QtClipboard.h"
-#include "ui/SavePictureDialog.h"
+#include "ui/classic/QtClipboard.h"
+#include "ui/classic/SavePictureDialog.h"
 
 namespace {
 
@@ -117,8 +117,8 @@ TEST(Clipboard, GifImageTravelsUnderOurMimeType) {
 #include <QMessageBox>
 
 #include "palette/ColorReduce.h"
-#include "ui/ErrorGuard.h"
-#include "ui/InformationBox.h"
+#include "ui/common/ErrorGuard.h"
+#include "ui/classic/InformationBox.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <QToolButton>
 #include <QWidget>
 
-#include "ui/SpinEdit.h"
+#include "ui/classic/SpinEdit.h"
 
 namespace {
 

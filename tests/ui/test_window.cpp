@@ -13,7 +13,7 @@
 #include <set>
 
 #include "WindowFixture.h"
-#include "seal/FontResolve.h"
+#include "seal/render/FontResolve.h"
 
 namespace {
 

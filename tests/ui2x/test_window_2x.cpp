@@ -8,8 +8,8 @@
 
 #include <cstdlib>
 
-#include "seal/BitmapImage.h"
-#include "seal/RenderPass.h"
+#include "seal/classic/BitmapImage.h"
+#include "seal/classic/RenderPass.h"
 #include "ui/WindowFixture.h"
 
 namespace {

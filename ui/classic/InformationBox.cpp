@@ -1,10 +1,10 @@
-#include "ui/InformationBox.h"
+#include "ui/classic/InformationBox.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
 
-#include "ui/ErrorGuard.h"
+#include "ui/common/ErrorGuard.h"
 
 TInformationNotice InformationBox(QWidget* owner) {
     QPointer<QWidget> guard(owner);

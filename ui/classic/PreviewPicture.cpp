@@ -1,4 +1,4 @@
-#include "ui/PreviewPicture.h"
+#include "ui/classic/PreviewPicture.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -7,7 +7,7 @@
 #include "gif/GifImage.h"
 #include "platform/Graphics.h"
 #include "platform/Stream.h"
-#include "seal/BitmapImage.h"
+#include "seal/classic/BitmapImage.h"
 
 namespace {
 

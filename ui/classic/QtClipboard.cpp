@@ -1,4 +1,4 @@
-#include "ui/QtClipboard.h"
+#include "ui/classic/QtClipboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

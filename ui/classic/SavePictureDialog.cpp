@@ -1,4 +1,4 @@
-#include "ui/SavePictureDialog.h"
+#include "ui/classic/SavePictureDialog.h"
 
 #include <QDialog>
 #include <QFileDialog>

@@ -12,7 +12,7 @@
 #include <functional>
 #include <memory>
 
-#include "ui/PreviewPicture.h"
+#include "ui/classic/PreviewPicture.h"
 
 class QFileDialog;
 class QLabel;

@@ -1,4 +1,4 @@
-#include "ui/SigilcraftUnit.h"
+#include "ui/classic/SigilcraftUnit.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -18,15 +18,15 @@
 #include <algorithm>
 
 #include "gif/BitmapGif.h"
-#include "seal/BitmapImage.h"
-#include "seal/ClassicDesign.h"
-#include "seal/EmblemSource.h"
-#include "seal/FontResolve.h"
-#include "seal/RenderPass.h"
-#include "ui/AppIcon.h"
-#include "ui/ErrorGuard.h"
-#include "ui/InformationBox.h"
-#include "ui/StudioWindow.h"
+#include "seal/classic/BitmapImage.h"
+#include "seal/classic/ClassicDesign.h"
+#include "seal/render/EmblemSource.h"
+#include "seal/render/FontResolve.h"
+#include "seal/classic/RenderPass.h"
+#include "ui/common/AppIcon.h"
+#include "ui/common/ErrorGuard.h"
+#include "ui/classic/InformationBox.h"
+#include "ui/studio/StudioWindow.h"
 
 TSigilFrm* SigilFrm = nullptr;
 

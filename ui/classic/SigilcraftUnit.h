@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "platform/Graphics.h"
-#include "seal/SealSettings.h"
-#include "ui/SavePictureDialog.h"
-#include "ui/SpinEdit.h"
+#include "seal/classic/SealSettings.h"
+#include "ui/classic/SavePictureDialog.h"
+#include "ui/classic/SpinEdit.h"
 
 class QComboBox;
 class QFrame;

@@ -1,4 +1,4 @@
-#include "ui/SpinEdit.h"
+#include "ui/classic/SpinEdit.h"
 
 #include <QApplication>
 #include <QKeyEvent>

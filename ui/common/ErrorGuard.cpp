@@ -1,4 +1,4 @@
-#include "ui/ErrorGuard.h"
+#include "ui/common/ErrorGuard.h"
 
 #include <QAbstractButton>
 #include <QApplication>

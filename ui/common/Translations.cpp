@@ -1,4 +1,4 @@
-#include "ui/Translations.h"
+#include "ui/common/Translations.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

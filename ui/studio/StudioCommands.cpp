@@ -1,4 +1,4 @@
-#include "ui/StudioCommands.h"
+#include "ui/studio/StudioCommands.h"
 
 TDesignEdit::TDesignEdit(const TSealDesign& before, const TSealDesign& after, const QString& text, int key,
                          Apply apply)

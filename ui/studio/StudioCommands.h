@@ -5,7 +5,7 @@
 #include <QUndoCommand>
 #include <functional>
 
-#include "seal/SealDesign.h"
+#include "seal/model/SealDesign.h"
 
 class TDesignEdit : public QUndoCommand {
 public:

@@ -1,4 +1,4 @@
-#include "ui/StudioDialogs.h"
+#include "ui/studio/StudioDialogs.h"
 
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>

@@ -4,7 +4,7 @@
 #include <QDialog>
 #include <functional>
 
-#include "ui/StudioEngine.h"
+#include "ui/studio/StudioEngine.h"
 
 class QDoubleSpinBox;
 class QLabel;

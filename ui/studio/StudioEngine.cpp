@@ -1,14 +1,14 @@
-#include "ui/StudioEngine.h"
+#include "ui/studio/StudioEngine.h"
 
 #include <QFile>
 #include <QSaveFile>
 
-#include "seal/AgedLook.h"
-#include "seal/DesignJson.h"
-#include "seal/SealExport.h"
-#include "seal/SealFonts.h"
-#include "seal/SealPresets.h"
-#include "seal/SealRaster.h"
+#include "seal/render/AgedLook.h"
+#include "seal/model/DesignJson.h"
+#include "seal/render/SealExport.h"
+#include "seal/render/SealFonts.h"
+#include "seal/model/SealPresets.h"
+#include "seal/render/SealRaster.h"
 
 std::shared_ptr<const TStudioSeal> PrepareSeal(const TSealDesign& design) {
     auto seal = std::make_shared<TStudioSeal>();

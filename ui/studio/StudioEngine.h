@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "seal/SealDesign.h"
-#include "seal/SealLayout.h"
+#include "seal/model/SealDesign.h"
+#include "seal/render/SealLayout.h"
 
 class TDesignFaces;
 

@@ -11,12 +11,12 @@
 #include <QStatusBar>
 #include <QUndoStack>
 
-#include "ui/ErrorGuard.h"
-#include "ui/StudioDialogs.h"
+#include "ui/common/ErrorGuard.h"
+#include "ui/studio/StudioDialogs.h"
 #include "stamp/PdfStamp.h"
-#include "ui/StudioPreview.h"
-#include "ui/StudioStamp.h"
-#include "ui/StudioWindow.h"
+#include "ui/studio/StudioPreview.h"
+#include "ui/studio/StudioStamp.h"
+#include "ui/studio/StudioWindow.h"
 
 namespace {
 QString DesignFilter() { return TStudioWindow::tr("Seal designs (*.json)"); }

@@ -1,4 +1,4 @@
-#include "ui/StudioPreview.h"
+#include "ui/studio/StudioPreview.h"
 
 #include <QApplication>
 #include <QDrag>

@@ -1,4 +1,4 @@
-#include "ui/StudioProperties.h"
+#include "ui/studio/StudioProperties.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -18,7 +18,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "seal/SealSettings.h"
+#include "seal/classic/SealSettings.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <functional>
 #include <vector>
 
-#include "seal/DesignLimits.h"
-#include "seal/SealDesign.h"
+#include "seal/model/DesignLimits.h"
+#include "seal/model/SealDesign.h"
 
 class QAbstractButton;
 class QButtonGroup;

@@ -11,8 +11,8 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "seal/EmblemSource.h"
-#include "ui/StudioProperties.h"
+#include "seal/render/EmblemSource.h"
+#include "ui/studio/StudioProperties.h"
 
 // ---------------------------------------------------------------- lines
 

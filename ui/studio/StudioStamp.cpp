@@ -1,4 +1,4 @@
-#include "ui/StudioStamp.h"
+#include "ui/studio/StudioStamp.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

@@ -1,8 +1,8 @@
 // The studio's vector outputs and PDF stamping, through the engine's
 // vector files (as sigilcraft-cli writes them) and the stamp library.
-#include "seal/SealFiles.h"
+#include "seal/render/SealFiles.h"
 #include "stamp/PdfStamp.h"
-#include "ui/StudioEngine.h"
+#include "ui/studio/StudioEngine.h"
 
 namespace {
 

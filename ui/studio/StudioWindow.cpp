@@ -1,4 +1,4 @@
-#include "ui/StudioWindow.h"
+#include "ui/studio/StudioWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,12 +19,12 @@
 #include <QUndoStack>
 #include <QWindow>
 
-#include "seal/DesignJson.h"
-#include "ui/AppIcon.h"
-#include "ui/ErrorGuard.h"
-#include "ui/StudioCommands.h"
-#include "ui/StudioPreview.h"
-#include "ui/StudioProperties.h"
+#include "seal/model/DesignJson.h"
+#include "ui/common/AppIcon.h"
+#include "ui/common/ErrorGuard.h"
+#include "ui/studio/StudioCommands.h"
+#include "ui/studio/StudioPreview.h"
+#include "ui/studio/StudioProperties.h"
 
 namespace {
 constexpr int MaxRecent = 8;

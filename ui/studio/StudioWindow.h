@@ -8,8 +8,8 @@
 #include <functional>
 #include <memory>
 
-#include "seal/SealDesign.h"
-#include "ui/StudioEngine.h"
+#include "seal/model/SealDesign.h"
+#include "ui/studio/StudioEngine.h"
 
 class QAction;
 class QLabel;
