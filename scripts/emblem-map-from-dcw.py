@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Builds the outline path of the map emblem (seal/emblems/07-map-of-china.svg).
+"""Builds the outline path of the map emblem (seal/render/emblems/07-map-of-china.svg).
 
 Reads China (CN) and Taiwan (TW) from the Digital Chart of the World as
 Debian's gmt-dcw ships it, through ncdump (netcdf-bin):
@@ -7,7 +7,7 @@ Debian's gmt-dcw ships it, through ncdump (netcdf-bin):
     apt-get install gmt-dcw netcdf-bin
     scripts/emblem-map-from-dcw.py [OUT.svg]
 
-Writes the emblem (default seal/emblems/07-map-of-china.svg): the outline as
+Writes the emblem (default seal/render/emblems/07-map-of-china.svg): the outline as
 one filled path, and a dot for each islet south of Hainan that is too small
 to draw as a shape. Coordinates are in the emblem's 92 x 92 square.
 """

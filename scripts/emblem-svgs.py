@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws the centre emblems as SVG files in seal/emblems/.
+"""Draws the centre emblems as SVG files in seal/render/emblems/.
 
     scripts/emblem-svgs.py [OUTDIR]
 

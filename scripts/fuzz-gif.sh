@@ -33,14 +33,12 @@ if ! { CC=clang CXX=clang++ cmake -S . -B "$build" -DSIGIL_BUILD_FUZZ=ON -DSIGIL
 fi
 
 # New inputs go to found/ (kept between local runs, never committed); the
-# conformance suite is read from the shared folder, not copied into the tree.
+# conformance suite's GIF files (tests/data/gif-test-suite) seed it too.
 mkdir -p "$work/found" "$work/artifacts"
 seeds=(fuzz/corpus fuzz/regressions)
-if compgen -G "../shared/gif-test-suite/*.gif" >/dev/null; then
-  mkdir -p "$work/suite"
-  cp ../shared/gif-test-suite/*.gif "$work/suite/"
-  seeds+=("$work/suite")
-fi
+mkdir -p "$work/suite"
+cp tests/data/gif-test-suite/*.gif "$work/suite/"
+seeds+=("$work/suite")
 rm -f "$work"/artifacts/*
 
 status=0

@@ -1,5 +1,5 @@
 // Shipped designs for the standard seal types. Each is a design file in
-// seal/presets/, built in under :/presets/, and states its convention in
+// seal/model/presets/, built in under :/presets/, and states its convention in
 // its "convention" field.
 #pragma once
 #include <string>
