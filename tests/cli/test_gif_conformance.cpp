@@ -1,4 +1,4 @@
-// The GIF decoder conformance suite in shared/: every file goes through the
+// The GIF decoder conformance suite in tests/data/: every file goes through the
 // reader; where the expected frames fit a reader that decodes each image on
 // its own, the decoded image rectangle must show the expected pixels.
 #include <gtest/gtest.h>
