@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # One minute of libFuzzer on the GIF reader, run by ./test after the other
 # tests. Builds with clang into build-fuzz/ (ASan and UBSan), seeds from the
-# committed corpus, the regressions and the shared conformance suite, and
+# committed corpus, the regressions and the conformance suite in tests/data, and
 # fails on any crash, sanitizer report, timeout or memory blow-up, keeping
 # the input that did it. Skipped when clang is not installed.
 #   scripts/fuzz-gif.sh [SECONDS]   (60 unless given; for trying things out)
