@@ -1,8 +1,11 @@
 // Decoding GIF files, every frame to palette indexes: our reader against
 // giflib (DGifSlurp) and Wuffs (indexed canvas) on the same bytes in the
 // same run. Inputs: a photo-like and a flat 1920 x 1080 picture, a
-// 380-frame animation, 19 tiny frames and the small GIFs Debian packages
-// install. Before timing, every frame of every input is checked to give the
+// 380-frame animation, 19 tiny frames, the small GIFs Debian packages
+// install, 1920 x 1080 drawings in two, eight and 256 inks (stored at 1, 4
+// and 8 bits) and the company seal at 600 DPI. Run with
+// --benchmark_enable_random_interleaving and repetitions so that ours and
+// the rivals share the machine's load. Before timing, every frame of every input is checked to give the
 // same indexes in each decoder; a disagreement fails the benchmark.
 #include <benchmark/benchmark.h>
 
@@ -15,6 +18,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "BenchMain.h"
 #include "gif/BitmapGif.h"
@@ -102,6 +107,59 @@ std::vector<TBitmap> Animation(int count, int w, int h, int colours) {
     return frames;
 }
 
+// A drawing in `colours` inks (2, 8 or 256) stored at 1, 4 or 8 bits: rings,
+// strokes and a soft shade where there are inks enough for one.
+TBitmap Inks(int w, int h, int colours) {
+    const TPixelFormat format = colours <= 2 ? TPixelFormat::pf1bit
+                                             : colours <= 16 ? TPixelFormat::pf4bit : TPixelFormat::pf8bit;
+    TBitmap b(w, h, format);
+    for (int c = 0; c < colours; ++c) {
+        const auto v = static_cast<std::uint8_t>(c * 255 / (colours - 1));
+        b.Palette()[static_cast<std::size_t>(c)] = TRGBQuad{v, static_cast<std::uint8_t>(255 - v), 200, 0};
+    }
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(w));
+    const int bits = static_cast<int>(format);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const double dx = x - w / 2.0, dy = y - h / 2.0, r = std::sqrt(dx * dx + dy * dy);
+            int v = 0;
+            if (std::fabs(r - h * 0.42) < 9) v = colours - 1;
+            else if ((y / 30) % 4 == 1 && (x / 9) % 3 != 0 && r < h * 0.32) v = 1 + (x / 50) % (colours - 1);
+            else if (colours > 2 && r < h * 0.2) v = static_cast<int>(r * (colours - 1) / (h * 0.2));
+            row[static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(v);
+        }
+        std::uint8_t* line = b.ScanLine(y);
+        std::memset(line, 0, static_cast<std::size_t>(DibRowBytes(w, bits)));
+        for (int x = 0; x < w; ++x) {
+            const unsigned v = row[static_cast<std::size_t>(x)];
+            if (bits == 8) line[x] = static_cast<std::uint8_t>(v);
+            else if (bits == 4) line[x / 2] |= static_cast<std::uint8_t>(v << ((x & 1) ? 0 : 4));
+            else line[x / 8] |= static_cast<std::uint8_t>(v << (7 - (x & 7)));
+        }
+    }
+    return b;
+}
+
+// The company seal at 600 DPI as sigilcraft-cli saves it, when the program
+// is built beside this one; none otherwise.
+Files SealGifs() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    const fs::path cli = self.parent_path() / "sigilcraft-cli";
+    if (ec || !fs::exists(cli)) return {};
+    const fs::path out = fs::temp_directory_path() / ("sigil_bench_seal_" + std::to_string(::getpid()) + ".gif");
+    const std::string cmd = "QT_QPA_PLATFORM=offscreen '" + cli.string() +
+                            "' make --preset company --dpi 600 -o '" + out.string() + "' >/dev/null 2>&1";
+    Files files;
+    if (std::system(cmd.c_str()) == 0) {
+        std::ifstream in(out, std::ios::binary);
+        files.push_back(Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    }
+    fs::remove(out, ec);
+    return files;
+}
+
 Bytes Save(TGIFImage& img) {
     for (int i = 0; i < img.Count(); ++i) img.Frames(i)->TransparentColor = clNone;
     TMemoryStream s;
@@ -157,12 +215,17 @@ const Files& Input(int which) {
         {WriteAnimation(Animation(380, 240, 180, 64))},
         {WriteAnimation(Animation(19, 30, 20, 4))},
         PackageGifs(),
+        {WriteGif(Inks(1920, 1080, 2))},
+        {WriteGif(Inks(1920, 1080, 8))},
+        {WriteGif(Inks(1920, 1080, 256))},
+        SealGifs(),
     };
     return inputs[which];
 }
 
-const char* const kInputNames[] = {"photo_1080p", "flat_1080p", "animation_380", "tiny_19x30x20", "package_gifs"};
-constexpr int kInputs = 5;
+const char* const kInputNames[] = {"photo_1080p", "flat_1080p",   "animation_380", "tiny_19x30x20", "package_gifs",
+                                   "1bit_1080p",  "4bit_1080p",   "8bit_1080p",    "seal_600dpi"};
+constexpr int kInputs = 9;
 
 // ---- one decoded frame, for the agreement check ------------------------------
 

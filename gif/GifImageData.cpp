@@ -9,6 +9,7 @@
 #include "gif/LzwBufferDecoder.h"
 #include "gif/LzwDecoder.h"
 #include "gif/LzwEncoder.h"
+#include "gif/LzwPackedDecoder.h"
 #include "platform/Errors.h"
 
 int NextInterlacedRow(int row, int height, int& pass) {
@@ -27,37 +28,12 @@ namespace {
 
 const std::string NoMessage;
 
-// The most pixels of a 1- or 4-bit frame decoded whole into index bytes
-// before packing; larger ones are decoded a row at a time, so that the
-// memory beside the frame stays this small.
-constexpr std::int64_t kPackedWholeMost = 1 << 16;
-
-// One stored row as index bytes, and back.
+// One stored row as index bytes.
 void UnpackRow(const std::uint8_t* row, int width, int bits, std::uint8_t* out) {
     if (bits == 4) {
         for (int x = 0; x < width; ++x) out[x] = (x & 1) ? (row[x >> 1] & 0x0Fu) : (row[x >> 1] >> 4);
     } else {
         for (int x = 0; x < width; ++x) out[x] = (row[x >> 3] >> (7 - (x & 7))) & 1u;
-    }
-}
-
-void PackRow(const std::uint8_t* in, int count, int bits, std::uint8_t* row) {
-    if (bits == 4) {
-        for (int x = 0; x < count; ++x) {
-            std::uint8_t& b = row[x >> 1];
-            if ((x & 1) == 0)
-                b = static_cast<std::uint8_t>((in[x] & 0x0F) << 4);
-            else
-                b |= static_cast<std::uint8_t>(in[x] & 0x0F);
-        }
-    } else {
-        for (int x = 0; x < count; ++x) {
-            std::uint8_t& b = row[x >> 3];
-            if ((x & 7) == 0)
-                b = static_cast<std::uint8_t>((in[x] & 1) << 7);
-            else
-                b |= static_cast<std::uint8_t>((in[x] & 1) << (7 - (x & 7)));
-        }
     }
 }
 
@@ -153,17 +129,16 @@ struct SubBlocks {
     }
 };
 
-// Feeds the sub-blocks to the decoder until the buffer is full or the codes
-// end; made is how much of it was written.
-TLzwDecoder::TStatus DecodeAll(SubBlocks& blocks, TLzwBufferDecoder& lzw, std::uint8_t* buffer, std::size_t size,
-                               std::size_t& made, ProgressGuard& progress, const std::uint8_t* start,
-                               std::int64_t total) {
+// Feeds the sub-blocks to the decoder until it stops for another reason
+// than wanting input, or the data ends. decode(in, count, used) is one call.
+template <class Decode>
+TLzwDecoder::TStatus DecodeAll(SubBlocks& blocks, Decode&& decode, ProgressGuard& progress,
+                               const std::uint8_t* start, std::int64_t total) {
     const std::uint8_t* block = nullptr;
     std::size_t blockLeft = 0;
-    made = 0;
     for (;;) {
         std::size_t used = 0;
-        const TLzwDecoder::TStatus status = lzw.Decode(block, blockLeft, used, buffer, size, made);
+        const TLzwDecoder::TStatus status = decode(block, blockLeft, used);
         block += used;
         blockLeft -= used;
         if (status != TLzwDecoder::TStatus::NeedInput || !blocks.Next(block, blockLeft)) return status;
@@ -171,27 +146,51 @@ TLzwDecoder::TStatus DecodeAll(SubBlocks& blocks, TLzwBufferDecoder& lzw, std::u
     }
 }
 
-// The stored row of each decoded row: slot[i] for the i-th row the data gives.
-std::vector<int> StoredSlots(const TGifRows& rows, bool interlaced) {
-    std::vector<int> slot(static_cast<std::size_t>(rows.Height));
+// Rows decoded one after another from the top, each at its stride, moved
+// to their stored places: interlaced order and bottom-up rows. Each cycle
+// of the permutation goes through one spare row, so beside the pixels this
+// needs only the order.
+void PlaceRows(const TGifRows& rows, bool interlaced, std::uint8_t* pixels, std::size_t rowBytes) {
+    if (!interlaced && rows.TopDown) return;
+    const std::size_t height = static_cast<std::size_t>(rows.Height);
+    std::vector<int> source(height);  // the decoded row that belongs in each stored row
     int pass = 0, y = 0;
-    for (auto& s : slot) {
-        s = rows.TopDown ? y : rows.Height - 1 - y;
+    for (std::size_t i = 0; i < height; ++i) {
+        source[static_cast<std::size_t>(rows.TopDown ? y : rows.Height - 1 - y)] = static_cast<int>(i);
         y = interlaced ? NextInterlacedRow(y, rows.Height, pass) : y + 1;
     }
-    return slot;
+    std::vector<bool> placed(height);
+    std::vector<std::uint8_t> spare(rowBytes);
+    const auto rowAt = [&](std::size_t r) { return pixels + r * rowBytes; };
+    for (std::size_t first = 0; first < height; ++first) {
+        if (placed[first] || static_cast<std::size_t>(source[first]) == first) continue;
+        std::memcpy(spare.data(), rowAt(first), rowBytes);
+        std::size_t r = first;
+        for (;;) {
+            placed[r] = true;
+            const std::size_t from = static_cast<std::size_t>(source[r]);
+            if (from == first) break;
+            std::memcpy(rowAt(r), rowAt(from), rowBytes);
+            r = from;
+        }
+        std::memcpy(rowAt(r), spare.data(), rowBytes);
+    }
 }
 
 // 8-bit rows: decoded into the pixels themselves, packed one after another
 // in the data's order, then spread to their stride and moved to their
-// stored places. Beside the pixels this needs only a row and the order.
+// stored places.
 bool DecodeRows8(SubBlocks& blocks, TLzwBufferDecoder& lzw, const TGifRows& rows, bool interlaced,
                  std::uint8_t* pixels, ProgressGuard& progress, const std::uint8_t* start, std::int64_t total) {
     const std::size_t width = static_cast<std::size_t>(rows.Width), height = static_cast<std::size_t>(rows.Height);
     const std::size_t rowBytes = static_cast<std::size_t>(DibRowBytes(rows.Width, 8));
     const std::size_t count = width * height;
     std::size_t made = 0;
-    const TLzwDecoder::TStatus status = DecodeAll(blocks, lzw, pixels, count, made, progress, start, total);
+    const TLzwDecoder::TStatus status = DecodeAll(
+        blocks, [&](const std::uint8_t* in, std::size_t n, std::size_t& used) {
+            return lzw.Decode(in, n, used, pixels, count, made);
+        },
+        progress, start, total);
     // The data ended before the last pixel: the rest is zero.
     std::memset(pixels + made, 0, count - made);
     if (rowBytes != width) {
@@ -201,99 +200,53 @@ bool DecodeRows8(SubBlocks& blocks, TLzwBufferDecoder& lzw, const TGifRows& rows
             std::memset(pixels + i * rowBytes + width, 0, rowBytes - width);
         }
     }
-    if (interlaced || !rows.TopDown) {
-        // Each cycle of the permutation through one spare row.
-        const std::vector<int> slot = StoredSlots(rows, interlaced);
-        std::vector<int> source(height);  // the decoded row that belongs in each stored row
-        for (std::size_t i = 0; i < height; ++i) source[static_cast<std::size_t>(slot[i])] = static_cast<int>(i);
-        std::vector<bool> placed(height);
-        std::vector<std::uint8_t> spare(rowBytes);
-        const auto rowAt = [&](std::size_t r) { return pixels + r * rowBytes; };
-        for (std::size_t first = 0; first < height; ++first) {
-            if (placed[first] || static_cast<std::size_t>(source[first]) == first) continue;
-            std::memcpy(spare.data(), rowAt(first), rowBytes);
-            std::size_t r = first;
-            for (;;) {
-                placed[r] = true;
-                const std::size_t from = static_cast<std::size_t>(source[r]);
-                if (from == first) break;
-                std::memcpy(rowAt(r), rowAt(from), rowBytes);
-                r = from;
-            }
-            std::memcpy(rowAt(r), spare.data(), rowBytes);
-        }
-    }
+    PlaceRows(rows, interlaced, pixels, rowBytes);
     return made < count && status != TLzwDecoder::TStatus::End;
 }
 
-// 1- and 4-bit rows of a small frame: decoded whole as index bytes into a
-// buffer of their own, then packed into their stored places.
-bool DecodeRowsPacked(SubBlocks& blocks, TLzwBufferDecoder& lzw, const TGifRows& rows, bool interlaced,
+// 1- and 4-bit rows: decoded packed into the pixels themselves, one after
+// another with no row breaks, then spread to their stride and moved to
+// their stored places. Beside the pixels this needs only the decoder's
+// table (40 KB) and, for interlaced or bottom-up rows, the order.
+bool DecodeRowsPacked(SubBlocks& blocks, TLzwPackedDecoder& lzw, const TGifRows& rows, bool interlaced,
                       std::uint8_t* pixels, ProgressGuard& progress, const std::uint8_t* start, std::int64_t total) {
+    const std::size_t bits = static_cast<std::size_t>(rows.BitCount);
     const std::size_t width = static_cast<std::size_t>(rows.Width), height = static_cast<std::size_t>(rows.Height);
     const std::size_t rowBytes = static_cast<std::size_t>(DibRowBytes(rows.Width, rows.BitCount));
-    const std::size_t filled = (width * static_cast<std::size_t>(rows.BitCount) + 7) / 8;
-    const std::size_t count = width * height;
-    std::vector<std::uint8_t> indexes(count);
+    const std::size_t rowBits = width * bits;
+    const std::size_t filled = (rowBits + 7) / 8;
+    const std::size_t count = width * height, bytes = rowBytes * height;
     std::size_t made = 0;
-    const TLzwDecoder::TStatus status = DecodeAll(blocks, lzw, indexes.data(), count, made, progress, start, total);
-    std::memset(indexes.data() + made, 0, count - made);
-    const std::vector<int> slot = StoredSlots(rows, interlaced);
-    for (std::size_t i = 0; i < height; ++i) {
-        std::uint8_t* row = pixels + static_cast<std::size_t>(slot[i]) * rowBytes;
-        PackRow(indexes.data() + i * width, rows.Width, rows.BitCount, row);
-        std::memset(row + filled, 0, rowBytes - filled);
-    }
-    return made < count && status != TLzwDecoder::TStatus::End;
-}
-
-// Decodes rows into the stored pixels a row at a time; true when the data is
-// damaged. Every byte of the rows is written: the pixels, zero where the data
-// ends before the last row and zero in the filler of each row.
-bool DecodeRows(SubBlocks& blocks, TLzwDecoder& lzw, const TGifRows& rows, bool interlaced, std::uint8_t* pixels,
-                ProgressGuard& progress, const std::uint8_t* start, std::int64_t total) {
-    const int width = rows.Width, height = rows.Height, bits = rows.BitCount;
-    const std::size_t rowBytes = static_cast<std::size_t>(DibRowBytes(width, bits));
-    const auto rowAt = [&](int y) {
-        return pixels + static_cast<std::size_t>(rows.TopDown ? y : height - 1 - y) * rowBytes;
-    };
-    const auto next = [&](int y, int& pass) { return interlaced ? NextInterlacedRow(y, height, pass) : y + 1; };
-    // Bytes holding the first n pixels of a row.
-    const auto bytesOf = [&](std::size_t n) { return (n * static_cast<std::size_t>(bits) + 7) / 8; };
-    std::vector<std::uint8_t> unpacked(bits == 8 ? 0 : static_cast<std::size_t>(width));
-    const std::uint8_t* block = nullptr;
-    std::size_t blockLeft = 0;
-    int pass = 0;
-    for (int y = 0; y < height; y = next(y, pass)) {
-        std::uint8_t* row = rowAt(y);
-        std::uint8_t* target = bits == 8 ? row : unpacked.data();
-        std::size_t made = 0;
-        for (;;) {
-            std::size_t used = 0, got = 0;
-            const TLzwDecoder::TStatus status =
-                lzw.Decode(block, blockLeft, used, target + made, static_cast<std::size_t>(width) - made, got);
-            block += used;
-            blockLeft -= used;
-            made += got;
-            if (status == TLzwDecoder::TStatus::OutputFull) break;
-            if (status == TLzwDecoder::TStatus::NeedInput) {
-                if (blocks.Next(block, blockLeft)) {
-                    progress.Running(blocks.p - start, total);
-                    continue;
-                }
+    const TLzwDecoder::TStatus status = DecodeAll(
+        blocks, [&](const std::uint8_t* in, std::size_t n, std::size_t& used) {
+            return lzw.Decode(in, n, used, pixels, bytes, count, made);
+        },
+        progress, start, total);
+    // The data ended before the last pixel: the rest is zero.
+    const std::size_t madeBits = made * bits;
+    if (madeBits % 8) pixels[madeBits / 8] &= static_cast<std::uint8_t>(0xFF00u >> (madeBits % 8));
+    std::memset(pixels + (madeBits + 7) / 8, 0, bytes - (madeBits + 7) / 8);
+    // From the last row up, each row's bits to the start of its stride, a
+    // byte at a time from its end: a row moves down (or stays), and each
+    // byte is written only after the bytes it reads.
+    for (std::size_t i = height; i-- > 0;) {
+        const std::size_t at = i * rowBits;
+        std::uint8_t* row = pixels + i * rowBytes;
+        const std::uint8_t* from = pixels + at / 8;
+        const unsigned shift = static_cast<unsigned>(at % 8);
+        if (shift == 0) {
+            if (row != from) std::memmove(row, from, filled);
+        } else {
+            for (std::size_t j = filled; j-- > 0;) {
+                const unsigned next = from + j + 1 < pixels + bytes ? from[j + 1] : 0u;
+                row[j] = static_cast<std::uint8_t>((from[j] << shift) | (next >> (8 - shift)));
             }
-            // The end code, damage or the data used up before the last row:
-            // what was made stays, the rest is zero.
-            if (bits != 8) PackRow(unpacked.data(), static_cast<int>(made), bits, row);
-            std::memset(row + bytesOf(made), 0, rowBytes - bytesOf(made));
-            for (int rest = next(y, pass); rest < height; rest = next(rest, pass)) std::memset(rowAt(rest), 0, rowBytes);
-            return status != TLzwDecoder::TStatus::End;
         }
-        if (bits != 8) PackRow(unpacked.data(), width, bits, row);
-        const std::size_t filled = bytesOf(static_cast<std::size_t>(width));
+        if (rowBits % 8) row[filled - 1] &= static_cast<std::uint8_t>(0xFF00u >> (rowBits % 8));
         std::memset(row + filled, 0, rowBytes - filled);
     }
-    return false;
+    PlaceRows(rows, interlaced, pixels, rowBytes);
+    return made < count && status != TLzwDecoder::TStatus::End;
 }
 
 }  // namespace
@@ -388,12 +341,9 @@ bool DecodeImageData(TStream& encoded, const TGifRows& rows, bool interlaced, co
             if (rows.BitCount == 8) {
                 TLzwBufferDecoder lzw(codeSize, damaged);
                 cut = DecodeRows8(blocks, lzw, rows, interlaced, pixels, guard, start, total);
-            } else if (std::int64_t(rows.Width) * rows.Height <= kPackedWholeMost) {
-                TLzwBufferDecoder lzw(codeSize, damaged);
-                cut = DecodeRowsPacked(blocks, lzw, rows, interlaced, pixels, guard, start, total);
             } else {
-                TLzwDecoder lzw(codeSize, damaged);
-                cut = DecodeRows(blocks, lzw, rows, interlaced, pixels, guard, start, total);
+                TLzwPackedDecoder lzw(codeSize, rows.BitCount, damaged);
+                cut = DecodeRowsPacked(blocks, lzw, rows, interlaced, pixels, guard, start, total);
             }
             damaged = cut || damaged;
         }

@@ -13,6 +13,7 @@
 
 #include "gif/LzwBufferDecoder.h"
 #include "gif/LzwDecoder.h"
+#include "gif/LzwPackedDecoder.h"
 #include "test_bit_packer.h"
 
 namespace {
@@ -306,6 +307,60 @@ TEST_P(LzwPieces, BufferDecoderMatchesTheReference) {
                 ASSERT_EQ(got.out.size(), size) << where;
                 EXPECT_TRUE(std::equal(got.out.begin(), got.out.end(), want.out.begin())) << where;
             }
+    }
+}
+
+// Decoded `piece` bytes of code at a time by the packed decoder into pixels
+// of `bits` bits, `count` of them in a buffer just large enough; unpacked
+// again for comparing. Nothing past the buffer is written.
+Result IntoPacked(const Bytes& codes, int literalWidth, int bits, std::size_t piece, std::size_t count) {
+    constexpr std::uint8_t kUntouched = 0xEE;
+    const std::size_t bytes = (count * static_cast<std::size_t>(bits) + 7) / 8;
+    TLzwPackedDecoder d(literalWidth, bits);
+    Bytes buffer(bytes + 64, kUntouched);
+    std::size_t at = 0, made = 0;
+    Result r;
+    for (;;) {
+        const std::size_t give = std::min(piece, codes.size() - at);
+        std::size_t used = 0;
+        r.status = d.Decode(codes.data() + at, give, used, buffer.data(), bytes, count, made);
+        at += used;
+        if (r.status != Status::NeedInput || at == codes.size()) break;
+    }
+    for (std::size_t i = bytes; i < buffer.size(); ++i)
+        if (buffer[i] != kUntouched) {
+            ADD_FAILURE() << "wrote past the buffer, at " << i - bytes;
+            break;
+        }
+    for (std::size_t i = 0; i < made; ++i) {
+        const std::size_t bit = i * static_cast<std::size_t>(bits);
+        r.out.push_back(static_cast<std::uint8_t>((buffer[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1)));
+    }
+    r.used = at;
+    return r;
+}
+
+// The packed decoder gives the buffer decoder's status, input used and
+// pixels (their low bits), at 1 and 4 bits, whole and cut mid-string.
+TEST_P(LzwPieces, PackedDecoderMatchesTheBufferDecoder) {
+    const Recipe& recipe = GetParam();
+    for (unsigned seed : {1u, 2u}) {
+        const Bytes codes = Make(recipe, seed);
+        const std::size_t all = Reference(codes, recipe.literalWidth).out.size();
+        for (int bits : {1, 4})
+            for (std::size_t piece : {1u, 9u, 255u, 1u << 20})
+                for (std::size_t count : {all, all + 100, all - 1, all / 2, all / 3 + 17, std::size_t(1)}) {
+                    const std::string where = std::string(recipe.name) + " seed " + std::to_string(seed) + ", " +
+                                              std::to_string(bits) + " bits, pieces of " + std::to_string(piece) +
+                                              ", " + std::to_string(count) + " of " + std::to_string(all);
+                    Result want = IntoBuffer(codes, recipe.literalWidth, piece, count);
+                    for (std::uint8_t& v : want.out) v &= static_cast<std::uint8_t>((1u << bits) - 1);
+                    const Result got = IntoPacked(codes, recipe.literalWidth, bits, piece, count);
+                    EXPECT_EQ(got.status, want.status) << where;
+                    EXPECT_EQ(got.used, want.used) << where;
+                    ASSERT_EQ(got.out.size(), want.out.size()) << where;
+                    EXPECT_TRUE(got.out == want.out) << where;
+                }
     }
 }
 
