@@ -1,5 +1,8 @@
 // GIF encoding of a 2048 x 2048 8-bit picture against giflib's encoder in
-// the same run: a flat drawing and a noisy photo-like picture. Counters give
+// the same run: a flat drawing and a noisy photo-like picture, by the
+// one-shot bitmap save and by the model's save (a frame added, the image
+// saved), and a 100-frame animation through the model. Run with
+// --benchmark_enable_random_interleaving and repetitions. Counters give
 // the output size; giflib is the peer for speed and size. Before the first
 // timing of each picture, giflib reads both files back and both must give
 // exactly the picture's indexes.
@@ -131,6 +134,80 @@ void BM_GifImageSave(benchmark::State& state) {
 }
 BENCHMARK(BM_GifImageSave)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// The model's save: a bitmap added to an image as a frame (not timed), then
+// the image saved, which encodes the frame.
+void BM_ModelSave(benchmark::State& state) {
+    int which = static_cast<int>(state.range(0));
+    TBitmap bmp = MakeBitmap(Get(which));
+    std::int64_t size = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        TGIFImage gif;
+        gif.AddFrame(&bmp);
+        gif.Frames(0)->TransparentColor = clNone;
+        TMemoryStream out;
+        state.ResumeTiming();
+        gif.SaveToStream(out);
+        size = out.Size();
+        benchmark::DoNotOptimize(out.Memory());
+    }
+    state.SetLabel(Name(which));
+    state.counters["bytes"] = static_cast<double>(size);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(Side) * Side);
+}
+BENCHMARK(BM_ModelSave)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// 100 frames of 320 x 240 in 64 grey levels: a disc moving over a soft
+// gradient with grain, as a screen recording gives.
+constexpr int AnimW = 320, AnimH = 240, AnimFrames = 100;
+const std::vector<Picture>& AnimationFrames() {
+    static const std::vector<Picture> frames = [] {
+        std::vector<Picture> out(AnimFrames);
+        std::mt19937 rng(11);
+        for (int i = 0; i < AnimFrames; ++i) {
+            out[static_cast<std::size_t>(i)].Pixels.resize(static_cast<std::size_t>(AnimW) * AnimH);
+            const double t = 2 * 3.14159265 * i / AnimFrames;
+            const double cx = AnimW / 2.0 + AnimW / 3.0 * std::cos(t), cy = AnimH / 2.0 + AnimH / 3.0 * std::sin(t);
+            for (int y = 0; y < AnimH; ++y)
+                for (int x = 0; x < AnimW; ++x) {
+                    const double d = std::hypot(x - cx, y - cy);
+                    const int v = d < AnimH / 6.0 ? 63 : (x + y) * 32 / (AnimW + AnimH) + static_cast<int>(rng() % 3);
+                    out[static_cast<std::size_t>(i)].Pixels[static_cast<std::size_t>(y) * AnimW + x] =
+                        static_cast<std::uint8_t>(std::clamp(v, 0, 63));
+                }
+        }
+        return out;
+    }();
+    return frames;
+}
+
+void BM_ModelSaveAnimation(benchmark::State& state) {
+    std::vector<TBitmap> bitmaps;
+    for (const Picture& p : AnimationFrames()) {
+        TBitmap b(AnimW, AnimH, TPixelFormat::pf8bit);
+        for (int i = 0; i < 256; ++i)
+            b.Palette()[static_cast<std::size_t>(i)] =
+                TRGBQuad{static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i), 0};
+        for (int y = 0; y < AnimH; ++y)
+            std::memcpy(b.ScanLine(y), p.Pixels.data() + static_cast<std::size_t>(y) * AnimW, AnimW);
+        bitmaps.push_back(std::move(b));
+    }
+    std::int64_t size = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        TGIFImage gif;
+        for (TBitmap& b : bitmaps) gif.Frames(gif.AddFrame(&b))->TransparentColor = clNone;
+        TMemoryStream out;
+        state.ResumeTiming();
+        gif.SaveToStream(out);
+        size = out.Size();
+        benchmark::DoNotOptimize(out.Memory());
+    }
+    state.counters["bytes"] = static_cast<double>(size);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(AnimW) * AnimH * AnimFrames);
+}
+BENCHMARK(BM_ModelSaveAnimation)->Unit(benchmark::kMillisecond);
+
 #ifdef SIGIL_HAVE_GIFLIB
 int ToVector(GifFileType* gif, const GifByteType* buf, int n) {
     auto* out = static_cast<std::vector<std::uint8_t>*>(gif->UserData);
@@ -218,6 +295,35 @@ void BM_GiflibEncode(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(Side) * Side);
 }
 BENCHMARK(BM_GiflibEncode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The same 100 frames through giflib, each with the grey table as its own.
+void BM_GiflibEncodeAnimation(benchmark::State& state) {
+    GifColorType colors[256];
+    for (int i = 0; i < 256; ++i)
+        colors[i] = GifColorType{static_cast<GifByteType>(i), static_cast<GifByteType>(i), static_cast<GifByteType>(i)};
+    const std::vector<Picture>& frames = AnimationFrames();
+    std::vector<std::uint8_t> out;
+    for (auto _ : state) {
+        out.clear();
+        int err = 0;
+        GifFileType* gif = EGifOpen(&out, ToVector, &err);
+        ColorMapObject* map = GifMakeMapObject(256, colors);
+        EGifSetGifVersion(gif, true);
+        EGifPutScreenDesc(gif, AnimW, AnimH, 8, 0, map);
+        for (const Picture& p : frames) {
+            EGifPutImageDesc(gif, 0, 0, AnimW, AnimH, false, nullptr);
+            for (int y = 0; y < AnimH; ++y)
+                EGifPutLine(gif, const_cast<GifPixelType*>(p.Pixels.data() + static_cast<std::size_t>(y) * AnimW),
+                            AnimW);
+        }
+        EGifCloseFile(gif, &err);
+        GifFreeMapObject(map);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["bytes"] = static_cast<double>(out.size());
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(AnimW) * AnimH * AnimFrames);
+}
+BENCHMARK(BM_GiflibEncodeAnimation)->Unit(benchmark::kMillisecond);
 #else
 // No oracle to read the files back without giflib: timings only.
 bool SameIndexes(int) { return true; }

@@ -207,11 +207,19 @@ public:
     TBitmap* CurrentBitmap();
     void UpdateScreenSize();
 
-    // Writer. With `direct`, a frame without codes has them made from it
-    // straight into the file, and does not keep them (one frame only).
+    // Writer. Frames without codes have them made straight into the file:
+    // with `direct` (one frame only) from its rows, not kept; otherwise from
+    // their bitmaps, kept by the frames (a bitmap with more than 256 colours
+    // is reduced and encoded into its frame first, then copied).
     void WriteGIFStream(TStream& stream, bool withLengthPrefix, const TGifFrameSource* direct = nullptr);
-    void WriteFileBody(TStream& out, const TGifFrameSource* direct = nullptr);  // header to trailer
-    void EncodeFrames(bool keepCodes = true);
+    // Header to trailer. sources[i], when not null, gives frame i's codes,
+    // kept by the frame when keepCodes.
+    void WriteFileBody(TMemoryStream& out, const std::vector<const TGifFrameSource*>& sources, bool keepCodes);
+    // Brings every frame's table and extensions up to date. With keepCodes,
+    // a frame without codes has its table set up from its bitmap: its rows
+    // are returned at its index when they can be encoded as they stand,
+    // else it is encoded here.
+    std::vector<TGifFrameSource> EncodeFrames(bool keepCodes = true);
     // The bitmap as a one-frame file, the bytes Assign and SaveToStream
     // give, without a copy of the bitmap in the frame or of the codes in
     // the frame: they go from the bitmap's rows (or its reduction) straight

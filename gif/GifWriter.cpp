@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "gif/GifImage.h"
+#include "palette/ColorReduce.h"
 
 namespace {
 
@@ -92,20 +93,44 @@ void TGIFFrame::SyncExtensions() {
     }
 }
 
-void TGIFImage::EncodeFrames(bool keepCodes) {
-    for (auto& frame : FrameList) {
-        if (!HasEncodedData(*frame) && keepCodes) {
-            frame->Item->EncodedData.reset();
-            frame->EncodeBitmap();
+std::vector<TGifFrameSource> TGIFImage::EncodeFrames(bool keepCodes) {
+    std::vector<TGifFrameSource> sources(keepCodes ? FrameList.size() : 0);
+    for (std::size_t i = 0; i < FrameList.size(); ++i) {
+        TGIFFrame& frame = *FrameList[i];
+        if (!HasEncodedData(frame) && keepCodes) {
+            frame.Item->EncodedData.reset();
+            // A bitmap with a palette is encoded from its own rows while the
+            // file is written; any other is reduced, and encoded now.
+            const TRasterFormat format = frame.Bitmap && !frame.Bitmap->Empty() ? QueryRasterFormat(frame.Bitmap.get())
+                                                                                 : rfDevice;
+            if (format == rf1Bit || format == rf4Bit || format == rf8Bit) {
+                sources[i] = frame.SourceOf(*frame.Bitmap);
+                frame.TakeTable(sources[i]);
+            } else {
+                frame.EncodeBitmap();
+            }
         }
-        frame->SyncExtensions();
+        frame.SyncExtensions();
     }
+    return sources;
 }
 
 void TGIFImage::WriteGIFStream(TStream& stream, bool withLengthPrefix, const TGifFrameSource* direct) {
     if (Count() == 0) throw EInvalidGraphicOperation(GifMsg::NoGIFData);
     if (direct && Count() != 1) throw EInvalidGraphicOperation(GifMsg::GIFEncodeError);
-    EncodeFrames(direct == nullptr);
+    // A global table the first frame's set-up gives is taken back if that
+    // frame's codes are cancelled, as when frames were encoded before
+    // writing: setter is that frame, if any.
+    std::size_t setter = FrameList.size();
+    if (Data->ColorTable.Count == 0 && !direct)
+        for (std::size_t i = 0; i < FrameList.size() && setter == FrameList.size(); ++i)
+            if (!HasEncodedData(*FrameList[i])) setter = i;
+    const std::uint8_t globalBits = Data->BitsPerPixel;
+    const std::vector<TGifFrameSource> made = EncodeFrames(direct == nullptr);
+    std::vector<const TGifFrameSource*> sources(FrameList.size());
+    for (std::size_t i = 0; i < made.size(); ++i)
+        if (made[i].Rows) sources[i] = &made[i];
+    if (direct) sources[0] = direct;
 
     // Appended to a memory stream the file is built in place, saving a copy
     // of every frame's data; any other stream gets it in one write at the end.
@@ -115,22 +140,40 @@ void TGIFImage::WriteGIFStream(TStream& stream, bool withLengthPrefix, const TGi
     TMemoryStream& out = target ? *target : built;
     const std::int64_t start = out.Position();
     std::size_t expected = 4 + 13 + 768 + 20 + 64 * Data->Comment.size();
-    for (auto& frame : FrameList)
-        if (HasEncodedData(*frame)) expected += 32 + 768 + static_cast<std::size_t>(frame->Item->EncodedData->Size());
-    if (direct) {
-        // The most the codes can take (12 bits a pixel, and the length
-        // bytes): a worst case, so room without large pages, which would
-        // hold memory that is never written.
-        const std::size_t most = static_cast<std::size_t>(direct->Info.Width) *
-                                     static_cast<std::size_t>(direct->Info.Height) * 3 / 2 + 64;
-        expected += 32 + 768 + most + most / 255;
-        out.Reserve(start + static_cast<std::int64_t>(expected));
-    } else {
-        out.ReserveToFill(start + static_cast<std::int64_t>(expected));
+    bool worstCase = false;
+    for (std::size_t i = 0; i < FrameList.size(); ++i) {
+        const TGIFFrame& frame = *FrameList[i];
+        if (HasEncodedData(frame)) {
+            expected += 32 + 768 + static_cast<std::size_t>(frame.Item->EncodedData->Size());
+        } else if (sources[i]) {
+            // The most the codes can take (12 bits a pixel, and the length
+            // bytes): a worst case, so room without large pages, which would
+            // hold memory that is never written.
+            const std::size_t most = static_cast<std::size_t>(sources[i]->Info.Width) *
+                                         static_cast<std::size_t>(sources[i]->Info.Height) * 3 / 2 + 64;
+            expected += 32 + 768 + most + most / 255;
+            worstCase = true;
+        }
     }
+    if (worstCase)
+        out.Reserve(start + static_cast<std::int64_t>(expected));
+    else
+        out.ReserveToFill(start + static_cast<std::int64_t>(expected));
     try {
         if (withLengthPrefix) out.WriteDWord(0);  // the length, known at the end
-        WriteFileBody(out, direct);
+        WriteFileBody(out, sources, direct == nullptr);
+    } catch (const EAbort&) {
+        if (target) target->SetSize(start);
+        // The frame cancelled is the first made from its rows still without
+        // codes (it was reset).
+        std::size_t cancelled = FrameList.size();
+        for (std::size_t i = 0; i < FrameList.size() && cancelled == FrameList.size(); ++i)
+            if (sources[i] && !HasEncodedData(*FrameList[i])) cancelled = i;
+        if (cancelled == setter && made.size() > setter && made[setter].Rows) {
+            Data->ColorTable.Count = 0;
+            Data->BitsPerPixel = globalBits;
+        }
+        throw;
     } catch (...) {
         if (target) target->SetSize(start);
         throw;
@@ -144,7 +187,9 @@ void TGIFImage::WriteGIFStream(TStream& stream, bool withLengthPrefix, const TGi
     if (!target) stream.WriteBuffer(built.Memory(), built.Size());
 }
 
-void TGIFImage::WriteFileBody(TStream& out, const TGifFrameSource* direct) {
+void TGIFImage::WriteFileBody(TMemoryStream& out, const std::vector<const TGifFrameSource*>& sources,
+                              bool keepCodes) {
+    const bool direct = !keepCodes;  // the one-shot save of a bitmap
     const TGIFData& data = *Data;
     if (!data.Comment.empty() || Count() > 1) Version = fv89a;
     if (Version == fvUnknown) Version = fv87a;
@@ -218,11 +263,25 @@ void TGIFImage::WriteFileBody(TStream& out, const TGifFrameSource* direct) {
         if (HasEncodedData(*frame)) {
             out.WriteBuffer(item.EncodedData->Memory(), item.EncodedData->Size());
         } else {
-            if (!direct) throw EInvalidGraphicOperation(GifMsg::NoGIFData);
+            const TGifFrameSource* source = sources[static_cast<std::size_t>(&frame - FrameList.data())];
+            if (!source) throw EInvalidGraphicOperation(GifMsg::NoGIFData);
             TGifProgress progress = [this](TProgressStage s, int pct, const std::string& msg) {
                 NotifyProgress(s, pct, msg);
             };
-            EncodeImageData(out, direct->Info, false, progress, direct->Rows);
+            const std::int64_t at = out.Position();
+            try {
+                EncodeImageData(out, source->Info, false, progress, source->Rows);
+            } catch (const EAbort&) {
+                if (keepCodes) frame->ResetFrame();
+                throw;
+            }
+            if (keepCodes) {
+                // The frame keeps its codes, as one encoded on its own would.
+                auto codes = std::make_unique<TMemoryStream>();
+                codes->WriteBuffer(out.Memory() + at, out.Position() - at);
+                codes->SetPosition(0);
+                frame->Item->EncodedData = std::move(codes);
+            }
         }
     }
 

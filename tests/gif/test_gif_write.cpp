@@ -369,6 +369,99 @@ TEST(GifWriter, WritingTwiceGivesTheSameBytesWithOneEncoding) {
     EXPECT_EQ(first, second);
 }
 
+// A palettised bitmap of `bits` bits whose palette starts at `shift`.
+TBitmap Indexed(int w, int h, int bits, int shift) {
+    TBitmap bmp(w, h, bits == 1 ? TPixelFormat::pf1bit : bits == 4 ? TPixelFormat::pf4bit : TPixelFormat::pf8bit);
+    for (int i = 0; i < (1 << bits); ++i)
+        bmp.Palette()[static_cast<std::size_t>(i)] =
+            TRGBQuad{static_cast<std::uint8_t>(i * 7 + shift), static_cast<std::uint8_t>(255 - i), 90, 0};
+    const int rowBytes = DibRowBytes(w, bits);
+    for (int y = 0; y < h; ++y)
+        for (int i = 0; i < rowBytes; ++i) bmp.ScanLine(y)[i] = static_cast<std::uint8_t>((i * 37 + y * 11 + shift) / 3);
+    return bmp;
+}
+
+struct FrameSet {
+    const char* name;
+    std::vector<TBitmap> (*make)();
+};
+
+// The model's save makes a palettised frame's codes straight into the file;
+// the bytes, and the codes each frame keeps, are those of frames encoded on
+// their own first and then copied in. Frames of 1, 4 and 8 bits, shared and
+// local tables, reduced 24-bit frames between them, transparency and delays.
+class ModelSave : public ::testing::TestWithParam<FrameSet> {};
+
+TEST_P(ModelSave, SameBytesAsFramesEncodedFirst) {
+    std::vector<TBitmap> frames = GetParam().make();
+    auto build = [&](TGIFImage& gif) {
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            TGIFFrame* f = gif.Frames(gif.AddFrame(&frames[i]));
+            f->DelayMs = static_cast<std::uint16_t>(10 * i);
+            if (i % 2) f->TransparentColor = clNone;
+        }
+    };
+    TGIFImage direct, encodedFirst;
+    build(direct);
+    build(encodedFirst);
+    for (int i = 0; i < encodedFirst.Count(); ++i) encodedFirst.Frames(i)->EncodeBitmap();
+    const Bytes want = Save(encodedFirst);
+    EXPECT_EQ(Save(direct), want);
+    for (int i = 0; i < direct.Count(); ++i) {
+        TMemoryStream* got = direct.Frames(i)->Item->EncodedData.get();
+        TMemoryStream& kept = *encodedFirst.Frames(i)->Item->EncodedData;
+        ASSERT_TRUE(got) << "frame " << i << " kept no codes";
+        EXPECT_TRUE(std::equal(got->Memory(), got->Memory() + got->Size(), kept.Memory(), kept.Memory() + kept.Size()))
+            << "frame " << i;
+    }
+    EXPECT_EQ(Save(direct), want) << "saved again from the codes kept";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, ModelSave,
+    ::testing::Values(
+        FrameSet{"one_8bit", [] { return std::vector<TBitmap>{Indexed(61, 17, 8, 0)}; }},
+        FrameSet{"depths_1_4_8", [] {
+                     std::vector<TBitmap> v;
+                     v.push_back(Indexed(13, 7, 1, 0));
+                     v.push_back(Indexed(37, 19, 4, 3));
+                     v.push_back(Indexed(40, 30, 8, 0));
+                     return v;
+                 }},
+        FrameSet{"reduced_between", [] {
+                     std::vector<TBitmap> v;
+                     v.push_back(Picture(40, 30, true));
+                     v.push_back(Indexed(40, 30, 8, 5));
+                     v.push_back(Picture(20, 10, false));
+                     v.push_back(Indexed(33, 9, 4, 0));
+                     return v;
+                 }},
+        FrameSet{"same_table_thrice", [] {
+                     std::vector<TBitmap> v;
+                     for (int i = 0; i < 3; ++i) v.push_back(Indexed(25, 25, 8, 0));
+                     return v;
+                 }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A cancelled first frame leaves no global table behind: a later save
+// gives the bytes of one never cancelled.
+TEST(GifWriter, ACancelledDirectFrameLeavesNoGlobalTable) {
+    TBitmap bmp = Indexed(30, 20, 8, 0);
+    TGIFImage gif, fresh;
+    gif.AddFrame(&bmp);
+    fresh.AddFrame(&bmp);
+    gif.OnProgress = [&](TGraphic&, TProgressStage s, int, const std::string&) {
+        if (s == TProgressStage::psRunning) throw EAbort();
+    };
+    TMemoryStream dest;
+    EXPECT_THROW(gif.SaveToStream(dest), EAbort);
+    EXPECT_EQ(dest.Size(), 0);
+    EXPECT_EQ(gif.Data->ColorTable.Count, 0);
+    gif.OnProgress = nullptr;
+    gif.Frames(0)->TransparentColor = fresh.Frames(0)->TransparentColor;
+    EXPECT_EQ(Save(gif), Save(fresh));
+}
+
 TEST(GifWriter, ProgressRunsFromStartToEnd) {
     TBitmap bmp = Picture(10, 4, false);
     TGIFImage gif;
