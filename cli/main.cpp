@@ -1,12 +1,19 @@
-// sigilcraft-cli entry: dispatches to the registered subcommands.
+// sigilcraft-cli entry: dispatches to the registered subcommands. Built
+// twice: the full program, and a launcher with the commands that need no
+// Qt (SIGIL_CLI_LAUNCHER), which hands every other call to the full one.
+#ifndef SIGIL_CLI_LAUNCHER
 #include <QGuiApplication>
+#endif
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
+#include <filesystem>
 #include <iostream>
+#include <optional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -85,9 +92,31 @@ int Run(const cli::Command& cmd, int argc, char** argv) {
     }
 }
 
-}  // namespace
+#ifdef SIGIL_CLI_LAUNCHER
+// The full program, found from this one's own file, never from PATH or the
+// environment: beside it in the build folder, under libexec once installed.
+[[noreturn]] void RunFull(char** argv) {
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    int error = ENOENT;
+    if (!ec) {
+        for (const char* relative : {"sigilcraft-cli-full", SIGIL_CLI_FULL_FROM_BIN}) {
+            const std::filesystem::path full = self.parent_path() / relative;
+            execv(full.c_str(), argv);
+            error = errno;
+        }
+    }
+    std::cerr << "sigilcraft-cli: cannot run sigilcraft-cli-full: " << std::strerror(error) << "\n";
+    std::exit(1);
+}
+#else
+// Commands that draw no text run without a QGuiApplication: no platform
+// plugin and no font scan at start-up. QImage reads and writes without one.
+bool DrawsText(const std::string& command) {
+    return command != "info" && command != "decode" && command != "convert";
+}
 
-int main(int argc, char** argv) {
+void MakeGuiApplication(std::optional<QGuiApplication>& app, int& argc, char** argv) {
     // Headless tool: draw offscreen unless told otherwise.
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     // Qt warns on every start when there is no runtime folder (cron, CI, ssh);
@@ -99,10 +128,24 @@ int main(int argc, char** argv) {
             st.st_uid == getuid() && (st.st_mode & 0777) == 0700)
             setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
     }
-    QGuiApplication app(argc, argv);
+    app.emplace(argc, argv);
+}
+#endif
+
+}  // namespace
+
+int main(int argc, char** argv) {
     RegisterGifImage();
 
     std::vector<std::string> args(argv + 1, argv + argc);
+#ifdef SIGIL_CLI_LAUNCHER
+    // The launcher knows its own commands only: the usage and the rest are
+    // the full program's.
+    const bool here = !args.empty() && (args[0] == "--version" ||
+                                         std::any_of(cli::Commands().begin(), cli::Commands().end(),
+                                                     [&](const cli::Command& c) { return c.name == args[0]; }));
+    if (!here) RunFull(argv);
+#endif
     if (args.empty()) {
         PrintUsage(std::cerr);
         return 2;
@@ -127,6 +170,10 @@ int main(int argc, char** argv) {
         std::cout << "Usage: sigilcraft-cli " << it->synopsis << "\n" << it->summary << "\n\n" << it->help;
         return 0;
     }
+#ifndef SIGIL_CLI_LAUNCHER
+    std::optional<QGuiApplication> app;
+    if (DrawsText(it->name)) MakeGuiApplication(app, argc, argv);
+#endif
     try {
         return Run(*it, argc, argv);
     } catch (const cli::UsageError& e) {
