@@ -6,6 +6,8 @@
 #include "platform/Errors.h"
 #include "seal/model/DesignJson.h"
 #include "seal/model/DesignLimits.h"
+#include "seal/model/SealPresets.h"
+#include "cli/Cli.h"
 
 namespace cli {
 
@@ -102,6 +104,17 @@ void ApplyDesignField(TSealDesign& d, const std::string& name, const std::string
             return SetLine(d, static_cast<std::size_t>(n - 1), value);
     }
     SetDesignField(d, name, value);
+}
+
+TSealDesign DesignFromOptions(const std::string& preset, const std::string& designFile,
+                              const std::vector<std::string>& sets) {
+    TSealDesign design = designFile.empty() ? LoadPreset(preset) : ReadDesignFile(designFile);
+    for (const std::string& s : sets) {
+        const std::size_t eq = s.find('=');
+        if (eq == std::string::npos || eq == 0) throw UsageError("--set takes FIELD=VALUE, not '" + s + "'");
+        ApplyDesignField(design, s.substr(0, eq), s.substr(eq + 1));
+    }
+    return design;
 }
 
 TSealDesign ReadDesignFile(const std::string& path) {

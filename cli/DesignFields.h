@@ -18,6 +18,12 @@ void ApplyDesignField(TSealDesign& design, const std::string& name, const std::s
 // The short names, for help texts.
 const std::vector<std::string>& ShortFieldNames();
 
+// The seal a command draws: a preset (or the design file when one is
+// given), then each "FIELD=VALUE" of --set in order. Raises UsageError for
+// a --set without '='.
+TSealDesign DesignFromOptions(const std::string& preset, const std::string& designFile,
+                              const std::vector<std::string>& sets);
+
 // The design file at path (EFOpenError when it cannot be read,
 // EDesignError naming the file and field when it is not a design).
 TSealDesign ReadDesignFile(const std::string& path);

@@ -118,12 +118,7 @@ int Stamp(StampCall& c) {
     if (job.placements.empty() && job.across.empty())
         throw cli::UsageError("nowhere to stamp: give --page N --at X,Y, or --across --at-y Y");
 
-    TSealDesign design = c.designFile.empty() ? LoadPreset(c.preset) : cli::ReadDesignFile(c.designFile);
-    for (const std::string& s : c.sets) {
-        const std::size_t eq = s.find('=');
-        if (eq == std::string::npos || eq == 0) throw cli::UsageError("--set takes FIELD=VALUE, not '" + s + "'");
-        cli::ApplyDesignField(design, s.substr(0, eq), s.substr(eq + 1));
-    }
+    const TSealDesign design = cli::DesignFromOptions(c.preset, c.designFile, c.sets);
     const TSealFile seal = MakeSealFile(design, TSealVectorFormat::Pdf);
     for (const std::string& w : seal.Warnings) std::cerr << "sigilcraft-cli: warning: " << w << "\n";
     StampPdfFile(in, out, seal.Bytes, job, c.inPlace);

@@ -6,7 +6,7 @@
 
 class EPdfError : public Exception {
 public:
-    enum class TKind { NotPdf, Encrypted, Damaged, NoSuchPage, OffPage, BadSeal, SameFile };
+    enum class TKind { NotPdf, Encrypted, Damaged, NoSuchPage, OffPage, BadSeal, SameFile, Signed };
     EPdfError(TKind kind, const std::string& message) : Exception(message), kind_(kind) {}
     TKind Kind() const { return kind_; }
 

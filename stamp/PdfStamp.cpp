@@ -11,6 +11,8 @@
 
 #include "platform/Stream.h"
 #include "pdf/PdfDocument.h"
+#include "pdf/PdfSignatures.h"
+#include "stamp/SealForm.h"
 
 namespace {
 
@@ -22,23 +24,10 @@ std::string Mm(double v) {
     return buf;
 }
 
-// 1-based page from a signed one; 0 when it names no page.
-int ResolvePage(int page, int count) {
-    if (page > 0 && page <= count) return page;
-    if (page < 0 && -page <= count) return count + 1 + page;
-    return 0;
-}
-
 [[noreturn]] void NoSuchPage(const std::string& name, int page, int count) {
     throw EPdfError(K::NoSuchPage, name + " has no page " + std::to_string(page) + "; it has " +
                                        std::to_string(count) + (count == 1 ? " page" : " pages"));
 }
-
-// The seal's first page as a form XObject in the target document.
-struct TSealForm {
-    QPDFObjectHandle form;
-    TPdfBox bbox;  // in the form's own space, points
-};
 
 // qpdf coalesces the page's content into one unfiltered stream; the seal's
 // outlines are long, so it goes into the document compressed.
@@ -51,31 +40,6 @@ void Deflate(QPDFObjectHandle stream) {
     flate.finish();
     stream.replaceStreamData(out.getBufferSharedPointer(), QPDFObjectHandle::newName("/FlateDecode"),
                              QPDFObjectHandle::newNull());
-}
-
-TSealForm ImportSeal(QPDF& target, const std::vector<std::uint8_t>& sealPdf) {
-    std::shared_ptr<QPDF> seal;
-    try {
-        seal = OpenPdf(sealPdf, "the seal");
-    } catch (const EPdfError& e) {
-        throw EPdfError(K::BadSeal, e.Message());
-    }
-    QPDFPageObjectHelper page(seal->getAllPages().front());
-    // The source goes away when we return; its streams are copied now.
-    seal->setImmediateCopyFrom(true);
-    QPDFObjectHandle form = page.getFormXObjectForPage(true);
-    Deflate(form);
-    TSealForm out;
-    out.form = target.copyForeignObject(form);
-    // Where the form draws: its box through its matrix (which carries the
-    // seal page's rotation and user unit), in the space it is placed in.
-    QPDFObjectHandle::Rectangle box = form.getDict().getKey("/BBox").getArrayAsRectangle();
-    QPDFObjectHandle matrix = form.getDict().getKey("/Matrix");
-    if (matrix.isMatrix()) box = QPDFMatrix(matrix.getArrayAsMatrix()).transformRectangle(box);
-    out.bbox = {box.llx, box.lly, box.urx, box.ury};
-    if (!(out.bbox.urx > out.bbox.llx && out.bbox.ury > out.bbox.lly))
-        throw EPdfError(K::BadSeal, "the seal's page has no area");
-    return out;
 }
 
 // The page's resources, made its own so that adding to them touches no
@@ -106,14 +70,6 @@ QPDFObjectHandle OwnResources(QPDFPageObjectHelper& page) {
     return res;
 }
 
-// What one page gets: the seal drawn at each of these matrices, each
-// optionally clipped to a rectangle in displayed points.
-struct TDraw {
-    TAffine place;  // form space to displayed points
-    bool clip = false;
-    double cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
-};
-
 // Form space (points, y up, seal centre at the box's centre) to displayed
 // points (y down), centred at (x, y) points and turned clockwise.
 TAffine PlaceSeal(const TPdfBox& bbox, double xPt, double yPt, double rotateDeg) {
@@ -139,7 +95,74 @@ void DrawOnPage(QPDF& pdf, QPDFPageObjectHelper& page, const TPageView& view, co
     OwnDict(res, "/XObject").replaceKey(formName, seal.form);
     OwnDict(res, "/ExtGState").replaceKey(gsName, multiply);
 
-    std::string content = "\nQ\n";
+    std::string content = "\nQ\n" + SealDrawing(view, draws, formName, gsName);
+    // The page's own content may leave its graphics state changed; ours
+    // starts from the page's initial state.
+    page.addPageContents(pdf.newStream("q\n"), true);
+    page.addPageContents(pdf.newStream(content), false);
+}
+
+// A full rewrite moves every byte a signature covers.
+void RefuseSigned(QPDF& pdf, const std::string& name) {
+    std::string names;
+    int count = 0;
+    for (TSignatureField f : SignatureFields(pdf))
+        if (!f.value.isNull()) names += std::string(count++ ? ", " : "") + "'" + f.name + "'";
+    if (count)
+        throw EPdfError(K::Signed, name + " is signed; stamping would break " +
+                                       (count == 1 ? "the signature " : "the signatures ") + names +
+                                       ". Put stamps in before the first signature, or sign after stamping");
+}
+
+}  // namespace
+
+int ResolvePage(int page, int count) {
+    if (page > 0 && page <= count) return page;
+    if (page < 0 && -page <= count) return count + 1 + page;
+    return 0;
+}
+
+TSealForm ImportSeal(QPDF& target, const std::vector<std::uint8_t>& sealPdf) {
+    std::shared_ptr<QPDF> seal;
+    try {
+        seal = OpenPdf(sealPdf, "the seal");
+    } catch (const EPdfError& e) {
+        throw EPdfError(K::BadSeal, e.Message());
+    }
+    QPDFPageObjectHelper page(seal->getAllPages().front());
+    // The source goes away when we return; its streams are copied now.
+    seal->setImmediateCopyFrom(true);
+    QPDFObjectHandle form = page.getFormXObjectForPage(true);
+    Deflate(form);
+    TSealForm out;
+    out.form = target.copyForeignObject(form);
+    // Where the form draws: its box through its matrix (which carries the
+    // seal page's rotation and user unit), in the space it is placed in.
+    QPDFObjectHandle::Rectangle box = form.getDict().getKey("/BBox").getArrayAsRectangle();
+    QPDFObjectHandle matrix = form.getDict().getKey("/Matrix");
+    if (matrix.isMatrix()) box = QPDFMatrix(matrix.getArrayAsMatrix()).transformRectangle(box);
+    out.bbox = {box.llx, box.lly, box.urx, box.ury};
+    if (!(out.bbox.urx > out.bbox.llx && out.bbox.ury > out.bbox.lly))
+        throw EPdfError(K::BadSeal, "the seal's page has no area");
+    return out;
+}
+
+TDraw PlaceOnPage(const TStampPlacement& p, const std::vector<TPageView>& views, const TSealForm& seal,
+                  const std::string& name, int& page) {
+    const int count = static_cast<int>(views.size());
+    page = ResolvePage(p.page, count);
+    if (!page) NoSuchPage(name, p.page, count);
+    const TPageView& v = views[page - 1];
+    double wMm = PtToMm(v.WidthPt()), hMm = PtToMm(v.HeightPt());
+    if (!(p.xMm >= 0 && p.xMm <= wMm && p.yMm >= 0 && p.yMm <= hMm))
+        throw EPdfError(K::OffPage, "the seal's centre " + Mm(p.xMm) + "," + Mm(p.yMm) + " mm is off page " +
+                                        std::to_string(page) + ", which is " + Mm(wMm) + " x " + Mm(hMm) + " mm");
+    return {PlaceSeal(seal.bbox, MmToPt(p.xMm), MmToPt(p.yMm), p.rotateDeg)};
+}
+
+std::string SealDrawing(const TPageView& view, const std::vector<TDraw>& draws, const std::string& formName,
+                        const std::string& gsName) {
+    std::string content;
     for (const TDraw& d : draws) {
         content += "q " + gsName + " gs " + view.DisplayToUser().ToCm() + "\n";
         if (d.clip)
@@ -147,13 +170,12 @@ void DrawOnPage(QPDF& pdf, QPDFPageObjectHelper& page, const TPageView& view, co
                        " re W n\n";
         content += d.place.ToCm() + " " + formName + " Do Q\n";
     }
-    // The page's own content may leave its graphics state changed; ours
-    // starts from the page's initial state.
-    page.addPageContents(pdf.newStream("q\n"), true);
-    page.addPageContents(pdf.newStream(content), false);
+    return content;
 }
 
-}  // namespace
+QPDFObjectHandle MultiplyState(QPDF& pdf) {
+    return pdf.makeIndirectObject(QPDFObjectHandle::parse("<< /Type /ExtGState /BM /Multiply >>"));
+}
 
 std::vector<TPdfPageSize> ReadPdfPages(const std::vector<std::uint8_t>& bytes, const std::string& name) {
     auto pdf = OpenPdf(bytes, name);
@@ -170,6 +192,7 @@ std::vector<TPdfPageSize> ReadPdfPages(const std::vector<std::uint8_t>& bytes, c
 std::vector<std::uint8_t> StampPdf(const std::vector<std::uint8_t>& bytes, const std::string& name,
                                    const std::vector<std::uint8_t>& sealPdf, const TStampJob& job) {
     auto pdf = OpenPdf(bytes, name);
+    RefuseSigned(*pdf, name);
     std::vector<QPDFPageObjectHelper> pages;
     for (auto& h : pdf->getAllPages()) pages.emplace_back(h);
     const int count = static_cast<int>(pages.size());
@@ -182,15 +205,9 @@ std::vector<std::uint8_t> StampPdf(const std::vector<std::uint8_t>& bytes, const
     // Every placement is checked before anything is drawn.
     std::map<int, std::vector<TDraw>> draws;
     for (const auto& p : job.placements) {
-        int n = ResolvePage(p.page, count);
-        if (!n) NoSuchPage(name, p.page, count);
-        const TPageView& v = views[n - 1];
-        double wMm = PtToMm(v.WidthPt()), hMm = PtToMm(v.HeightPt());
-        if (!(p.xMm >= 0 && p.xMm <= wMm && p.yMm >= 0 && p.yMm <= hMm))
-            throw EPdfError(K::OffPage, "the seal's centre " + Mm(p.xMm) + "," + Mm(p.yMm) + " mm is off page " +
-                                            std::to_string(n) + ", which is " + Mm(wMm) + " x " + Mm(hMm) +
-                                            " mm");
-        draws[n].push_back({PlaceSeal(seal.bbox, MmToPt(p.xMm), MmToPt(p.yMm), p.rotateDeg)});
+        int n = 0;
+        TDraw d = PlaceOnPage(p, views, seal, name, n);
+        draws[n].push_back(d);
     }
     for (const auto& a : job.across) {
         int first = ResolvePage(a.firstPage, count);
@@ -222,8 +239,7 @@ std::vector<std::uint8_t> StampPdf(const std::vector<std::uint8_t>& bytes, const
         }
     }
 
-    QPDFObjectHandle multiply = pdf->makeIndirectObject(QPDFObjectHandle::parse(
-        "<< /Type /ExtGState /BM /Multiply >>"));
+    QPDFObjectHandle multiply = MultiplyState(*pdf);
     for (auto& [n, list] : draws) DrawOnPage(*pdf, pages[n - 1], views[n - 1], seal, multiply, list);
     return WritePdf(*pdf, name);
 }

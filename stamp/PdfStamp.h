@@ -48,7 +48,9 @@ struct TPdfPageSize {
 std::vector<TPdfPageSize> ReadPdfPages(const std::vector<std::uint8_t>& pdf, const std::string& name);
 
 // The stamped document. Raises EPdfError for a document or seal that cannot
-// be read and for a placement off its page; nothing is half done.
+// be read, a signed document (stamping rewrites the file, which would break
+// its signatures; kind Signed, naming them) and for a placement off its
+// page; nothing is half done.
 std::vector<std::uint8_t> StampPdf(const std::vector<std::uint8_t>& pdf, const std::string& name,
                                    const std::vector<std::uint8_t>& sealPdf, const TStampJob& job);
 
