@@ -91,7 +91,7 @@ std::vector<std::uint8_t> Post(const std::string& url, const std::vector<std::ui
                                    ssl ? TlsUpdate : nullptr, ssl ? &tls : nullptr, 0, nullptr,
                                    "application/timestamp-query", req.get(), "application/timestamp-reply", 1,
                                    1 << 20, timeout, 0);
-    if (!resp) Refuse("no answer from " + url, ossl::LastError());
+    if (!resp) Refuse("no usable answer from " + url, ossl::LastError());
     ossl::Ptr<BIO> own(resp);
     std::vector<std::uint8_t> out;
     char buf[4096];

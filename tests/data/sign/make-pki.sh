@@ -94,3 +94,8 @@ openssl pkcs12 -export -legacy -inkey rsa.key -in rsa.crt -certfile ca.crt -name
 openssl pkey -in rsa.key -aes256 -passout pass:secret -out rsa-encrypted.key
 printf 'secret\n' > pass.txt
 printf 'wrong\n' > wrong-pass.txt
+
+# pdfsig's trust: an NSS database that trusts the CA.
+mkdir -p nss
+certutil -N -d sql:nss --empty-password
+certutil -A -d sql:nss -n testca -t CT,C,C -i ca.crt

@@ -70,7 +70,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             r = os.path.join(tmp, "r.tsr")
             with open(q, "wb") as f:
                 f.write(req)
-            subprocess.run(["openssl", "ts", "-reply", "-config", "ca.cnf", "-section", "tsa_section",
+            subprocess.run(["openssl", "ts", "-reply", "-config", "ca.cnf", "-section", "tsa1",
                             "-queryfile", q, "-out", r], cwd=pki, check=True,
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             with open(r, "rb") as f:
