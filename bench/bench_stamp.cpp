@@ -6,11 +6,9 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchMain.h"
+#include "BenchPdf.h"
 
-#include <QBuffer>
 #include <QGuiApplication>
-#include <QPainter>
-#include <QPdfWriter>
 
 #include <cstdlib>
 #include <filesystem>
@@ -28,30 +26,8 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes Contract(int pages) {
-    QByteArray out;
-    QBuffer buf(&out);
-    buf.open(QIODevice::WriteOnly);
-    QPdfWriter w(&buf);
-    w.setPageSize(QPageSize(QPageSize::A4));
-    w.setPageMargins(QMarginsF(0, 0, 0, 0));
-    w.setResolution(72);
-    QPainter p(&w);
-    QFont f("DejaVu Sans");
-    f.setPixelSize(10);
-    p.setFont(f);
-    for (int i = 1; i <= pages; ++i) {
-        if (i > 1) w.newPage();
-        for (int line = 0; line < 50; ++line)
-            p.drawText(QPointF(60, 80 + 14 * line),
-                       QString("Clause %1.%2: the parties agree to the terms set out on this page.").arg(i).arg(line));
-    }
-    p.end();
-    return Bytes(out.begin(), out.end());
-}
-
 struct Fixture {
-    Bytes doc = Contract(100);
+    Bytes doc = BenchContract(100);
     Bytes seal = MakeSealFile(LoadPreset("company"), TSealVectorFormat::Pdf).Bytes;
 };
 
