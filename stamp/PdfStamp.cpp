@@ -6,6 +6,7 @@
 #include <map>
 
 #include <qpdf/Pl_Buffer.hh>
+#include <qpdf/Pl_Discard.hh>
 #include <qpdf/Pl_Flate.hh>
 #include <qpdf/QPDFMatrix.hh>
 
@@ -80,14 +81,42 @@ TAffine PlaceSeal(const TPdfBox& bbox, double xPt, double yPt, double rotateDeg)
         .Then(TAffine::Translate(xPt, yPt));
 }
 
-std::string Num(double v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.4f", std::fabs(v) < 5e-5 ? 0.0 : v);
-    return buf;
+std::string Num(double v) { return PdfNumber(v); }
+
+// How the page's content leaves the graphics state stack: Qs with no q
+// to restore (readers skip them) and qs never restored.
+struct TStackBalance {
+    int unmatched = 0, open = 0;
+};
+
+class TStackCounter : public QPDFObjectHandle::TokenFilter {
+public:
+    void handleToken(const QPDFTokenizer::Token& token) override {
+        if (token.getType() != QPDFTokenizer::tt_word) return;
+        const std::string& v = token.getValue();
+        if (v == "q") {
+            ++balance.open;
+        } else if (v == "Q") {
+            if (balance.open) --balance.open;
+            else ++balance.unmatched;
+        }
+    }
+    TStackBalance balance;
+};
+
+TStackBalance StackBalance(QPDFPageObjectHelper& page) {
+    TStackCounter counter;
+    Pl_Discard sink;
+    page.filterContents(&counter, &sink);
+    return counter.balance;
 }
 
 void DrawOnPage(QPDF& pdf, QPDFPageObjectHelper& page, const TPageView& view, const TSealForm& seal,
                 QPDFObjectHandle multiply, const std::vector<TDraw>& draws) {
+    // The seal is drawn in the page's default space whatever its content
+    // leaves on the stack: one q more than its stray Qs can take off
+    // before it, and a Q for every q it leaves open after it.
+    const TStackBalance balance = StackBalance(page);
     QPDFObjectHandle res = OwnResources(page);
     int suffix = 1;
     std::string formName = res.getUniqueResourceName("/Seal", suffix);
@@ -95,11 +124,11 @@ void DrawOnPage(QPDF& pdf, QPDFPageObjectHelper& page, const TPageView& view, co
     OwnDict(res, "/XObject").replaceKey(formName, seal.form);
     OwnDict(res, "/ExtGState").replaceKey(gsName, multiply);
 
-    std::string content = "\nQ\n" + SealDrawing(view, draws, formName, gsName);
-    // The page's own content may leave its graphics state changed; ours
-    // starts from the page's initial state.
-    page.addPageContents(pdf.newStream("q\n"), true);
-    page.addPageContents(pdf.newStream(content), false);
+    std::string before, after = "\n";
+    for (int i = 0; i <= balance.unmatched; ++i) before += "q\n";
+    for (int i = 0; i <= balance.open; ++i) after += "Q\n";
+    page.addPageContents(pdf.newStream(before), true);
+    page.addPageContents(pdf.newStream(after + SealDrawing(view, draws, formName, gsName)), false);
 }
 
 // A full rewrite moves every byte a signature covers.
@@ -157,7 +186,9 @@ TDraw PlaceOnPage(const TStampPlacement& p, const std::vector<TPageView>& views,
     if (!(p.xMm >= 0 && p.xMm <= wMm && p.yMm >= 0 && p.yMm <= hMm))
         throw EPdfError(K::OffPage, "the seal's centre " + Mm(p.xMm) + "," + Mm(p.yMm) + " mm is off page " +
                                         std::to_string(page) + ", which is " + Mm(wMm) + " x " + Mm(hMm) + " mm");
-    return {PlaceSeal(seal.bbox, MmToPt(p.xMm), MmToPt(p.yMm), p.rotateDeg)};
+    if (!std::isfinite(p.rotateDeg))
+        throw EPdfError(K::OffPage, "the seal's turn on page " + std::to_string(page) + " is not a number of degrees");
+    return {PlaceSeal(seal.bbox, MmToPt(p.xMm), MmToPt(p.yMm), std::fmod(p.rotateDeg, 360.0))};
 }
 
 std::string SealDrawing(const TPageView& view, const std::vector<TDraw>& draws, const std::string& formName,
