@@ -220,6 +220,20 @@ std::vector<TPdfPageSize> ReadPdfPages(const std::vector<std::uint8_t>& bytes, c
     return sizes;
 }
 
+std::vector<TPdfPageSize> ReadStampablePdf(const std::string& file) {
+    const std::vector<std::uint8_t> bytes = ReadPdfFile(file);
+    auto pdf = OpenPdf(bytes, file);
+    RefuseSigned(*pdf, file);
+    std::vector<TPdfPageSize> sizes;
+    int n = 0;
+    for (auto& h : pdf->getAllPages()) {
+        QPDFPageObjectHelper page(h);
+        TPageView v = PageViewOf(page, file, ++n);
+        sizes.push_back({PtToMm(v.WidthPt()), PtToMm(v.HeightPt())});
+    }
+    return sizes;
+}
+
 std::vector<std::uint8_t> StampPdf(const std::vector<std::uint8_t>& bytes, const std::string& name,
                                    const std::vector<std::uint8_t>& sealPdf, const TStampJob& job) {
     auto pdf = OpenPdf(bytes, name);
@@ -282,9 +296,7 @@ void StampPdfFile(const std::string& inName, const std::string& outName, const s
     bool same = fs::exists(outName, ec) && fs::equivalent(inName, outName, ec);
     if (same && !inPlace)
         throw EPdfError(K::SameFile, "the output " + outName + " is the input; give --in-place to replace it");
-    TMemoryStream in;
-    in.LoadFromFile(inName);
-    std::vector<std::uint8_t> out = StampPdf(in.Bytes(), inName, sealPdf, job);
+    std::vector<std::uint8_t> out = StampPdf(ReadPdfFile(inName), inName, sealPdf, job);
     // Replace the target itself, not a link to it.
     std::string target = same ? fs::canonical(inName).string() : outName;
     WriteFileAtomically(target, out.data(), static_cast<std::int64_t>(out.size()));

@@ -47,6 +47,11 @@ struct TPdfPageSize {
 // returns its page sizes. Raises EPdfError; name is used in the messages.
 std::vector<TPdfPageSize> ReadPdfPages(const std::vector<std::uint8_t>& pdf, const std::string& name);
 
+// The same for a file, read as stamping reads it, and refusing what
+// stamping refuses (a signed document too), so that a preview never shows
+// what cannot be stamped. Raises EPdfError, EFOpenError or EReadError.
+std::vector<TPdfPageSize> ReadStampablePdf(const std::string& file);
+
 // The stamped document. Raises EPdfError for a document or seal that cannot
 // be read, a signed document (stamping rewrites the file, which would break
 // its signatures; kind Signed, naming them) and for a placement off its
