@@ -87,6 +87,64 @@ INSTANTIATE_TEST_SUITE_P(
         CliCase{"noSuchPreset", "--preset nothing --at 50,50 -o DIR/out.pdf", 1, "nothing"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The seal PDF, and a page stamped with it, embedded as a picture by a
+// program that carries only referenced resources: poppler and Ghostscript
+// (stopping at any error) draw them without a complaint, and every inked
+// pixel is the seal's red, none black.
+struct PlacedCase {
+    const char* name;
+    const char* make;  // the sigilcraft-cli call writing DIR/placed-src.pdf
+};
+void PrintTo(const PlacedCase& c, std::ostream* os) { *os << c.name; }
+
+class CliPlacedElsewhere : public CliStamp, public testing::WithParamInterface<PlacedCase> {};
+
+TEST_P(CliPlacedElsewhere, RendersRedUnderPopplerAndGhostscript) {
+    std::string make = GetParam().make;
+    for (std::string::size_type at; (at = make.find("DIR/")) != std::string::npos;) make.replace(at, 4, dir_.string() + "/");
+    WriteBytes(Path("blank.pdf"), EditPdf(MakeTextPdf(1, 80, 80), [](QPDF& q) {
+        QPDFObjectHandle page = q.getAllPages()[0];
+        page.replaceKey("/Contents", q.newStream(std::string()));
+    }));
+    ASSERT_EQ(Run(make), 0) << err_;
+    const std::string placed = Path("placed.pdf");
+    WriteBytes(placed, PlaceAsFormKeepingReferencesOnly(ReadBytes(Path("placed-src.pdf"))));
+
+    std::string log;
+    const std::string popplerPng = Path("poppler"), gsPng = Path("gs.png");
+    EXPECT_EQ(RunTool("pdftoppm -r 150 -png -singlefile '" + placed + "' '" + popplerPng + "'", &log), 0);
+    EXPECT_EQ(log, "") << "poppler";
+    EXPECT_EQ(RunTool("gs -q -dBATCH -dNOPAUSE -dSAFER -dPDFSTOPONERROR -sDEVICE=png16m -r150 -o '" + gsPng + "' '" +
+                          placed + "'",
+                      &log),
+              0);
+    EXPECT_EQ(log, "") << "Ghostscript";
+    for (const std::string& png : {popplerPng + ".png", gsPng}) {
+        QImage img(QString::fromStdString(png));
+        ASSERT_FALSE(img.isNull()) << png;
+        img = img.convertToFormat(QImage::Format_RGB32);
+        long inked = 0, notRed = 0, dark = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QRgb c = img.pixel(x, y);
+                if (std::max({qRed(c), qGreen(c), qBlue(c)}) < 100) ++dark;
+                if (std::min({qRed(c), qGreen(c), qBlue(c)}) >= 200) continue;
+                ++inked;
+                if (!(qRed(c) > qGreen(c) + 40 && qRed(c) > qBlue(c) + 40)) ++notRed;
+            }
+        EXPECT_GT(inked, 2000) << png;
+        EXPECT_EQ(notRed, 0) << png << ": " << inked << " inked";
+        EXPECT_EQ(dark, 0) << png;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, CliPlacedElsewhere,
+    testing::Values(PlacedCase{"sealPdf", "make --preset company -o DIR/placed-src.pdf"},
+                    PlacedCase{"agedSealPdf", "make --preset contract --set aged.strength=70 -o DIR/placed-src.pdf"},
+                    PlacedCase{"stampedPage", "stamp DIR/blank.pdf --preset company --at 40,40 -o DIR/placed-src.pdf"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(CliStamp, NotAPdfNamesTheFile) {
     WriteBytes(Path("notes.pdf"), Bytes{'h', 'e', 'l', 'l', 'o'});
     EXPECT_EQ(Run("stamp '" + Path("notes.pdf") + "' --at 50,50 -o '" + Path("out.pdf") + "'"), 1);
