@@ -234,8 +234,21 @@ std::vector<TPdfPageSize> ReadStampablePdf(const std::string& file) {
     return sizes;
 }
 
+std::vector<int> AcrossGroups(int pages, int group) {
+    if (group <= 0) group = kAcrossGroup;
+    group = std::max(group, 2);
+    if (pages <= group) return {pages};
+    int count = (pages + group - 1) / group;
+    // With groups of two, an odd page joins a group rather than stand alone.
+    if (pages / count < 2) count = pages / 2;
+    std::vector<int> sizes;
+    for (int i = 0; i < count; ++i) sizes.push_back(pages / count + (i < pages % count ? 1 : 0));
+    return sizes;
+}
+
 std::vector<std::uint8_t> StampPdf(const std::vector<std::uint8_t>& bytes, const std::string& name,
-                                   const std::vector<std::uint8_t>& sealPdf, const TStampJob& job) {
+                                   const std::vector<std::uint8_t>& sealPdf, const TStampJob& job,
+                                   std::vector<std::string>* warnings) {
     auto pdf = OpenPdf(bytes, name);
     RefuseSigned(*pdf, name);
     std::vector<QPDFPageObjectHelper> pages;
@@ -263,24 +276,33 @@ std::vector<std::uint8_t> StampPdf(const std::vector<std::uint8_t>& bytes, const
             throw EPdfError(K::NoSuchPage, "a cross-page seal needs at least two pages; pages " +
                                                std::to_string(first) + "-" + std::to_string(last) + " are " +
                                                std::to_string(std::max(0, last - first + 1)));
-        const int strips = last - first + 1;
-        const double stripW = sealW / strips;
-        for (int k = 0; k < strips; ++k) {
-            int n = first + k;
-            const TPageView& v = views[n - 1];
-            double w = v.WidthPt(), y = MmToPt(a.yMm);
-            if (!(a.yMm >= 0 && y <= v.HeightPt()))
-                throw EPdfError(K::OffPage, "the seal's centre " + Mm(a.yMm) + " mm from the top is off page " +
-                                                std::to_string(n) + ", which is " + Mm(PtToMm(v.HeightPt())) +
-                                                " mm high");
-            // Strip k spans the seal's [k, k+1) stripW; its right end meets
-            // the page's right edge.
-            double centreX = w - (k + 1) * stripW + sealW / 2;
-            TDraw d{PlaceSeal(seal.bbox, centreX, y, 0)};
-            d.clip = true;
-            d.cx0 = w - stripW, d.cx1 = w;
-            d.cy0 = y - sealH / 2, d.cy1 = y + sealH / 2;
-            draws[n].push_back(d);
+        if (a.group == 1)
+            throw EPdfError(K::NoSuchPage, "a cross-page seal needs at least two pages a group");
+        int start = first;
+        for (int strips : AcrossGroups(last - first + 1, a.group)) {
+            const double stripW = sealW / strips;
+            if (warnings && PtToMm(stripW) < kNarrowStripMm)
+                warnings->push_back("the cross-page seal over pages " + std::to_string(start) + "-" +
+                                    std::to_string(start + strips - 1) + " is cut into strips " + Mm(PtToMm(stripW)) +
+                                    " mm wide, hard to match up again; give fewer pages a group (--group)");
+            for (int k = 0; k < strips; ++k) {
+                int n = start + k;
+                const TPageView& v = views[n - 1];
+                double w = v.WidthPt(), y = MmToPt(a.yMm);
+                if (!(a.yMm >= 0 && y <= v.HeightPt()))
+                    throw EPdfError(K::OffPage, "the seal's centre " + Mm(a.yMm) + " mm from the top is off page " +
+                                                    std::to_string(n) + ", which is " + Mm(PtToMm(v.HeightPt())) +
+                                                    " mm high");
+                // Strip k spans the seal's [k, k+1) stripW; its right end meets
+                // the page's right edge.
+                double centreX = w - (k + 1) * stripW + sealW / 2;
+                TDraw d{PlaceSeal(seal.bbox, centreX, y, 0)};
+                d.clip = true;
+                d.cx0 = w - stripW, d.cx1 = w;
+                d.cy0 = y - sealH / 2, d.cy1 = y + sealH / 2;
+                draws[n].push_back(d);
+            }
+            start += strips;
         }
     }
 
@@ -290,13 +312,13 @@ std::vector<std::uint8_t> StampPdf(const std::vector<std::uint8_t>& bytes, const
 }
 
 void StampPdfFile(const std::string& inName, const std::string& outName, const std::vector<std::uint8_t>& sealPdf,
-                  const TStampJob& job, bool inPlace) {
+                  const TStampJob& job, bool inPlace, std::vector<std::string>* warnings) {
     namespace fs = std::filesystem;
     std::error_code ec;
     bool same = fs::exists(outName, ec) && fs::equivalent(inName, outName, ec);
     if (same && !inPlace)
         throw EPdfError(K::SameFile, "the output " + outName + " is the input; give --in-place to replace it");
-    std::vector<std::uint8_t> out = StampPdf(ReadPdfFile(inName), inName, sealPdf, job);
+    std::vector<std::uint8_t> out = StampPdf(ReadPdfFile(inName), inName, sealPdf, job, warnings);
     // Replace the target itself, not a link to it.
     std::string target = same ? fs::canonical(inName).string() : outName;
     WriteFileAtomically(target, out.data(), static_cast<std::int64_t>(out.size()));

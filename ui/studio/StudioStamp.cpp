@@ -267,9 +267,14 @@ void TStampDialog::UpdateMode() {
 
 void TStampDialog::UpdateMark() {
     if (Across->isChecked()) {
+        // The page's strip within its group, grouped as stamping groups them.
         const int first = FirstPage->value(), last = std::max(FirstPage->value(), LastPage->value());
-        const int count = last - first + 1;
-        View->SetStrip(Page->value() - first, count, Y->value());
+        int start = first, index = -1, count = 1;
+        for (int size : AcrossGroups(last - first + 1, 0)) {
+            if (Page->value() >= start && Page->value() < start + size) index = Page->value() - start, count = size;
+            start += size;
+        }
+        View->SetStrip(index, count, Y->value());
     } else {
         View->SetMark(QPointF(X->value(), Y->value()), Rotate->value());
     }
