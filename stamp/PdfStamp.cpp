@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <set>
 
 #include <qpdf/Pl_Buffer.hh>
 #include <qpdf/Pl_Discard.hh>
@@ -58,18 +59,63 @@ QPDFObjectHandle OwnDict(QPDFObjectHandle parent, const std::string& key) {
     return d;
 }
 
-QPDFObjectHandle OwnResources(QPDFPageObjectHelper& page) {
-    QPDFObjectHandle res = page.getAttribute("/Resources", true);
-    QPDFObjectHandle dict = page.getObjectHandle();
-    if (!res.isDictionary()) {
-        res = QPDFObjectHandle::newDictionary();
-        dict.replaceKey("/Resources", res);
-    } else if (res.isIndirect()) {
-        res = res.shallowCopy();
-        dict.replaceKey("/Resources", res);
+// Where the seal's form and ink state are named in a stamped page's
+// resources. Pages that share one resources dictionary keep sharing one:
+// when every page using it is stamped, the entries go into it; otherwise
+// the stamped pages share one copy. The other pages' resources stay as
+// they were.
+class TSealResources {
+public:
+    struct TNames {
+        std::string form, gs;
+    };
+
+    TSealResources(std::vector<QPDFPageObjectHelper>& pages, const std::set<int>& stamped, QPDFObjectHandle form)
+        : pages_(pages), form_(form) {
+        for (int i = 0; i < int(pages.size()); ++i) {
+            QPDFObjectHandle res = pages[i].getAttribute("/Resources", false);
+            if (!res.isIndirect()) continue;
+            ++users_[res.getObjGen()];
+            if (stamped.count(i + 1)) ++stampedUsers_[res.getObjGen()];
+        }
     }
-    return res;
-}
+
+    // 1-based page.
+    TNames For(QPDF& pdf, int n) {
+        QPDFObjectHandle dict = pages_[n - 1].getObjectHandle();
+        QPDFObjectHandle res = pages_[n - 1].getAttribute("/Resources", false);
+        if (res.isIndirect() && res.isDictionary()) {
+            const QPDFObjGen og = res.getObjGen();
+            auto done = done_.find(og);
+            if (done == done_.end()) {
+                QPDFObjectHandle target =
+                    users_[og] == stampedUsers_[og] ? res : pdf.makeIndirectObject(res.shallowCopy());
+                done = done_.emplace(og, std::make_pair(target, Add(target))).first;
+            }
+            if (done->second.first.getObjGen() != og) dict.replaceKey("/Resources", done->second.first);
+            return done->second.second;
+        }
+        if (!res.isDictionary() || !dict.hasKey("/Resources")) {
+            // None, or a direct one inherited from the page tree: the page's own copy.
+            res = res.isDictionary() ? res.shallowCopy() : QPDFObjectHandle::newDictionary();
+            dict.replaceKey("/Resources", res);
+        }
+        return Add(res);
+    }
+
+private:
+    TNames Add(QPDFObjectHandle res) {
+        int suffix = 1;
+        TNames names{res.getUniqueResourceName("/Seal", suffix), {}};
+        OwnDict(res, "/XObject").replaceKey(names.form, form_);
+        return names;
+    }
+
+    std::vector<QPDFPageObjectHelper>& pages_;
+    QPDFObjectHandle form_;
+    std::map<QPDFObjGen, int> users_, stampedUsers_;
+    std::map<QPDFObjGen, std::pair<QPDFObjectHandle, TNames>> done_;
+};
 
 // Form space (points, y up, seal centre at the box's centre) to displayed
 // points (y down), centred at (x, y) points and turned clockwise.
@@ -111,24 +157,38 @@ TStackBalance StackBalance(QPDFPageObjectHelper& page) {
     return counter.balance;
 }
 
-void DrawOnPage(QPDF& pdf, QPDFPageObjectHelper& page, const TPageView& view, const TSealForm& seal,
-                QPDFObjectHandle multiply, const std::vector<TDraw>& draws) {
+// A content stream of the seal's own, compressed where that makes it
+// smaller (a single placement's few operators are not).
+QPDFObjectHandle SealContent(QPDF& pdf, const std::string& text) {
+    QPDFObjectHandle stream = pdf.newStream(text);
+    Pl_Buffer out("seal content");
+    Pl_Flate flate("seal content deflate", &out, Pl_Flate::a_deflate);
+    flate.write(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    flate.finish();
+    auto z = out.getBufferSharedPointer();
+    // "/Filter /FlateDecode" costs 20 bytes in the stream's dictionary.
+    if (z->getSize() + 20 < text.size())
+        stream.replaceStreamData(z, QPDFObjectHandle::newName("/FlateDecode"), QPDFObjectHandle::newNull());
+    return stream;
+}
+
+void DrawOnPage(QPDF& pdf, QPDFPageObjectHelper& page, const TPageView& view, const TSealResources::TNames& names,
+                std::map<int, QPDFObjectHandle>& openers, const std::vector<TDraw>& draws) {
     // The seal is drawn in the page's default space whatever its content
     // leaves on the stack: one q more than its stray Qs can take off
-    // before it, and a Q for every q it leaves open after it.
+    // before it, and a Q for every q it leaves open after it. The opening
+    // qs are one stream shared by every page that needs as many.
     const TStackBalance balance = StackBalance(page);
-    QPDFObjectHandle res = OwnResources(page);
-    int suffix = 1;
-    std::string formName = res.getUniqueResourceName("/Seal", suffix);
-    std::string gsName = res.getUniqueResourceName("/SealInk", suffix);
-    OwnDict(res, "/XObject").replaceKey(formName, seal.form);
-    OwnDict(res, "/ExtGState").replaceKey(gsName, multiply);
-
-    std::string before, after = "\n";
-    for (int i = 0; i <= balance.unmatched; ++i) before += "q\n";
+    QPDFObjectHandle& opener = openers[balance.unmatched];
+    if (!opener.isInitialized()) {
+        std::string qs;
+        for (int i = 0; i <= balance.unmatched; ++i) qs += "q\n";
+        opener = pdf.newStream(qs);
+    }
+    std::string after = "\n";
     for (int i = 0; i <= balance.open; ++i) after += "Q\n";
-    page.addPageContents(pdf.newStream(before), true);
-    page.addPageContents(pdf.newStream(after + SealDrawing(view, draws, formName, gsName)), false);
+    page.addPageContents(opener, true);
+    page.addPageContents(SealContent(pdf, after + SealDrawing(view, draws, names.form, names.gs)), false);
 }
 
 // A full rewrite moves every byte a signature covers.
@@ -151,7 +211,7 @@ int ResolvePage(int page, int count) {
     return 0;
 }
 
-TSealForm ImportSeal(QPDF& target, const std::vector<std::uint8_t>& sealPdf) {
+TSealForm ImportSeal(QPDF& target, const std::vector<std::uint8_t>& sealPdf, bool multiply) {
     std::shared_ptr<QPDF> seal;
     try {
         seal = OpenPdf(sealPdf, "the seal");
@@ -162,6 +222,21 @@ TSealForm ImportSeal(QPDF& target, const std::vector<std::uint8_t>& sealPdf) {
     // The source goes away when we return; its streams are copied now.
     seal->setImmediateCopyFrom(true);
     QPDFObjectHandle form = page.getFormXObjectForPage(true);
+    if (multiply) {
+        // The form sets its own blend mode, so that the pages drawing it
+        // need no graphics state of their own for it.
+        QPDFObjectHandle res = form.getDict().getKey("/Resources");
+        res = res.isDictionary() ? res.shallowCopy() : QPDFObjectHandle::newDictionary();
+        int suffix = 1;
+        const std::string name = res.getUniqueResourceName("/SealInk", suffix);
+        OwnDict(res, "/ExtGState").replaceKey(name, QPDFObjectHandle::parse("<< /Type /ExtGState /BM /Multiply >>"));
+        form.getDict().replaceKey("/Resources", res);
+        auto data = form.getStreamData(qpdf_dl_all);
+        std::string text = "q " + name + " gs\n";
+        text.append(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+        text += "\nQ\n";
+        form.replaceStreamData(text, QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
+    }
     Deflate(form);
     TSealForm out;
     out.form = target.copyForeignObject(form);
@@ -195,11 +270,15 @@ std::string SealDrawing(const TPageView& view, const std::vector<TDraw>& draws, 
                         const std::string& gsName) {
     std::string content;
     for (const TDraw& d : draws) {
-        content += "q " + gsName + " gs " + view.DisplayToUser().ToCm() + "\n";
-        if (d.clip)
-            content += Num(d.cx0) + " " + Num(d.cy0) + " " + Num(d.cx1 - d.cx0) + " " + Num(d.cy1 - d.cy0) +
-                       " re W n\n";
-        content += d.place.ToCm() + " " + formName + " Do Q\n";
+        content += gsName.empty() ? "q " : "q " + gsName + " gs ";
+        if (d.clip) {
+            // The clip is a rectangle in displayed points.
+            content += view.DisplayToUser().ToCm() + "\n" + Num(d.cx0) + " " + Num(d.cy0) + " " +
+                       Num(d.cx1 - d.cx0) + " " + Num(d.cy1 - d.cy0) + " re W n\n" + d.place.ToCm();
+        } else {
+            content += d.place.Then(view.DisplayToUser()).ToCm();
+        }
+        content += " " + formName + " Do Q\n";
     }
     return content;
 }
@@ -257,7 +336,7 @@ std::vector<std::uint8_t> StampPdf(const std::vector<std::uint8_t>& bytes, const
     std::vector<TPageView> views;
     for (int i = 0; i < count; ++i) views.push_back(PageViewOf(pages[i], name, i + 1));
 
-    TSealForm seal = ImportSeal(*pdf, sealPdf);
+    TSealForm seal = ImportSeal(*pdf, sealPdf, true);
     const double sealW = seal.bbox.urx - seal.bbox.llx, sealH = seal.bbox.ury - seal.bbox.lly;
 
     // Every placement is checked before anything is drawn.
@@ -306,8 +385,11 @@ std::vector<std::uint8_t> StampPdf(const std::vector<std::uint8_t>& bytes, const
         }
     }
 
-    QPDFObjectHandle multiply = MultiplyState(*pdf);
-    for (auto& [n, list] : draws) DrawOnPage(*pdf, pages[n - 1], views[n - 1], seal, multiply, list);
+    std::set<int> stamped;
+    for (const auto& [n, list] : draws) stamped.insert(n);
+    TSealResources resources(pages, stamped, seal.form);
+    std::map<int, QPDFObjectHandle> openers;
+    for (auto& [n, list] : draws) DrawOnPage(*pdf, pages[n - 1], views[n - 1], resources.For(*pdf, n), openers, list);
     return WritePdf(*pdf, name);
 }
 

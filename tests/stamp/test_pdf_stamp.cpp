@@ -150,6 +150,65 @@ TEST(Stamp, PageStateDoesNotLeakIntoTheSeal) {
     EXPECT_NEAR(PxToMm(ink.x1 - ink.x0 + 1, kDpi), 30 * 0.96, 0.8);
 }
 
+// What stamping adds a page beyond the one shared seal form, whether the
+// pages have resources of their own, share one dictionary, or inherit it
+// from the page tree; pages that shared resources still share them.
+struct SharingCase {
+    const char* name;
+    std::function<void(QPDF&)> arrange;
+    bool shared;
+};
+void PrintTo(const SharingCase& c, std::ostream* os) { *os << c.name; }
+
+class StampBytesPerPage : public testing::TestWithParam<SharingCase> {};
+
+TEST_P(StampBytesPerPage, AtMost200) {
+    const int pages = 40;
+    Bytes doc = EditPdf(MakeTextPdf(pages), GetParam().arrange);
+    TStampJob one{{{1, 150, 240, 0}}, {}}, all;
+    for (int n = 1; n <= pages; ++n) all.placements.push_back({n, 150, 240, 0});
+    Bytes once = StampPdf(doc, "doc", MakeSealPdf(), one), every = StampPdf(doc, "doc", MakeSealPdf(), all);
+    const double perPage = (double(every.size()) - double(once.size())) / (pages - 1);
+    EXPECT_LE(perPage, 200) << "bytes a stamped page";
+    RecordProperty("bytes_per_page", std::to_string(perPage));
+
+    TempDir dir;
+    const std::string out = dir.Path("out.pdf");
+    WriteBytes(out, every);
+    std::string log;
+    EXPECT_EQ(RunTool("qpdf --check '" + out + "'", &log), 0) << log;
+    for (int n : {1, pages}) {
+        EXPECT_GT(Ink(RenderPage(out, n, 50)).count, 100) << "page " << n;
+        EXPECT_NE(PageText(out, n).find("Contract page " + std::to_string(n) + " of"), std::string::npos) << n;
+    }
+    QPDF q;
+    q.processMemoryFile("out", reinterpret_cast<const char*>(every.data()), every.size());
+    std::set<QPDFObjGen> resources;
+    for (auto& page : q.getAllPages()) {
+        QPDFObjectHandle res = QPDFPageObjectHelper(page).getAttribute("/Resources", false);
+        resources.insert(res.isIndirect() ? res.getObjGen() : QPDFObjGen());
+    }
+    if (GetParam().shared) EXPECT_EQ(resources.size(), 1u);
+}
+
+void ShareResources(QPDF& q, bool inherit) {
+    auto pages = q.getAllPages();
+    QPDFObjectHandle res = pages[0].getKey("/Resources");
+    if (!res.isIndirect()) res = q.makeIndirectObject(res);
+    for (auto& p : pages) {
+        if (inherit) p.removeKey("/Resources");
+        else p.replaceKey("/Resources", res);
+    }
+    if (inherit) q.getRoot().getKey("/Pages").replaceKey("/Resources", res);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, StampBytesPerPage,
+    testing::Values(SharingCase{"ownResources", [](QPDF&) {}, false},
+                    SharingCase{"oneSharedDictionary", [](QPDF& q) { ShareResources(q, false); }, true},
+                    SharingCase{"inheritedFromThePageTree", [](QPDF& q) { ShareResources(q, true); }, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Content that leaves the graphics state stack unbalanced: the seal is
 // still drawn in the page's default space, at its place and size, and the
 // page looks as it did everywhere else.
