@@ -2,7 +2,8 @@
 // page, and across all right edges; qpdf's own page overlay (the same
 // seal page laid over every page, through QPDFJob in this process) runs
 // beside it as the rival. Counters: the output's size and its growth over
-// the input, in bytes, and the growth a stamped page.
+// the input, in bytes, and the growth a stamped page (for stamping every
+// page, also beyond the shared seal form).
 #include <benchmark/benchmark.h>
 
 #include "BenchMain.h"
@@ -49,6 +50,10 @@ void BM_Stamp_EveryPage_100(benchmark::State& state) {
     std::size_t size = 0;
     for (auto _ : state) size = StampPdf(f.doc, "contract", f.seal, job).size();
     Report(state, f.doc, size, 100);
+    // Beyond the seal's form, which the first stamped page brings: what
+    // each further page adds.
+    const double once = static_cast<double>(StampPdf(f.doc, "contract", f.seal, {{{1, 150, 240, 0}}, {}}).size());
+    state.counters["beyond_form_per_page"] = (static_cast<double>(size) - once) / 99;
 }
 BENCHMARK(BM_Stamp_EveryPage_100)->Unit(benchmark::kMillisecond);
 

@@ -31,6 +31,7 @@ const char* const kHelp =
     "  --across               the cross-page seal: one strip a page at the right edge\n"
     "  --pages A-B            pages of the cross-page seal (default: all); -1 is the last\n"
     "  --at-y Y               the cross-page seal's centre, mm from the top\n"
+    "  --group N              at most N pages share one cross-page seal (default 6)\n"
     "  -o, --output OUT.pdf   the stamped document\n"
     "  --in-place             replace IN.pdf itself (atomically) instead of -o\n"
     "Each --page starts a seal; the --at and --rotate after it are its own.\n"
@@ -53,6 +54,7 @@ struct StampCall {
     std::vector<Placement> placements;
     std::string pagesText;
     std::optional<double> atY;
+    std::optional<int> group;
 
     Placement& Current() {
         if (placements.empty()) placements.emplace_back();
@@ -111,9 +113,10 @@ int Stamp(StampCall& c) {
         TAcrossPlacement a;
         a.yMm = *c.atY;
         if (!c.pagesText.empty()) std::tie(a.firstPage, a.lastPage) = PageRange(c.pagesText);
+        a.group = c.group.value_or(0);
         job.across.push_back(a);
-    } else if (c.atY || !c.pagesText.empty()) {
-        throw cli::UsageError(std::string(c.atY ? "--at-y" : "--pages") + " belongs to --across");
+    } else if (c.atY || !c.pagesText.empty() || c.group) {
+        throw cli::UsageError(std::string(c.atY ? "--at-y" : c.group ? "--group" : "--pages") + " belongs to --across");
     }
     if (job.placements.empty() && job.across.empty())
         throw cli::UsageError("nowhere to stamp: give --page N --at X,Y, or --across --at-y Y");
@@ -121,7 +124,9 @@ int Stamp(StampCall& c) {
     const TSealDesign design = cli::DesignFromOptions(c.preset, c.designFile, c.sets);
     const TSealFile seal = MakeSealFile(design, TSealVectorFormat::Pdf);
     for (const std::string& w : seal.Warnings) std::cerr << "sigilcraft-cli: warning: " << w << "\n";
-    StampPdfFile(in, out, seal.Bytes, job, c.inPlace);
+    std::vector<std::string> warnings;
+    StampPdfFile(in, out, seal.Bytes, job, c.inPlace, &warnings);
+    for (const std::string& w : warnings) std::cerr << "sigilcraft-cli: warning: " << w << "\n";
     return 0;
 }
 
@@ -150,6 +155,12 @@ cli::Action DefineStamp(CLI::App& parser) {
     add("--rotate", [&c](const std::string& v) { c.Current().rotate = Number("--rotate", v); });
     add("--pages", [&c](const std::string& v) { c.pagesText = v; });
     add("--at-y", [&c](const std::string& v) { c.atY = Number("--at-y", v); });
+    add("--group", [&c](const std::string& v) {
+        int n = 0;
+        if (!TryStrToInt(v, n) || n < 2)
+            throw cli::UsageError("--group: '" + v + "' is not a number of pages of two or more");
+        c.group = n;
+    });
     parser.add_flag("--across", c.across);
     parser.add_flag("--in-place", c.inPlace);
     parser.add_option("file", c.files);
@@ -160,6 +171,6 @@ cli::Action DefineStamp(CLI::App& parser) {
 
 SIGIL_CLI_COMMAND("stamp",
                   "stamp IN.pdf [--preset NAME | --design FILE.json] (--page N --at X,Y [--rotate DEG] ... | "
-                  "--across [--pages A-B] --at-y Y) (-o OUT.pdf | --in-place)",
+                  "--across [--pages A-B] [--group N] --at-y Y) (-o OUT.pdf | --in-place)",
                   "Put a seal on pages of a PDF as vectors, or the cross-page seal over their right edges.", kHelp,
                   DefineStamp);

@@ -36,6 +36,10 @@ struct TPageView {
     TAffine DisplayToUser() const;
 };
 
+// A number as PDF content writes it: fixed notation, twelve significant
+// digits at any magnitude, no trailing zeros.
+std::string PdfNumber(double v);
+
 // Millimetres to points.
 inline double MmToPt(double mm) { return mm * 72.0 / 25.4; }
 inline double PtToMm(double pt) { return pt * 25.4 / 72.0; }

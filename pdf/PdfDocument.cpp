@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cerrno>
 #include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDFExc.hh>
@@ -46,6 +51,50 @@ bool ReadBox(QPDFObjectHandle h, TPdfBox& box) {
 }
 
 }  // namespace
+
+std::vector<std::uint8_t> ReadPdfFile(const std::string& name) {
+    // Non-blocking, so that a FIFO fails the regular-file check rather
+    // than waiting for a writer.
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) throw EFOpenError(PlatformMsg::OpenFile(name), PlatformMsg::SystemReason(errno));
+    struct TCloser {
+        int fd;
+        ~TCloser() { ::close(fd); }
+    } closer{fd};
+    struct stat st;
+    if (::fstat(fd, &st) != 0) throw EFOpenError(PlatformMsg::OpenFile(name), PlatformMsg::SystemReason(errno));
+    if (!S_ISREG(st.st_mode)) throw EPdfError(K::NotPdf, name + " is not a PDF file (not a regular file)");
+    auto readSome = [&](std::vector<std::uint8_t>& into, std::size_t want) {
+        std::size_t got = into.size();
+        into.resize(got + want);
+        while (want) {
+            const ssize_t n = ::read(fd, into.data() + got, want);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) throw EReadError(PlatformMsg::ReadError, PlatformMsg::SystemReason(errno));
+            if (n == 0) break;
+            got += static_cast<std::size_t>(n), want -= static_cast<std::size_t>(n);
+        }
+        into.resize(got);
+        return want == 0;
+    };
+    // The header first: a large file that is no PDF is refused before a
+    // byte more of it is read.
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(static_cast<std::size_t>(std::max<off_t>(st.st_size, 1024)));
+    if (readSome(bytes, 1024) && !HasPdfHeader(bytes)) throw EPdfError(K::NotPdf, name + " is not a PDF file");
+    if (bytes.size() == 1024) {
+        // The rest: the size fstat gave, then whatever the file grew by.
+        bool more = st.st_size <= 1024 || readSome(bytes, static_cast<std::size_t>(st.st_size) - 1024);
+        std::vector<std::uint8_t> tail;
+        while (more) {
+            tail.clear();
+            more = readSome(tail, 1 << 16);
+            bytes.insert(bytes.end(), tail.begin(), tail.end());
+        }
+    }
+    if (!HasPdfHeader(bytes)) throw EPdfError(K::NotPdf, name + " is not a PDF file");
+    return bytes;
+}
 
 std::shared_ptr<QPDF> OpenPdf(const std::vector<std::uint8_t>& bytes, const std::string& name) {
     if (!HasPdfHeader(bytes)) throw EPdfError(K::NotPdf, name + " is not a PDF file");

@@ -12,6 +12,11 @@
 #include "pdf/PageGeometry.h"
 #include "pdf/PdfError.h"
 
+// The file's bytes, its header checked before the rest is read. Raises
+// EPdfError (NotPdf) for a file without a PDF header or that is no regular
+// file, EFOpenError or EReadError when it cannot be read.
+std::vector<std::uint8_t> ReadPdfFile(const std::string& name);
+
 // Reads the document and every page's geometry, or raises EPdfError (kind
 // NotPdf, Encrypted or Damaged). The bytes must outlive the QPDF.
 std::shared_ptr<QPDF> OpenPdf(const std::vector<std::uint8_t>& bytes, const std::string& name);

@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <set>
 
 #include <qpdf/Pl_Buffer.hh>
+#include <qpdf/Pl_Discard.hh>
 #include <qpdf/Pl_Flate.hh>
 #include <qpdf/QPDFMatrix.hh>
 
@@ -57,18 +59,63 @@ QPDFObjectHandle OwnDict(QPDFObjectHandle parent, const std::string& key) {
     return d;
 }
 
-QPDFObjectHandle OwnResources(QPDFPageObjectHelper& page) {
-    QPDFObjectHandle res = page.getAttribute("/Resources", true);
-    QPDFObjectHandle dict = page.getObjectHandle();
-    if (!res.isDictionary()) {
-        res = QPDFObjectHandle::newDictionary();
-        dict.replaceKey("/Resources", res);
-    } else if (res.isIndirect()) {
-        res = res.shallowCopy();
-        dict.replaceKey("/Resources", res);
+// Where the seal's form and ink state are named in a stamped page's
+// resources. Pages that share one resources dictionary keep sharing one:
+// when every page using it is stamped, the entries go into it; otherwise
+// the stamped pages share one copy. The other pages' resources stay as
+// they were.
+class TSealResources {
+public:
+    struct TNames {
+        std::string form, gs;
+    };
+
+    TSealResources(std::vector<QPDFPageObjectHelper>& pages, const std::set<int>& stamped, QPDFObjectHandle form)
+        : pages_(pages), form_(form) {
+        for (int i = 0; i < int(pages.size()); ++i) {
+            QPDFObjectHandle res = pages[i].getAttribute("/Resources", false);
+            if (!res.isIndirect()) continue;
+            ++users_[res.getObjGen()];
+            if (stamped.count(i + 1)) ++stampedUsers_[res.getObjGen()];
+        }
     }
-    return res;
-}
+
+    // 1-based page.
+    TNames For(QPDF& pdf, int n) {
+        QPDFObjectHandle dict = pages_[n - 1].getObjectHandle();
+        QPDFObjectHandle res = pages_[n - 1].getAttribute("/Resources", false);
+        if (res.isIndirect() && res.isDictionary()) {
+            const QPDFObjGen og = res.getObjGen();
+            auto done = done_.find(og);
+            if (done == done_.end()) {
+                QPDFObjectHandle target =
+                    users_[og] == stampedUsers_[og] ? res : pdf.makeIndirectObject(res.shallowCopy());
+                done = done_.emplace(og, std::make_pair(target, Add(target))).first;
+            }
+            if (done->second.first.getObjGen() != og) dict.replaceKey("/Resources", done->second.first);
+            return done->second.second;
+        }
+        if (!res.isDictionary() || !dict.hasKey("/Resources")) {
+            // None, or a direct one inherited from the page tree: the page's own copy.
+            res = res.isDictionary() ? res.shallowCopy() : QPDFObjectHandle::newDictionary();
+            dict.replaceKey("/Resources", res);
+        }
+        return Add(res);
+    }
+
+private:
+    TNames Add(QPDFObjectHandle res) {
+        int suffix = 1;
+        TNames names{res.getUniqueResourceName("/Seal", suffix), {}};
+        OwnDict(res, "/XObject").replaceKey(names.form, form_);
+        return names;
+    }
+
+    std::vector<QPDFPageObjectHelper>& pages_;
+    QPDFObjectHandle form_;
+    std::map<QPDFObjGen, int> users_, stampedUsers_;
+    std::map<QPDFObjGen, std::pair<QPDFObjectHandle, TNames>> done_;
+};
 
 // Form space (points, y up, seal centre at the box's centre) to displayed
 // points (y down), centred at (x, y) points and turned clockwise.
@@ -80,26 +127,68 @@ TAffine PlaceSeal(const TPdfBox& bbox, double xPt, double yPt, double rotateDeg)
         .Then(TAffine::Translate(xPt, yPt));
 }
 
-std::string Num(double v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.4f", std::fabs(v) < 5e-5 ? 0.0 : v);
-    return buf;
+std::string Num(double v) { return PdfNumber(v); }
+
+// How the page's content leaves the graphics state stack: Qs with no q
+// to restore (readers skip them) and qs never restored.
+struct TStackBalance {
+    int unmatched = 0, open = 0;
+};
+
+class TStackCounter : public QPDFObjectHandle::TokenFilter {
+public:
+    void handleToken(const QPDFTokenizer::Token& token) override {
+        if (token.getType() != QPDFTokenizer::tt_word) return;
+        const std::string& v = token.getValue();
+        if (v == "q") {
+            ++balance.open;
+        } else if (v == "Q") {
+            if (balance.open) --balance.open;
+            else ++balance.unmatched;
+        }
+    }
+    TStackBalance balance;
+};
+
+TStackBalance StackBalance(QPDFPageObjectHelper& page) {
+    TStackCounter counter;
+    Pl_Discard sink;
+    page.filterContents(&counter, &sink);
+    return counter.balance;
 }
 
-void DrawOnPage(QPDF& pdf, QPDFPageObjectHelper& page, const TPageView& view, const TSealForm& seal,
-                QPDFObjectHandle multiply, const std::vector<TDraw>& draws) {
-    QPDFObjectHandle res = OwnResources(page);
-    int suffix = 1;
-    std::string formName = res.getUniqueResourceName("/Seal", suffix);
-    std::string gsName = res.getUniqueResourceName("/SealInk", suffix);
-    OwnDict(res, "/XObject").replaceKey(formName, seal.form);
-    OwnDict(res, "/ExtGState").replaceKey(gsName, multiply);
+// A content stream of the seal's own, compressed where that makes it
+// smaller (a single placement's few operators are not).
+QPDFObjectHandle SealContent(QPDF& pdf, const std::string& text) {
+    QPDFObjectHandle stream = pdf.newStream(text);
+    Pl_Buffer out("seal content");
+    Pl_Flate flate("seal content deflate", &out, Pl_Flate::a_deflate);
+    flate.write(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    flate.finish();
+    auto z = out.getBufferSharedPointer();
+    // "/Filter /FlateDecode" costs 20 bytes in the stream's dictionary.
+    if (z->getSize() + 20 < text.size())
+        stream.replaceStreamData(z, QPDFObjectHandle::newName("/FlateDecode"), QPDFObjectHandle::newNull());
+    return stream;
+}
 
-    std::string content = "\nQ\n" + SealDrawing(view, draws, formName, gsName);
-    // The page's own content may leave its graphics state changed; ours
-    // starts from the page's initial state.
-    page.addPageContents(pdf.newStream("q\n"), true);
-    page.addPageContents(pdf.newStream(content), false);
+void DrawOnPage(QPDF& pdf, QPDFPageObjectHelper& page, const TPageView& view, const TSealResources::TNames& names,
+                std::map<int, QPDFObjectHandle>& openers, const std::vector<TDraw>& draws) {
+    // The seal is drawn in the page's default space whatever its content
+    // leaves on the stack: one q more than its stray Qs can take off
+    // before it, and a Q for every q it leaves open after it. The opening
+    // qs are one stream shared by every page that needs as many.
+    const TStackBalance balance = StackBalance(page);
+    QPDFObjectHandle& opener = openers[balance.unmatched];
+    if (!opener.isInitialized()) {
+        std::string qs;
+        for (int i = 0; i <= balance.unmatched; ++i) qs += "q\n";
+        opener = pdf.newStream(qs);
+    }
+    std::string after = "\n";
+    for (int i = 0; i <= balance.open; ++i) after += "Q\n";
+    page.addPageContents(opener, true);
+    page.addPageContents(SealContent(pdf, after + SealDrawing(view, draws, names.form, names.gs)), false);
 }
 
 // A full rewrite moves every byte a signature covers.
@@ -122,7 +211,7 @@ int ResolvePage(int page, int count) {
     return 0;
 }
 
-TSealForm ImportSeal(QPDF& target, const std::vector<std::uint8_t>& sealPdf) {
+TSealForm ImportSeal(QPDF& target, const std::vector<std::uint8_t>& sealPdf, bool multiply) {
     std::shared_ptr<QPDF> seal;
     try {
         seal = OpenPdf(sealPdf, "the seal");
@@ -133,6 +222,21 @@ TSealForm ImportSeal(QPDF& target, const std::vector<std::uint8_t>& sealPdf) {
     // The source goes away when we return; its streams are copied now.
     seal->setImmediateCopyFrom(true);
     QPDFObjectHandle form = page.getFormXObjectForPage(true);
+    if (multiply) {
+        // The form sets its own blend mode, so that the pages drawing it
+        // need no graphics state of their own for it.
+        QPDFObjectHandle res = form.getDict().getKey("/Resources");
+        res = res.isDictionary() ? res.shallowCopy() : QPDFObjectHandle::newDictionary();
+        int suffix = 1;
+        const std::string name = res.getUniqueResourceName("/SealInk", suffix);
+        OwnDict(res, "/ExtGState").replaceKey(name, QPDFObjectHandle::parse("<< /Type /ExtGState /BM /Multiply >>"));
+        form.getDict().replaceKey("/Resources", res);
+        auto data = form.getStreamData(qpdf_dl_all);
+        std::string text = "q " + name + " gs\n";
+        text.append(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+        text += "\nQ\n";
+        form.replaceStreamData(text, QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
+    }
     Deflate(form);
     TSealForm out;
     out.form = target.copyForeignObject(form);
@@ -157,18 +261,24 @@ TDraw PlaceOnPage(const TStampPlacement& p, const std::vector<TPageView>& views,
     if (!(p.xMm >= 0 && p.xMm <= wMm && p.yMm >= 0 && p.yMm <= hMm))
         throw EPdfError(K::OffPage, "the seal's centre " + Mm(p.xMm) + "," + Mm(p.yMm) + " mm is off page " +
                                         std::to_string(page) + ", which is " + Mm(wMm) + " x " + Mm(hMm) + " mm");
-    return {PlaceSeal(seal.bbox, MmToPt(p.xMm), MmToPt(p.yMm), p.rotateDeg)};
+    if (!std::isfinite(p.rotateDeg))
+        throw EPdfError(K::OffPage, "the seal's turn on page " + std::to_string(page) + " is not a number of degrees");
+    return {PlaceSeal(seal.bbox, MmToPt(p.xMm), MmToPt(p.yMm), std::fmod(p.rotateDeg, 360.0))};
 }
 
 std::string SealDrawing(const TPageView& view, const std::vector<TDraw>& draws, const std::string& formName,
                         const std::string& gsName) {
     std::string content;
     for (const TDraw& d : draws) {
-        content += "q " + gsName + " gs " + view.DisplayToUser().ToCm() + "\n";
-        if (d.clip)
-            content += Num(d.cx0) + " " + Num(d.cy0) + " " + Num(d.cx1 - d.cx0) + " " + Num(d.cy1 - d.cy0) +
-                       " re W n\n";
-        content += d.place.ToCm() + " " + formName + " Do Q\n";
+        content += gsName.empty() ? "q " : "q " + gsName + " gs ";
+        if (d.clip) {
+            // The clip is a rectangle in displayed points.
+            content += view.DisplayToUser().ToCm() + "\n" + Num(d.cx0) + " " + Num(d.cy0) + " " +
+                       Num(d.cx1 - d.cx0) + " " + Num(d.cy1 - d.cy0) + " re W n\n" + d.place.ToCm();
+        } else {
+            content += d.place.Then(view.DisplayToUser()).ToCm();
+        }
+        content += " " + formName + " Do Q\n";
     }
     return content;
 }
@@ -189,8 +299,35 @@ std::vector<TPdfPageSize> ReadPdfPages(const std::vector<std::uint8_t>& bytes, c
     return sizes;
 }
 
+std::vector<TPdfPageSize> ReadStampablePdf(const std::string& file) {
+    const std::vector<std::uint8_t> bytes = ReadPdfFile(file);
+    auto pdf = OpenPdf(bytes, file);
+    RefuseSigned(*pdf, file);
+    std::vector<TPdfPageSize> sizes;
+    int n = 0;
+    for (auto& h : pdf->getAllPages()) {
+        QPDFPageObjectHelper page(h);
+        TPageView v = PageViewOf(page, file, ++n);
+        sizes.push_back({PtToMm(v.WidthPt()), PtToMm(v.HeightPt())});
+    }
+    return sizes;
+}
+
+std::vector<int> AcrossGroups(int pages, int group) {
+    if (group <= 0) group = kAcrossGroup;
+    group = std::max(group, 2);
+    if (pages <= group) return {pages};
+    int count = (pages + group - 1) / group;
+    // With groups of two, an odd page joins a group rather than stand alone.
+    if (pages / count < 2) count = pages / 2;
+    std::vector<int> sizes;
+    for (int i = 0; i < count; ++i) sizes.push_back(pages / count + (i < pages % count ? 1 : 0));
+    return sizes;
+}
+
 std::vector<std::uint8_t> StampPdf(const std::vector<std::uint8_t>& bytes, const std::string& name,
-                                   const std::vector<std::uint8_t>& sealPdf, const TStampJob& job) {
+                                   const std::vector<std::uint8_t>& sealPdf, const TStampJob& job,
+                                   std::vector<std::string>* warnings) {
     auto pdf = OpenPdf(bytes, name);
     RefuseSigned(*pdf, name);
     std::vector<QPDFPageObjectHelper> pages;
@@ -199,7 +336,7 @@ std::vector<std::uint8_t> StampPdf(const std::vector<std::uint8_t>& bytes, const
     std::vector<TPageView> views;
     for (int i = 0; i < count; ++i) views.push_back(PageViewOf(pages[i], name, i + 1));
 
-    TSealForm seal = ImportSeal(*pdf, sealPdf);
+    TSealForm seal = ImportSeal(*pdf, sealPdf, true);
     const double sealW = seal.bbox.urx - seal.bbox.llx, sealH = seal.bbox.ury - seal.bbox.lly;
 
     // Every placement is checked before anything is drawn.
@@ -218,42 +355,52 @@ std::vector<std::uint8_t> StampPdf(const std::vector<std::uint8_t>& bytes, const
             throw EPdfError(K::NoSuchPage, "a cross-page seal needs at least two pages; pages " +
                                                std::to_string(first) + "-" + std::to_string(last) + " are " +
                                                std::to_string(std::max(0, last - first + 1)));
-        const int strips = last - first + 1;
-        const double stripW = sealW / strips;
-        for (int k = 0; k < strips; ++k) {
-            int n = first + k;
-            const TPageView& v = views[n - 1];
-            double w = v.WidthPt(), y = MmToPt(a.yMm);
-            if (!(a.yMm >= 0 && y <= v.HeightPt()))
-                throw EPdfError(K::OffPage, "the seal's centre " + Mm(a.yMm) + " mm from the top is off page " +
-                                                std::to_string(n) + ", which is " + Mm(PtToMm(v.HeightPt())) +
-                                                " mm high");
-            // Strip k spans the seal's [k, k+1) stripW; its right end meets
-            // the page's right edge.
-            double centreX = w - (k + 1) * stripW + sealW / 2;
-            TDraw d{PlaceSeal(seal.bbox, centreX, y, 0)};
-            d.clip = true;
-            d.cx0 = w - stripW, d.cx1 = w;
-            d.cy0 = y - sealH / 2, d.cy1 = y + sealH / 2;
-            draws[n].push_back(d);
+        if (a.group == 1)
+            throw EPdfError(K::NoSuchPage, "a cross-page seal needs at least two pages a group");
+        int start = first;
+        for (int strips : AcrossGroups(last - first + 1, a.group)) {
+            const double stripW = sealW / strips;
+            if (warnings && PtToMm(stripW) < kNarrowStripMm)
+                warnings->push_back("the cross-page seal over pages " + std::to_string(start) + "-" +
+                                    std::to_string(start + strips - 1) + " is cut into strips " + Mm(PtToMm(stripW)) +
+                                    " mm wide, hard to match up again; give fewer pages a group (--group)");
+            for (int k = 0; k < strips; ++k) {
+                int n = start + k;
+                const TPageView& v = views[n - 1];
+                double w = v.WidthPt(), y = MmToPt(a.yMm);
+                if (!(a.yMm >= 0 && y <= v.HeightPt()))
+                    throw EPdfError(K::OffPage, "the seal's centre " + Mm(a.yMm) + " mm from the top is off page " +
+                                                    std::to_string(n) + ", which is " + Mm(PtToMm(v.HeightPt())) +
+                                                    " mm high");
+                // Strip k spans the seal's [k, k+1) stripW; its right end meets
+                // the page's right edge.
+                double centreX = w - (k + 1) * stripW + sealW / 2;
+                TDraw d{PlaceSeal(seal.bbox, centreX, y, 0)};
+                d.clip = true;
+                d.cx0 = w - stripW, d.cx1 = w;
+                d.cy0 = y - sealH / 2, d.cy1 = y + sealH / 2;
+                draws[n].push_back(d);
+            }
+            start += strips;
         }
     }
 
-    QPDFObjectHandle multiply = MultiplyState(*pdf);
-    for (auto& [n, list] : draws) DrawOnPage(*pdf, pages[n - 1], views[n - 1], seal, multiply, list);
+    std::set<int> stamped;
+    for (const auto& [n, list] : draws) stamped.insert(n);
+    TSealResources resources(pages, stamped, seal.form);
+    std::map<int, QPDFObjectHandle> openers;
+    for (auto& [n, list] : draws) DrawOnPage(*pdf, pages[n - 1], views[n - 1], resources.For(*pdf, n), openers, list);
     return WritePdf(*pdf, name);
 }
 
 void StampPdfFile(const std::string& inName, const std::string& outName, const std::vector<std::uint8_t>& sealPdf,
-                  const TStampJob& job, bool inPlace) {
+                  const TStampJob& job, bool inPlace, std::vector<std::string>* warnings) {
     namespace fs = std::filesystem;
     std::error_code ec;
     bool same = fs::exists(outName, ec) && fs::equivalent(inName, outName, ec);
     if (same && !inPlace)
         throw EPdfError(K::SameFile, "the output " + outName + " is the input; give --in-place to replace it");
-    TMemoryStream in;
-    in.LoadFromFile(inName);
-    std::vector<std::uint8_t> out = StampPdf(in.Bytes(), inName, sealPdf, job);
+    std::vector<std::uint8_t> out = StampPdf(ReadPdfFile(inName), inName, sealPdf, job, warnings);
     // Replace the target itself, not a link to it.
     std::string target = same ? fs::canonical(inName).string() : outName;
     WriteFileAtomically(target, out.data(), static_cast<std::int64_t>(out.size()));

@@ -26,11 +26,24 @@ struct TStampPlacement {
 // lastPage means the last page). Strip k, from the left, sits on the k-th
 // page of the range against its right edge, the seal's centre yMm from the
 // top, so that the fanned-out pages show the whole seal.
+//
+// Over many pages the strips would be too thin to see, so the pages are
+// grouped, each group with a whole seal cut into its strips: at most
+// `group` pages a group (0: kAcrossGroup), as evenly as they divide.
 struct TAcrossPlacement {
     int firstPage = 1;
     int lastPage = 0;
     double yMm = 0;
+    int group = 0;
 };
+
+inline constexpr int kAcrossGroup = 6;
+// A strip narrower than this is hard to match up again, and is warned of.
+inline constexpr double kNarrowStripMm = 5;
+
+// The sizes of the groups `pages` pages fall into, in page order: at most
+// `group` each (0: kAcrossGroup), none of a single page.
+std::vector<int> AcrossGroups(int pages, int group);
 
 struct TStampJob {
     std::vector<TStampPlacement> placements;
@@ -47,14 +60,22 @@ struct TPdfPageSize {
 // returns its page sizes. Raises EPdfError; name is used in the messages.
 std::vector<TPdfPageSize> ReadPdfPages(const std::vector<std::uint8_t>& pdf, const std::string& name);
 
+// The same for a file, read as stamping reads it, and refusing what
+// stamping refuses (a signed document too), so that a preview never shows
+// what cannot be stamped. Raises EPdfError, EFOpenError or EReadError.
+std::vector<TPdfPageSize> ReadStampablePdf(const std::string& file);
+
 // The stamped document. Raises EPdfError for a document or seal that cannot
 // be read, a signed document (stamping rewrites the file, which would break
 // its signatures; kind Signed, naming them) and for a placement off its
 // page; nothing is half done.
+// Warnings (a strip too narrow) go to warnings when given.
 std::vector<std::uint8_t> StampPdf(const std::vector<std::uint8_t>& pdf, const std::string& name,
-                                   const std::vector<std::uint8_t>& sealPdf, const TStampJob& job);
+                                   const std::vector<std::uint8_t>& sealPdf, const TStampJob& job,
+                                   std::vector<std::string>* warnings = nullptr);
 
 // File to file. outName may name inName only when inPlace is set; the output
 // replaces its target atomically, so a failure leaves it as it was.
 void StampPdfFile(const std::string& inName, const std::string& outName,
-                  const std::vector<std::uint8_t>& sealPdf, const TStampJob& job, bool inPlace);
+                  const std::vector<std::uint8_t>& sealPdf, const TStampJob& job, bool inPlace,
+                  std::vector<std::string>* warnings = nullptr);

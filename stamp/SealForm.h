@@ -17,8 +17,9 @@ struct TSealForm {
     TPdfBox bbox;  // in the form's own space, points
 };
 
-// Imports the seal PDF's first page; raises EPdfError (BadSeal).
-TSealForm ImportSeal(QPDF& target, const std::vector<std::uint8_t>& sealPdf);
+// Imports the seal PDF's first page; raises EPdfError (BadSeal). With
+// multiply, the form draws its ink multiplying over what is under it.
+TSealForm ImportSeal(QPDF& target, const std::vector<std::uint8_t>& sealPdf, bool multiply = false);
 
 // One drawing of the seal on a page, optionally clipped to a rectangle in
 // displayed points.
@@ -38,7 +39,7 @@ TDraw PlaceOnPage(const TStampPlacement& p, const std::vector<TPageView>& views,
                   const std::string& name, int& page);
 
 // Content operators drawing the seal form (resource formName) through the
-// multiply graphics state (gsName) at each draw, in the user space of a
+// multiply graphics state (gsName; none when empty) at each draw, in the user space of a
 // page shown as view; each draw is wrapped in q/Q.
 std::string SealDrawing(const TPageView& view, const std::vector<TDraw>& draws, const std::string& formName,
                         const std::string& gsName);

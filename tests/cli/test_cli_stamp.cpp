@@ -79,12 +79,73 @@ INSTANTIATE_TEST_SUITE_P(
         CliCase{"atYAlone", "--at-y 50 -o DIR/out.pdf", 2, "--at-y belongs to --across"},
         CliCase{"acrossNoY", "--across -o DIR/out.pdf", 2, "--across needs --at-y Y"},
         CliCase{"badRange", "--across --pages 2 --at-y 9 -o DIR/out.pdf", 2, "--pages takes A-B"},
+        CliCase{"groupOfOne", "--across --group 1 --at-y 9 -o DIR/out.pdf", 2,
+                "--group: '1' is not a number of pages of two or more"},
+        CliCase{"groupAlone", "--page 1 --at 9,9 --group 3 -o DIR/out.pdf", 2, "--group belongs to --across"},
         CliCase{"bothSources", "--preset contract --design x.json --at 1,1 -o DIR/out.pdf", 2,
                 "give --preset or --design, not both"},
         CliCase{"overItself", "--at 50,50 -o DIR/doc.pdf", 1, "is the input; give --in-place to replace it"},
         CliCase{"noSuchPage", "--page 4 --at 50,50 -o DIR/out.pdf", 1, "has no page 4; it has 3 pages"},
         CliCase{"offPage", "--at 500,50 -o DIR/out.pdf", 1, "is off page 1"},
         CliCase{"noSuchPreset", "--preset nothing --at 50,50 -o DIR/out.pdf", 1, "nothing"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The seal PDF, and a page stamped with it, embedded as a picture by a
+// program that carries only referenced resources: poppler and Ghostscript
+// (stopping at any error) draw them without a complaint, and every inked
+// pixel is the seal's red, none black.
+struct PlacedCase {
+    const char* name;
+    const char* make;  // the sigilcraft-cli call writing DIR/placed-src.pdf
+};
+void PrintTo(const PlacedCase& c, std::ostream* os) { *os << c.name; }
+
+class CliPlacedElsewhere : public CliStamp, public testing::WithParamInterface<PlacedCase> {};
+
+TEST_P(CliPlacedElsewhere, RendersRedUnderPopplerAndGhostscript) {
+    std::string make = GetParam().make;
+    for (std::string::size_type at; (at = make.find("DIR/")) != std::string::npos;) make.replace(at, 4, dir_.string() + "/");
+    WriteBytes(Path("blank.pdf"), EditPdf(MakeTextPdf(1, 80, 80), [](QPDF& q) {
+        QPDFObjectHandle page = q.getAllPages()[0];
+        page.replaceKey("/Contents", q.newStream(std::string()));
+    }));
+    ASSERT_EQ(Run(make), 0) << err_;
+    const std::string placed = Path("placed.pdf");
+    WriteBytes(placed, PlaceAsFormKeepingReferencesOnly(ReadBytes(Path("placed-src.pdf"))));
+
+    std::string log;
+    const std::string popplerPng = Path("poppler"), gsPng = Path("gs.png");
+    EXPECT_EQ(RunTool("pdftoppm -r 150 -png -singlefile '" + placed + "' '" + popplerPng + "'", &log), 0);
+    EXPECT_EQ(log, "") << "poppler";
+    EXPECT_EQ(RunTool("gs -q -dBATCH -dNOPAUSE -dSAFER -dPDFSTOPONERROR -sDEVICE=png16m -r150 -o '" + gsPng + "' '" +
+                          placed + "'",
+                      &log),
+              0);
+    EXPECT_EQ(log, "") << "Ghostscript";
+    for (const std::string& png : {popplerPng + ".png", gsPng}) {
+        QImage img(QString::fromStdString(png));
+        ASSERT_FALSE(img.isNull()) << png;
+        img = img.convertToFormat(QImage::Format_RGB32);
+        long inked = 0, notRed = 0, dark = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QRgb c = img.pixel(x, y);
+                if (std::max({qRed(c), qGreen(c), qBlue(c)}) < 100) ++dark;
+                if (std::min({qRed(c), qGreen(c), qBlue(c)}) >= 200) continue;
+                ++inked;
+                if (!(qRed(c) > qGreen(c) + 40 && qRed(c) > qBlue(c) + 40)) ++notRed;
+            }
+        EXPECT_GT(inked, 2000) << png;
+        EXPECT_EQ(notRed, 0) << png << ": " << inked << " inked";
+        EXPECT_EQ(dark, 0) << png;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, CliPlacedElsewhere,
+    testing::Values(PlacedCase{"sealPdf", "make --preset company -o DIR/placed-src.pdf"},
+                    PlacedCase{"agedSealPdf", "make --preset contract --set aged.strength=70 -o DIR/placed-src.pdf"},
+                    PlacedCase{"stampedPage", "stamp DIR/blank.pdf --preset company --at 40,40 -o DIR/placed-src.pdf"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CliStamp, NotAPdfNamesTheFile) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
@@ -175,3 +176,57 @@ inline InkStats Ink(const QImage& img) {
 }
 
 inline double PxToMm(double px, int dpi) { return px * 25.4 / dpi; }
+
+// Page 1 of src drawn as a form XObject on a page of a new document, the
+// way some programs embed a PDF picture (LibreOffice's export among them):
+// the content and box travel, and of the resources only the entries that
+// are references to objects; names given directly in a resource
+// dictionary are left behind.
+inline Bytes PlaceAsFormKeepingReferencesOnly(const Bytes& src, double marginPt = 20) {
+    QPDF in;
+    in.processMemoryFile("placed", reinterpret_cast<const char*>(src.data()), src.size());
+    QPDFPageObjectHelper page(in.getAllPages().front());
+    QPDF out;
+    out.emptyPDF();
+    auto box = page.getAttribute("/MediaBox", false).getArrayAsRectangle();
+    auto content = page.getObjectHandle().getKey("/Contents");
+    std::string data;
+    auto append = [&](QPDFObjectHandle s) {
+        auto b = s.getStreamData(qpdf_dl_all);
+        data.append(reinterpret_cast<const char*>(b->getBuffer()), b->getSize());
+        data += "\n";
+    };
+    if (content.isArray())
+        for (auto& s : content.getArrayAsVector()) append(s);
+    else
+        append(content);
+    QPDFObjectHandle form = out.newStream(data);
+    form.getDict().replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+    form.getDict().replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
+    form.getDict().replaceKey("/BBox", QPDFObjectHandle::newFromRectangle(box));
+    QPDFObjectHandle res = QPDFObjectHandle::newDictionary();
+    QPDFObjectHandle srcRes = page.getAttribute("/Resources", false);
+    for (auto& category : srcRes.getKeys()) {
+        QPDFObjectHandle from = srcRes.getKey(category), to = QPDFObjectHandle::newDictionary();
+        if (!from.isDictionary()) continue;
+        for (auto& key : from.getKeys())
+            if (from.getKey(key).isIndirect()) to.replaceKey(key, out.copyForeignObject(from.getKey(key)));
+        res.replaceKey(category, to);
+    }
+    form.getDict().replaceKey("/Resources", res);
+    const double w = box.urx - box.llx + 2 * marginPt, h = box.ury - box.lly + 2 * marginPt;
+    char cm[200];
+    std::snprintf(cm, sizeof cm, "q 1 0 0 1 %.4f %.4f cm /Placed Do Q\n", marginPt - box.llx, marginPt - box.lly);
+    QPDFObjectHandle newPage = out.makeIndirectObject(QPDFObjectHandle::parse(
+        "<< /Type /Page /MediaBox [0 0 " + std::to_string(w) + " " + std::to_string(h) + "] >>"));
+    newPage.replaceKey("/Contents", out.newStream(std::string(cm)));
+    QPDFObjectHandle pageRes = QPDFObjectHandle::parse("<< /XObject << >> >>");
+    pageRes.getKey("/XObject").replaceKey("/Placed", form);
+    newPage.replaceKey("/Resources", pageRes);
+    QPDFPageDocumentHelper(out).addPage(QPDFPageObjectHelper(newPage), false);
+    QPDFWriter wr(out);
+    wr.setOutputMemory();
+    wr.write();
+    auto b = wr.getBufferSharedPointer();
+    return Bytes(b->getBuffer(), b->getBuffer() + b->getSize());
+}

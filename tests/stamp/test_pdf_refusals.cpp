@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include "PdfTestUtil.h"
 #include "stamp/PdfStamp.h"
@@ -131,7 +135,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadJob{"acrossBackwards", {{}, {{2, 1, 100}}}, K::NoSuchPage,
                "a cross-page seal needs at least two pages; pages 2-1 are 0"},
         BadJob{"acrossOffPage", {{}, {{1, 2, 300}}}, K::OffPage,
-               "the seal's centre 300.0 mm from the top is off page 1, which is 297.0 mm high"}),
+               "the seal's centre 300.0 mm from the top is off page 1, which is 297.0 mm high"},
+        BadJob{"turnNotFinite", {{{1, 50, 50, std::numeric_limits<double>::infinity()}}, {}}, K::OffPage,
+               "the seal's turn on page 1 is not a number of degrees"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StampRefusesSeal, SealThatIsNoPdf) {
@@ -166,6 +172,46 @@ TEST(StampFile, OutputOverInputOnlyInPlace) {
     EXPECT_GT(Ink(RenderPage(in, 1, 50)).count, 100);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Dir()), {}), 2) << "a temporary file is left";
 }
+
+// Files that are no PDF are refused from their first bytes or their kind:
+// a gigabyte that is not a PDF is never read whole, and a FIFO does not
+// block.
+struct NotPdfFile {
+    const char* name;
+    std::function<void(const std::string&)> make;
+};
+void PrintTo(const NotPdfFile& c, std::ostream* os) { *os << c.name; }
+
+class StampFileRefuses : public testing::TestWithParam<NotPdfFile> {};
+
+TEST_P(StampFileRefuses, BeforeReadingIt) {
+    TempDir dir;
+    const std::string in = dir.Path("in.pdf"), out = dir.Path("out.pdf");
+    GetParam().make(in);
+    struct rusage before, after;
+    ::getrusage(RUSAGE_SELF, &before);
+    try {
+        StampPdfFile(in, out, MakeSealPdf(), {{{1, 50, 50, 0}}, {}}, false);
+        FAIL() << "stamped";
+    } catch (const EPdfError& e) {
+        EXPECT_EQ(e.Kind(), K::NotPdf) << e.what();
+        EXPECT_NE(e.Message().find(in + " is not a PDF file"), std::string::npos) << e.what();
+    }
+    ::getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "KiB more at the peak";
+    EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, StampFileRefuses,
+    testing::Values(NotPdfFile{"gigabyteGif",
+                               [](const std::string& f) {
+                                   WriteBytes(f, Bytes{'G', 'I', 'F', '8', '9', 'a'});
+                                   std::filesystem::resize_file(f, std::uintmax_t(1) << 30);  // sparse
+                               }},
+                    NotPdfFile{"fifo", [](const std::string& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }},
+                    NotPdfFile{"folder", [](const std::string& f) { std::filesystem::create_directory(f); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StampFile, UnwritableOutputLeavesNothing) {
     TempDir dir;

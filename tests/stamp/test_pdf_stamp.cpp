@@ -150,6 +150,122 @@ TEST(Stamp, PageStateDoesNotLeakIntoTheSeal) {
     EXPECT_NEAR(PxToMm(ink.x1 - ink.x0 + 1, kDpi), 30 * 0.96, 0.8);
 }
 
+// What stamping adds a page beyond the one shared seal form, whether the
+// pages have resources of their own, share one dictionary, or inherit it
+// from the page tree; pages that shared resources still share them.
+struct SharingCase {
+    const char* name;
+    std::function<void(QPDF&)> arrange;
+    bool shared;
+};
+void PrintTo(const SharingCase& c, std::ostream* os) { *os << c.name; }
+
+class StampBytesPerPage : public testing::TestWithParam<SharingCase> {};
+
+TEST_P(StampBytesPerPage, AtMost200) {
+    const int pages = 40;
+    Bytes doc = EditPdf(MakeTextPdf(pages), GetParam().arrange);
+    TStampJob one{{{1, 150, 240, 0}}, {}}, all;
+    for (int n = 1; n <= pages; ++n) all.placements.push_back({n, 150, 240, 0});
+    Bytes once = StampPdf(doc, "doc", MakeSealPdf(), one), every = StampPdf(doc, "doc", MakeSealPdf(), all);
+    const double perPage = (double(every.size()) - double(once.size())) / (pages - 1);
+    EXPECT_LE(perPage, 200) << "bytes a stamped page";
+    RecordProperty("bytes_per_page", std::to_string(perPage));
+
+    TempDir dir;
+    const std::string out = dir.Path("out.pdf");
+    WriteBytes(out, every);
+    std::string log;
+    EXPECT_EQ(RunTool("qpdf --check '" + out + "'", &log), 0) << log;
+    for (int n : {1, pages}) {
+        EXPECT_GT(Ink(RenderPage(out, n, 50)).count, 100) << "page " << n;
+        EXPECT_NE(PageText(out, n).find("Contract page " + std::to_string(n) + " of"), std::string::npos) << n;
+    }
+    QPDF q;
+    q.processMemoryFile("out", reinterpret_cast<const char*>(every.data()), every.size());
+    std::set<QPDFObjGen> resources;
+    for (auto& page : q.getAllPages()) {
+        QPDFObjectHandle res = QPDFPageObjectHelper(page).getAttribute("/Resources", false);
+        resources.insert(res.isIndirect() ? res.getObjGen() : QPDFObjGen());
+    }
+    if (GetParam().shared) EXPECT_EQ(resources.size(), 1u);
+}
+
+void ShareResources(QPDF& q, bool inherit) {
+    auto pages = q.getAllPages();
+    QPDFObjectHandle res = pages[0].getKey("/Resources");
+    if (!res.isIndirect()) res = q.makeIndirectObject(res);
+    for (auto& p : pages) {
+        if (inherit) p.removeKey("/Resources");
+        else p.replaceKey("/Resources", res);
+    }
+    if (inherit) q.getRoot().getKey("/Pages").replaceKey("/Resources", res);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, StampBytesPerPage,
+    testing::Values(SharingCase{"ownResources", [](QPDF&) {}, false},
+                    SharingCase{"oneSharedDictionary", [](QPDF& q) { ShareResources(q, false); }, true},
+                    SharingCase{"inheritedFromThePageTree", [](QPDF& q) { ShareResources(q, true); }, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Content that leaves the graphics state stack unbalanced: the seal is
+// still drawn in the page's default space, at its place and size, and the
+// page looks as it did everywhere else.
+struct StackCase {
+    const char* name;
+    const char* before;  // a content stream put before the page's own; "" for none
+    const char* after;   // one put after it
+};
+void PrintTo(const StackCase& c, std::ostream* os) { *os << c.name; }
+
+class StampOverUnbalancedContent : public testing::TestWithParam<StackCase> {};
+
+TEST_P(StampOverUnbalancedContent, SealInTheDefaultSpace) {
+    const StackCase& c = GetParam();
+    Bytes doc = EditPdf(MakeTextPdf(1), [&](QPDF& q) {
+        QPDFPageObjectHelper page(q.getAllPages()[0]);
+        if (*c.before) page.addPageContents(q.newStream(c.before), true);
+        if (*c.after) page.addPageContents(q.newStream(c.after), false);
+    });
+    TempDir dir;
+    std::string in = dir.Path("in.pdf"), out = dir.Path("out.pdf");
+    WriteBytes(in, doc);
+    const double x = 120, y = 150, sealMm = 30;
+    WriteBytes(out, StampPdf(doc, "doc", MakeSealPdf(sealMm), {{{1, x, y, 0}}, {}}));
+    std::string log;
+    EXPECT_EQ(RunTool("qpdf --check '" + out + "'", &log), 0) << log;
+
+    QImage plain = RenderPage(in, 1, kDpi), img = RenderPage(out, 1, kDpi);
+    ASSERT_EQ(plain.size(), img.size());
+    InkStats ink = Ink(img);
+    ASSERT_GT(ink.count, 1000) << "no seal";
+    EXPECT_NEAR(PxToMm((ink.x0 + ink.x1 + 1) / 2.0, kDpi), x, 0.6);
+    EXPECT_NEAR(PxToMm((ink.y0 + ink.y1 + 1) / 2.0, kDpi), y, 0.6);
+    EXPECT_NEAR(PxToMm(ink.x1 - ink.x0 + 1, kDpi), sealMm * 0.96, 0.8);
+    EXPECT_NEAR(PxToMm(ink.y1 - ink.y0 + 1, kDpi), sealMm * 0.96, 0.8);
+    // Outside the seal's square the page is pixel for pixel what it was.
+    const QRect seal(QPoint(ink.x0 - 2, ink.y0 - 2), QPoint(ink.x1 + 2, ink.y1 + 2));
+    long changed = 0;
+    for (int py = 0; py < img.height(); ++py)
+        for (int px = 0; px < img.width(); ++px)
+            if (!seal.contains(px, py) && img.pixel(px, py) != plain.pixel(px, py)) ++changed;
+    EXPECT_EQ(changed, 0);
+    EXPECT_NE(PageText(out, 1).find("Contract page 1 of 1"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Content, StampOverUnbalancedContent,
+    testing::Values(StackCase{"scaledAndLeftOpen", "", "0.1 0 0 0.1 0 0 cm q\n"},
+                    StackCase{"strayRestores", "", "Q Q Q\n"},
+                    StackCase{"strayThenScaledAndOpen", "", "Q Q 0.1 0 0 0.1 0 0 cm q q\n"},
+                    StackCase{"openedInOneStreamScaledInAnother", "q\n", "0.1 0 0 0.1 0 0 cm\n"},
+                    // Qs inside an inline image's data, a string and a
+                    // comment are no operators.
+                    StackCase{"qInDataIsNoOperator", "",
+                              "0.2 0 0 0.2 0 0 cm q BI /W 4 /H 1 /BPC 8 /CS /G ID QQQQ EI (Q) pop % Q Q\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The seal multiplies with the page, as ink does: where the ring crosses
 // the black signature rule, the rule stays black.
 TEST(Stamp, RuleUnderTheRingStaysBlack) {

@@ -2,6 +2,8 @@
 // made here with Qt's PDF writer, the seal placed by clicking the page, or
 // across the pages' right edges.
 #include <QCheckBox>
+#include <cstdlib>
+#include <functional>
 #include <QFile>
 #include <QLineEdit>
 #include <QPageSize>
@@ -129,6 +131,104 @@ TEST_F(StudioTest, AFileThatIsNoPdfIsRefusedAndNothingWritten) {
     EXPECT_TRUE(errors[0].contains("notes.pdf"));
     EXPECT_FALSE(QFile::exists(File("notes-stamped.pdf")));
 }
+
+// The PDF file, edited by qpdf's command line (its JSON-free "--qdf" form
+// is plain text: a sed recipe edits it).
+void EditWithQdf(const QString& file, const std::string& sedScript) {
+    const std::string f = file.toStdString();
+    const std::string cmd = "qpdf --qdf --object-streams=disable '" + f + "' '" + f + ".qdf' && sed -i '" + sedScript +
+                            "' '" + f + ".qdf' && fix-qdf '" + f + ".qdf' > '" + f + "' && rm '" + f + ".qdf'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+}
+
+// Bounding box, in mm, of the red on page 1 as Ghostscript renders it at
+// 4 px/mm; Ghostscript honours /UserUnit, Qt's PDF module does not.
+QRectF RedBoxByGhostscript(const QString& pdf) {
+    const QString png = pdf + ".gs.png";
+    const std::string cmd = "gs -q -dBATCH -dNOPAUSE -dSAFER -dFirstPage=1 -dLastPage=1 -sDEVICE=png16m -r101.6 -o '" +
+                            png.toStdString() + "' '" + pdf.toStdString() + "'";
+    if (std::system(cmd.c_str()) != 0) return {};
+    const QImage img = QImage(png).convertToFormat(QImage::Format_RGB32);
+    int l = img.width(), r = -1, t = img.height(), b = -1;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QRgb c = img.pixel(x, y);
+            if (qRed(c) > 150 && qGreen(c) < 120 && qBlue(c) < 120)
+                l = std::min(l, x), r = std::max(r, x), t = std::min(t, y), b = std::max(b, y);
+        }
+    if (r < 0) return {};
+    return QRectF(l / PxPerMm, t / PxPerMm, (r - l + 1) / PxPerMm, (b - t + 1) / PxPerMm);
+}
+
+// A page of two points a unit is twice A4 as displayed: the dialog shows
+// and places on that size, and the stamped seal is where it was clicked,
+// at its true size.
+TEST_F(StudioTest, PreviewAndStampHonourTheUserUnit) {
+    w->NewDesign(StudioPreset("contract"));
+    const QString in = MakePdf(File("big.pdf"), 1), out = File("big-stamped.pdf");
+    EditWithQdf(in, "s#^  /Type /Page$#  /Type /Page /UserUnit 2#");
+    QPointF chosen;
+    QSizeF pageMm;
+    w->AskOpenName = [&](const QString&, const QString&) { return in; };
+    w->RunStampDialog = [&](TStampDialog& d) {
+        d.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
+        pageMm = d.PageMm(0);
+        // Beyond A4's own 210 x 297 mm, so only on the doubled page.
+        QTest::mouseClick(d.View, Qt::LeftButton, {}, d.View->FromMm(QPointF(300, 450)).toPoint());
+        chosen = QPointF(d.X->value(), d.Y->value());
+        d.Output->setText(out);
+        return int(QDialog::Accepted);
+    };
+    w->ActStamp->trigger();
+    ASSERT_TRUE(errors.empty()) << errors.front().toStdString();
+    EXPECT_NEAR(pageMm.width(), 2 * 210, 0.5);
+    EXPECT_NEAR(pageMm.height(), 2 * 297, 0.5);
+    EXPECT_NEAR(chosen.x(), 300, 2.5);  // a click lands within a screen pixel of the doubled page
+    EXPECT_NEAR(chosen.y(), 450, 2.5);
+    const QRectF box = RedBoxByGhostscript(out);
+    ASSERT_FALSE(box.isEmpty());
+    EXPECT_NEAR(box.center().x(), chosen.x(), 0.6);
+    EXPECT_NEAR(box.center().y(), chosen.y(), 0.6);
+    EXPECT_NEAR(box.width(), w->Seal().Layout.Width, 0.6);
+}
+
+// What stamping refuses the dialog refuses before showing anything, even
+// where Qt's PDF module would repair the file and show it.
+struct RefusedFile {
+    const char* name;
+    std::function<void(const QString&)> spoil;
+    const char* message;
+};
+void PrintTo(const RefusedFile& c, std::ostream* os) { *os << c.name; }
+
+class StudioStampRefuses : public StudioTest, public testing::WithParamInterface<RefusedFile> {};
+
+TEST_P(StudioStampRefuses, BeforeThePreview) {
+    const QString in = MakePdf(File("doc.pdf"), 2);
+    GetParam().spoil(in);
+    w->AskOpenName = [&](const QString&, const QString&) { return in; };
+    bool ran = false;
+    w->RunStampDialog = [&](TStampDialog&) {
+        ran = true;
+        return int(QDialog::Accepted);
+    };
+    w->ActStamp->trigger();
+    EXPECT_FALSE(ran);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].contains("doc.pdf")) << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].contains(GetParam().message)) << errors[0].toStdString();
+    EXPECT_FALSE(QFile::exists(File("doc-stamped.pdf")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, StudioStampRefuses,
+    testing::Values(
+        RefusedFile{"truncated",
+                    [](const QString& f) { QFile(f).resize(QFile(f).size() * 6 / 10); }, "is damaged"},
+        RefusedFile{"pageTreeWithoutMediaBox", [](const QString& f) { EditWithQdf(f, "/^  \\/MediaBox \\[/,/^  \\]/d"); },
+                    "no usable /MediaBox"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StudioTest, VectorExportsKeepTheTrueSize) {
     w->NewDesign(StudioPreset("invoice"));

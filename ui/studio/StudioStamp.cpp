@@ -17,6 +17,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "platform/Errors.h"
 #include "stamp/PdfStamp.h"
 
 // ---------------------------------------------------------------- page view
@@ -112,10 +113,19 @@ void TStampPageView::resizeEvent(QResizeEvent*) { update(); }
 TStampDialog::TStampDialog(QWidget* parent, const QString& pdfFile, const QImage& seal, QSizeF sealMm)
     : QDialog(parent), file_(pdfFile), doc_(new QPdfDocument(this)) {
     setWindowTitle(tr("Stamp a PDF — %1").arg(QFileInfo(pdfFile).fileName()));
-    const auto status = doc_->load(pdfFile);
-    if (status != QPdfDocument::Error::None || doc_->pageCount() < 1)
-        error_ = tr("%1 cannot be shown: it is not a readable PDF, or it is encrypted").arg(QFileInfo(pdfFile).fileName());
-    const int pages = std::max(1, doc_->pageCount());
+    // The document is checked as stamping checks it, and its page sizes
+    // (user unit and all) come from there: Qt's PDF module only draws it.
+    try {
+        pageMm_ = ReadStampablePdf(pdfFile.toStdString());
+    } catch (const Exception& e) {
+        error_ = QString::fromStdString(e.Message());
+    }
+    if (error_.isEmpty()) {
+        const auto status = doc_->load(pdfFile);
+        if (status != QPdfDocument::Error::None || doc_->pageCount() != int(pageMm_.size()))
+            error_ = tr("%1 cannot be shown: it is not a readable PDF, or it is encrypted").arg(QFileInfo(pdfFile).fileName());
+    }
+    const int pages = std::max(1, int(pageMm_.size()));
 
     auto* h = new QHBoxLayout(this);
     auto* left = new QVBoxLayout;
@@ -193,11 +203,9 @@ TStampDialog::TStampDialog(QWidget* parent, const QString& pdfFile, const QImage
     h->addLayout(right);
 
     // A first placement: low on the right, where a signature line usually is.
-    if (doc_->pageCount() > 0) {
-        const QSizeF pt = doc_->pagePointSize(0);
-        const QSizeF mm(pt.width() * 25.4 / 72, pt.height() * 25.4 / 72);
-        X->setValue(mm.width() * 0.7);
-        Y->setValue(mm.height() * 0.75);
+    if (Loaded()) {
+        X->setValue(pageMm_[0].widthMm * 0.7);
+        Y->setValue(pageMm_[0].heightMm * 0.75);
     }
 
     connect(Page, &QSpinBox::valueChanged, this, [this] { ShowPage(); });
@@ -229,16 +237,21 @@ TStampDialog::~TStampDialog() = default;
 
 bool TStampDialog::Loaded() const { return error_.isEmpty(); }
 
-int TStampDialog::PageCount() const { return doc_->pageCount(); }
+int TStampDialog::PageCount() const { return Loaded() ? int(pageMm_.size()) : 0; }
+
+QSizeF TStampDialog::PageMm(int index) const {
+    if (index < 0 || index >= int(pageMm_.size())) return {};
+    return {pageMm_[index].widthMm, pageMm_[index].heightMm};
+}
 
 void TStampDialog::ShowPage() {
     if (!Loaded()) return;
     const int index = Page->value() - 1;
-    const QSizeF pt = doc_->pagePointSize(index);
-    const QSizeF mm(pt.width() * 25.4 / 72, pt.height() * 25.4 / 72);
-    // Enough pixels for the view on a 2x screen, no more.
-    const double scale = std::min(1400.0 / pt.height(), 1100.0 / pt.width());
-    const QImage img = doc_->render(index, (pt * scale).toSize());
+    const QSizeF mm = PageMm(index);
+    // Enough pixels for the view on a 2x screen, no more; the picture is
+    // stretched to the page's true size in the view.
+    const double scale = std::min(1400.0 / mm.height(), 1100.0 / mm.width());
+    const QImage img = doc_->render(index, (mm * scale).toSize());
     View->SetPage(img, mm);
     UpdateMark();
 }
@@ -254,9 +267,14 @@ void TStampDialog::UpdateMode() {
 
 void TStampDialog::UpdateMark() {
     if (Across->isChecked()) {
+        // The page's strip within its group, grouped as stamping groups them.
         const int first = FirstPage->value(), last = std::max(FirstPage->value(), LastPage->value());
-        const int count = last - first + 1;
-        View->SetStrip(Page->value() - first, count, Y->value());
+        int start = first, index = -1, count = 1;
+        for (int size : AcrossGroups(last - first + 1, 0)) {
+            if (Page->value() >= start && Page->value() < start + size) index = Page->value() - start, count = size;
+            start += size;
+        }
+        View->SetStrip(index, count, Y->value());
     } else {
         View->SetMark(QPointF(X->value(), Y->value()), Rotate->value());
     }

@@ -6,6 +6,9 @@
 #include <QImage>
 #include <QPointF>
 #include <functional>
+#include <vector>
+
+#include "stamp/PdfStamp.h"
 
 class QCheckBox;
 class QDoubleSpinBox;
@@ -15,7 +18,6 @@ class QPdfDocument;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
-struct TStampJob;
 
 // One page, scaled to fit, with the seal drawn where it will go.
 class TStampPageView : public QWidget {
@@ -63,6 +65,9 @@ public:
     bool Loaded() const;
     QString Error() const { return error_; }
     int PageCount() const;
+    // A page's displayed size in mm, as stamping sees it (its /UserUnit
+    // included); empty for no such page.
+    QSizeF PageMm(int index) const;
 
     // What the controls ask for.
     TStampJob Job() const;
@@ -87,6 +92,7 @@ private:
     void UpdateMode();
 
     QString file_;
+    std::vector<TPdfPageSize> pageMm_;
     QString error_;
     QPdfDocument* doc_;
 };
