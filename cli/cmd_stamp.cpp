@@ -13,6 +13,7 @@
 
 #include "cli/Cli.h"
 #include "cli/DesignFields.h"
+#include "cli/SealOptions.h"
 #include "platform/Errors.h"
 #include "seal/render/SealFiles.h"
 #include "seal/model/SealPresets.h"
@@ -20,11 +21,8 @@
 
 namespace {
 
-const char* const kHelp =
-    "Options:\n"
-    "  --preset NAME          the seal: a preset (default: company); see 'presets'\n"
-    "  --design FILE.json     the seal: a design file\n"
-    "  --set FIELD=VALUE      change a design field, e.g. title.text=... (repeatable)\n"
+const char* const kPlaces =
+    "Where it goes:\n"
     "  --page N               page to stamp, from 1; -1 is the last page (default 1)\n"
     "  --at X,Y               the seal's centre, mm from the page's top-left corner\n"
     "  --rotate DEG           turn the seal clockwise (default 0)\n"
@@ -39,6 +37,8 @@ const char* const kHelp =
     "  stamp contract.pdf --preset contract --page 1 --at 40,40 --page 3 --at 150,250 --rotate -12 -o out.pdf\n"
     "  stamp contract.pdf --preset contract --across --at-y 140 -o out.pdf\n";
 
+std::string Help() { return std::string("The seal, as make takes it:\n") + cli::SealOptionsHelp + kPlaces; }
+
 struct Placement {
     std::optional<int> page;
     std::optional<std::pair<double, double>> at;
@@ -47,9 +47,9 @@ struct Placement {
 
 struct StampCall {
     std::vector<std::string> files;
-    std::string preset = "company", designFile, output;
-    bool presetGiven = false, inPlace = false, across = false;
-    std::vector<std::string> sets;
+    std::string output;
+    bool inPlace = false, across = false;
+    cli::SealOptions seal;
     std::vector<Placement> placements;
     std::string pagesText;
     std::optional<double> atY;
@@ -91,7 +91,8 @@ std::pair<int, int> PageRange(const std::string& text) {
 int Stamp(StampCall& c) {
     if (c.files.empty()) throw cli::UsageError("no PDF file given");
     if (c.files.size() > 1) throw cli::UsageError("one PDF file at a time, please");
-    if (c.presetGiven && !c.designFile.empty()) throw cli::UsageError("give --preset or --design, not both");
+    if (c.seal.presetGiven && !c.seal.designFile.empty())
+        throw cli::UsageError("give --preset or --design, not both");
     const std::string& in = c.files[0];
     std::string out = c.output;
     if (c.inPlace) {
@@ -118,7 +119,7 @@ int Stamp(StampCall& c) {
     if (job.placements.empty() && job.across.empty())
         throw cli::UsageError("nowhere to stamp: give --page N --at X,Y, or --across --at-y Y");
 
-    const TSealDesign design = cli::DesignFromOptions(c.preset, c.designFile, c.sets);
+    const TSealDesign design = c.seal.Design();
     const TSealFile seal = MakeSealFile(design, TSealVectorFormat::Pdf);
     for (const std::string& w : seal.Warnings) std::cerr << "sigilcraft-cli: warning: " << w << "\n";
     StampPdfFile(in, out, seal.Bytes, job, c.inPlace);
@@ -134,9 +135,7 @@ cli::Action DefineStamp(CLI::App& parser) {
             ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     };
     add("-o,--output", [&c](const std::string& v) { c.output = v; });
-    add("--preset", [&c](const std::string& v) { c.preset = v, c.presetGiven = true; });
-    add("--design", [&c](const std::string& v) { c.designFile = v; });
-    add("--set", [&c](const std::string& v) { c.sets.push_back(v); });
+    c.seal.Add(parser);
     add("--page", [&c](const std::string& v) {
         const int page = PageNumber("--page", v);
         if (c.placements.empty() || c.Current().page || c.Current().at) c.placements.emplace_back();
@@ -161,5 +160,5 @@ cli::Action DefineStamp(CLI::App& parser) {
 SIGIL_CLI_COMMAND("stamp",
                   "stamp IN.pdf [--preset NAME | --design FILE.json] (--page N --at X,Y [--rotate DEG] ... | "
                   "--across [--pages A-B] --at-y Y) (-o OUT.pdf | --in-place)",
-                  "Put a seal on pages of a PDF as vectors, or the cross-page seal over their right edges.", kHelp,
+                  "Put a seal on pages of a PDF as vectors, or the cross-page seal over their right edges.", Help(),
                   DefineStamp);
