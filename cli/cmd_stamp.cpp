@@ -14,6 +14,7 @@
 #include "cli/Cli.h"
 #include "cli/DesignFields.h"
 #include "cli/SealOptions.h"
+#include "cli/StampPlaces.h"
 #include "platform/Errors.h"
 #include "seal/render/SealFiles.h"
 #include "seal/model/SealPresets.h"
@@ -29,6 +30,13 @@ const char* const kPlaces =
     "  --across               the cross-page seal: one strip a page at the right edge\n"
     "  --pages A-B            pages of the cross-page seal (default: all); -1 is the last\n"
     "  --at-y Y               the cross-page seal's centre, mm from the top\n"
+    "  --place SPEC           a seal of its own and where it goes, repeatable:\n"
+    "                         'preset=company,page=-1,at=60,230', 'design=b.json,\n"
+    "                         title=乙方有限公司,page=-1,at=150,230,rotate=-8' or\n"
+    "                         'preset=contract,across,y=140,pages=1--1'\n"
+    "  --plan PLAN.json       placements from a file: {\"placements\": [{\"preset\":\n"
+    "                         \"company\", \"set\": {\"title\": ...}, \"page\": -1, \"at\": [60, 230]},\n"
+    "                         {\"design\": \"b.json\", ...}, {\"across\": true, \"y\": 140}]}\n"
     "  -o, --output OUT.pdf   the stamped document\n"
     "  --in-place             replace IN.pdf itself (atomically) instead of -o\n"
     "Each --page starts a seal; the --at and --rotate after it are its own.\n"
@@ -53,6 +61,7 @@ struct StampCall {
     std::vector<Placement> placements;
     std::string pagesText;
     std::optional<double> atY;
+    std::vector<cli::PlaceSpec> places;  // --place and --plan, in the order given
 
     Placement& Current() {
         if (placements.empty()) placements.emplace_back();
@@ -116,8 +125,21 @@ int Stamp(StampCall& c) {
     } else if (c.atY || !c.pagesText.empty()) {
         throw cli::UsageError(std::string(c.atY ? "--at-y" : "--pages") + " belongs to --across");
     }
-    if (job.placements.empty() && job.across.empty())
-        throw cli::UsageError("nowhere to stamp: give --page N --at X,Y, or --across --at-y Y");
+    if (job.placements.empty() && job.across.empty() && c.places.empty())
+        throw cli::UsageError("nowhere to stamp: give --page N --at X,Y, --across --at-y Y, --place or --plan");
+    if (!c.places.empty()) {
+        // Every seal in one go: each its own design, the document written once.
+        std::vector<std::string> warnings;
+        std::vector<TPlanSeal> seals = cli::PlanSeals(c.places, c.seal, warnings);
+        if (!job.placements.empty() || !job.across.empty()) {
+            const TSealFile own = MakeSealFile(c.seal.Design(), TSealVectorFormat::Pdf);
+            warnings.insert(warnings.end(), own.Warnings.begin(), own.Warnings.end());
+            seals.insert(seals.begin(), TPlanSeal{own.Bytes, job});
+        }
+        for (const std::string& w : warnings) std::cerr << "sigilcraft-cli: warning: " << w << "\n";
+        StampPlanFile(in, out, seals, c.inPlace);
+        return 0;
+    }
 
     const TSealDesign design = c.seal.Design();
     const TSealFile seal = MakeSealFile(design, TSealVectorFormat::Pdf);
@@ -149,6 +171,10 @@ cli::Action DefineStamp(CLI::App& parser) {
     add("--rotate", [&c](const std::string& v) { c.Current().rotate = Number("--rotate", v); });
     add("--pages", [&c](const std::string& v) { c.pagesText = v; });
     add("--at-y", [&c](const std::string& v) { c.atY = Number("--at-y", v); });
+    add("--place", [&c](const std::string& v) { c.places.push_back(cli::ParsePlace(v)); });
+    add("--plan", [&c](const std::string& v) {
+        for (cli::PlaceSpec& p : cli::ReadStampPlan(v)) c.places.push_back(std::move(p));
+    });
     parser.add_flag("--across", c.across);
     parser.add_flag("--in-place", c.inPlace);
     parser.add_option("file", c.files);
@@ -159,6 +185,6 @@ cli::Action DefineStamp(CLI::App& parser) {
 
 SIGIL_CLI_COMMAND("stamp",
                   "stamp IN.pdf [--preset NAME | --design FILE.json] (--page N --at X,Y [--rotate DEG] ... | "
-                  "--across [--pages A-B] --at-y Y) (-o OUT.pdf | --in-place)",
+                  "--across [--pages A-B] --at-y Y | --place SPEC ... | --plan PLAN.json) (-o OUT.pdf | --in-place)",
                   "Put a seal on pages of a PDF as vectors, or the cross-page seal over their right edges.", Help(),
                   DefineStamp);
