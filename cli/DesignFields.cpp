@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QString>
 
+#include <cmath>
+
 #include "platform/Errors.h"
 #include "seal/model/DesignJson.h"
 #include "seal/model/DesignLimits.h"
@@ -77,6 +79,40 @@ void SetEmblem(TSealDesign& d, const std::string& value) {
     d = t;
 }
 
+// The title's explicit arc from the command line: "title.arc=START,END" sets
+// both ends at once; one end alone keeps the other, so that two --set
+// options in a row work as one.
+bool SetTitleArc(TSealDesign& d, const std::string& name, const std::string& value) {
+    if (name != "title.arc" && name != "title.arc.start" && name != "title.arc.end") return false;
+    if (name == "title.arc" && value == "auto") {
+        SetDesignField(d, name, value);
+        return true;
+    }
+    TSealDesign t = d;
+    auto degrees = [&](const std::string& text) {
+        bool ok = false;
+        const double v = QString::fromStdString(text).trimmed().toDouble(&ok);
+        if (!ok || !std::isfinite(v))
+            throw EDesignError(name, "'" + value + "' is not " +
+                                         (name == "title.arc" ? "START,END in degrees, or auto" : "a number of degrees"));
+        return v;
+    };
+    if (name == "title.arc") {
+        const std::size_t comma = value.find(',');
+        if (comma == std::string::npos) degrees("");
+        t.Title.StartDeg = degrees(value.substr(0, comma));
+        t.Title.EndDeg = degrees(value.substr(comma + 1));
+    } else if (name == "title.arc.start") {
+        t.Title.StartDeg = degrees(value);
+    } else {
+        t.Title.EndDeg = degrees(value);
+    }
+    t.Title.AutoArc = false;
+    ValidateDesign(t);
+    d = t;
+    return true;
+}
+
 }  // namespace
 
 const std::vector<std::string>& ShortFieldNames() {
@@ -103,6 +139,7 @@ void ApplyDesignField(TSealDesign& d, const std::string& name, const std::string
         if (TryStrToInt(name.substr(4), n) && n >= 1 && n <= static_cast<int>(Limits::MaxLines))
             return SetLine(d, static_cast<std::size_t>(n - 1), value);
     }
+    if (SetTitleArc(d, name, value)) return;
     SetDesignField(d, name, value);
 }
 

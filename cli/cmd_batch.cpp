@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "cli/Cli.h"
-#include "cli/CsvTable.h"
 #include "cli/DesignFields.h"
 #include "platform/Errors.h"
 #include "platform/Stream.h"
@@ -25,6 +24,8 @@
 #include "seal/render/SealExport.h"
 #include "seal/model/SealPresets.h"
 #include "seal/render/SealRaster.h"
+#include "table/BatchPlan.h"
+#include "table/TableRead.h"
 
 namespace {
 
@@ -34,17 +35,29 @@ const char* const kHelp =
     "  --design BASE.json     the design every row starts from\n"
     "  --preset NAME          or a preset (default: company)\n"
     "  -o, --output DIR       folder for the pictures (made when missing)\n"
-    "  --dpi N                resolution (600)\n"
+    "  --map FIELD=HEADER     fill a design field from a column (repeatable),\n"
+    "                         e.g. --map code=统一社会信用代码 --map line1=部门\n"
+    "  --name-pattern TEXT    each row's file name from its cells, e.g.\n"
+    "                         '{工号}_{姓名}.png' (instead of an 'output' column)\n"
+    "  --encoding NAME        the table's encoding (default: detected; UTF-8 with\n"
+    "                         or without a BOM, UTF-16 with a BOM, GB18030/GBK)\n"
+    "  --separator ,|;|tab    between cells (default: detected from the header)\n"
+    "  --layout               also write each seal's placed items as NAME.layout.json\n"
+    "  --dpi N                resolution of .png, .gif and .bmp (600)\n"
     "  --jobs N               seals made at once (default: every core)\n"
-    "Columns: 'output' (required) is the file name in DIR, .png, .gif or .bmp;\n"
-    "the others name design fields as make's options do: title, code, name, ink,\n"
-    "font, shape, size, emblem, line1..line8, or a path such as title.height.\n"
-    "An empty cell keeps the design's value. A bad row is reported with its line\n"
-    "and column and the other rows still complete; the exit status is then 1.\n";
+    "Columns name design fields as make's options do: title, code, name, ink, font,\n"
+    "shape, size, emblem, line1..line8, or a path such as title.height; the headers\n"
+    "姓名 (name), 名称 and 单位名称 (title), 编码 (code) and 文件名 (output) are\n"
+    "known too. 'output' is the file name in DIR: .png, .gif, .bmp, .svg or .pdf.\n"
+    "An empty cell for a text the seal shows is an error for its row; an empty ink,\n"
+    "size... keeps the design's. A bad row is reported with its line and column\n"
+    "and the other rows still complete; the exit status is then 1.\n";
 
 struct BatchCall {
-    std::string table, designFile, preset = "company", outDir;
-    bool presetGiven = false;
+    std::string table, designFile, preset = "company", outDir, namePattern;
+    bool presetGiven = false, layouts = false;
+    table::TFieldMap maps;
+    table::TTableOptions tableOptions;
     double dpi = DefaultSealDpi;
     int jobs = 0;
 };
@@ -55,48 +68,27 @@ struct RowResult {
     std::vector<std::string> warnings;
 };
 
-std::string At(const cli::CsvRow& row, const std::string& column) {
-    return "line " + std::to_string(row.Line) + (column.empty() ? "" : ", column '" + column + "'");
-}
-
-// A plain file name in the folder: no folders, nothing hidden or relative.
-void CheckOutputName(const std::string& name) {
-    if (name.empty()) throw EConvertError("is empty; a file name such as seal.png is needed");
-    if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos || name[0] == '.')
-        throw EConvertError("'" + name + "' is not a plain file name in the output folder");
-    SealFileFormatFor(name);
-}
-
-RowResult MakeRow(const BatchCall& c, const TSealDesign& base, const std::vector<std::string>& header,
-                  const cli::CsvRow& row, int outputColumn) {
+RowResult MakeRow(const BatchCall& c, const TSealDesign& base, const table::TRowJob& job) {
     RowResult r;
-    std::string column;
+    if (!job.Error.empty()) {
+        r.message = job.Error;
+        return r;
+    }
     try {
-        if (row.Fields.size() != header.size())
-            throw EConvertError(std::to_string(row.Fields.size()) + " cells; the header names " +
-                                std::to_string(header.size()) + " columns");
-        TSealDesign d = base;
-        for (std::size_t i = 0; i < header.size(); ++i) {
-            if (static_cast<int>(i) == outputColumn || row.Fields[i].empty()) continue;
-            column = header[i];
-            cli::ApplyDesignField(d, header[i], row.Fields[i]);
+        const table::TRowSeal seal = table::MakeRowSeal(base, job, cli::ApplyDesignField, c.dpi, c.layouts);
+        const std::string path = c.outDir + "/" + job.Output;
+        try {
+            WriteFileAtomically(path, seal.Bytes.data(), static_cast<std::int64_t>(seal.Bytes.size()));
+            if (c.layouts)
+                WriteFileAtomically(path + ".layout.json", seal.LayoutJson.data(),
+                                    static_cast<std::int64_t>(seal.LayoutJson.size()));
+        } catch (const std::exception& e) {
+            throw table::ERowError("line " + std::to_string(job.Line) + ": " + table::ErrorText(e));
         }
-        column = header[static_cast<std::size_t>(outputColumn)];
-        const std::string name = row.Fields[static_cast<std::size_t>(outputColumn)];
-        CheckOutputName(name);
-        const TSealFileFormat format = SealFileFormatFor(name);
-        column.clear();
-        const TDesignFaces faces(d);
-        const TSealLayout layout = LayoutSeal(d, faces.Advance());
-        QImage image = RasterizeSeal(layout, faces, c.dpi);
-        ApplyAgedLook(image, d.Aged, c.dpi / 25.4);
-        const std::vector<std::uint8_t> bytes = EncodeSeal(image, format);
-        WriteFileAtomically(c.outDir + "/" + name, bytes.data(), static_cast<std::int64_t>(bytes.size()));
-        for (const std::string& w : faces.Warnings()) r.warnings.push_back(At(row, "") + ": " + w);
-        for (const std::string& w : layout.Warnings) r.warnings.push_back(At(row, "") + ": " + w);
+        for (const std::string& w : seal.Warnings) r.warnings.push_back("line " + std::to_string(job.Line) + ": " + w);
         r.ok = true;
     } catch (const std::exception& e) {
-        r.message = At(row, column) + ": " + e.what();
+        r.message = table::ErrorText(e);
     }
     return r;
 }
@@ -128,30 +120,20 @@ int Batch(const BatchCall& c) {
     if (c.outDir.empty()) throw cli::UsageError("no output folder given (-o DIR)");
     if (c.presetGiven && !c.designFile.empty()) throw cli::UsageError("give --preset or --design, not both");
     const TSealDesign base = c.designFile.empty() ? LoadPreset(c.preset) : cli::ReadDesignFile(c.designFile);
-    const cli::CsvTable table = cli::ReadCsvTable(c.table);
-    const auto out = std::find(table.Header.begin(), table.Header.end(), "output");
-    if (out == table.Header.end())
-        throw EConvertError(c.table + " line 1: no 'output' column naming each row's file");
-    const int outputColumn = static_cast<int>(out - table.Header.begin());
+    const table::TTable table = table::ReadTable(c.table, c.tableOptions);
+    table::TBatchPlan plan;
+    try {
+        plan = table::PlanBatch(table.Header, c.maps, c.namePattern);
+    } catch (const EConvertError& e) {
+        throw EConvertError(c.table + ": " + e.what());
+    }
+    for (const std::string& note : plan.Notes) std::cerr << "sigilcraft-cli: warning: " << note << "\n";
     if (!QDir().mkpath(QString::fromStdString(c.outDir)))
         throw EFCreateError("Cannot create folder " + c.outDir);
 
-    // Two rows writing one file would race; the later one is the bad row.
+    // Names are settled first: two rows writing one file would race.
+    const std::vector<table::TRowJob> jobsToDo = table::PlanRows(plan, table.Rows);
     std::vector<RowResult> results(table.Rows.size());
-    std::vector<bool> todo(table.Rows.size(), true);
-    std::map<std::string, int> seen;
-    for (std::size_t i = 0; i < table.Rows.size(); ++i) {
-        const cli::CsvRow& row = table.Rows[i];
-        if (row.Fields.size() <= static_cast<std::size_t>(outputColumn)) continue;
-        const std::string& name = row.Fields[static_cast<std::size_t>(outputColumn)];
-        const auto [it, fresh] = seen.emplace(name, row.Line);
-        if (!fresh && !name.empty()) {
-            results[i].message = At(row, "output") + ": '" + name + "' is already written by line " +
-                                 std::to_string(it->second);
-            todo[i] = false;
-        }
-    }
-
     const int total = static_cast<int>(table.Rows.size());
     const int jobs = std::max(1, std::min(c.jobs > 0 ? c.jobs : static_cast<int>(std::thread::hardware_concurrency()),
                                           std::max(total, 1)));
@@ -161,7 +143,7 @@ int Batch(const BatchCall& c) {
     auto work = [&] {
         for (int i; (i = next++) < total;) {
             const auto k = static_cast<std::size_t>(i);
-            if (todo[k]) results[k] = MakeRow(c, base, table.Header, table.Rows[k], outputColumn);
+            results[k] = MakeRow(c, base, jobsToDo[k]);
             std::lock_guard<std::mutex> hold(report);
             progress.Clear();
             for (const std::string& w : results[k].warnings) std::cerr << "sigilcraft-cli: warning: " << w << "\n";
@@ -192,6 +174,17 @@ cli::Action DefineBatch(CLI::App& parser) {
     auto call = std::make_shared<BatchCall>();
     BatchCall& c = *call;
     parser.add_option_function<std::string>("table", [&c](const std::string& v) { c.table = v; });
+    parser.add_flag("--layout", c.layouts);
+    parser
+        .add_option_function<std::string>("--map",
+                                          [&c](const std::string& v) {
+                                              const std::size_t eq = v.find('=');
+                                              if (eq == std::string::npos || eq == 0 || eq + 1 == v.size())
+                                                  throw cli::UsageError("--map takes FIELD=HEADER, not '" + v + "'");
+                                              c.maps.emplace_back(v.substr(0, eq), v.substr(eq + 1));
+                                          })
+        ->trigger_on_parse()
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     const std::vector<std::pair<std::string, std::function<void(const std::string&)>>> options{
         {"-o,--output", [&](const std::string& v) { c.outDir = v; }},
         {"--design", [&](const std::string& v) { c.designFile = v; }},
@@ -204,6 +197,14 @@ cli::Action DefineBatch(CLI::App& parser) {
                  throw cli::UsageError("--dpi: '" + v + "' is not a resolution from 10 to 4800");
          }},
         {"--jobs", [&](const std::string& v) { c.jobs = ParseJobs(v); }},
+        {"--name-pattern", [&](const std::string& v) { c.namePattern = v; }},
+        {"--encoding", [&](const std::string& v) { c.tableOptions.Encoding = v; }},
+        {"--separator",
+         [&](const std::string& v) {
+             if (v == "," || v == ";") c.tableOptions.Separator = v[0];
+             else if (v == "tab" || v == "\t") c.tableOptions.Separator = '\t';
+             else throw cli::UsageError("--separator: '" + v + "' is not one of , ; tab");
+         }},
     };
     for (const auto& [names, apply] : options) parser.add_option_function<std::string>(names, apply)->trigger_on_parse();
     return [call] { return Batch(*call); };
@@ -211,5 +212,5 @@ cli::Action DefineBatch(CLI::App& parser) {
 
 }  // namespace
 
-SIGIL_CLI_COMMAND("batch", "batch TABLE.csv [--design BASE.json | --preset NAME] -o DIR",
+SIGIL_CLI_COMMAND("batch", "batch TABLE.csv [--design BASE.json | --preset NAME] [--map FIELD=HEADER] [--name-pattern P] -o DIR",
                   "Make one seal per row of a CSV table, on every core.", kHelp, DefineBatch);

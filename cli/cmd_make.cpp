@@ -2,6 +2,10 @@
 // millimetres, at print resolution.
 #include <QString>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -11,6 +15,7 @@
 
 #include "cli/Cli.h"
 #include "cli/DesignFields.h"
+#include "cli/SealOptions.h"
 #include "platform/Errors.h"
 #include "platform/Stream.h"
 #include "seal/render/AgedLook.h"
@@ -23,33 +28,22 @@
 
 namespace {
 
-const char* const kHelp =
-    "Options:\n"
-    "  --preset NAME          start from a preset (default: company); see 'presets'\n"
-    "  --design FILE.json     start from a design file instead\n"
-    "  --title TEXT           title along the upper arc\n"
-    "  --code TEXT            code along the lower arc (the 13-digit seal code)\n"
-    "  --line TEXT            text of the next line (repeat for more lines)\n"
-    "  --name TEXT            personal name seal (a rect shape); 之印 or 印 is added\n"
-    "  --shape round|oval|rect\n"
-    "  --size MM|WxH          diameter, or width x height in mm\n"
-    "  --ink red|green|blue|purple|#RRGGBB\n"
-    "  --font FACE            face of every text\n"
-    "  --emblem none|0..24|FILE   centre emblem: built in, or an SVG or PNG file\n"
-    "  --set FIELD=VALUE      any design field, e.g. title.height=6 or lines[0].offset=9\n"
-    "  --dpi N                resolution of the picture (600)\n"
-    "  --save-design OUT.json write the resulting design\n"
-    "  --layout OUT.json      write the placed items (mm) as JSON\n"
-    "  -o, --output FILE      .png (transparent, DPI recorded), .gif or .bmp; or\n"
-    "                         .svg or .pdf: vectors at true size, text as outlines\n"
-    "Options override the design's fields, in the order given. Warnings (a face\n"
-    "not installed, text compressed to fit) go to standard error.\n";
+std::string Help() {
+    return std::string("Options:\n") + cli::SealOptionsHelp +
+           "  --dpi N                resolution of the picture (600)\n"
+           "  --save-design OUT.json write the resulting design\n"
+           "  --layout OUT.json      write the placed items (mm) as JSON\n"
+           "  -o, --output FILE      .png (transparent, DPI recorded), .gif or .bmp; or\n"
+           "                         .svg or .pdf: vectors at true size, text as outlines;\n"
+           "                         - for standard output, in the --format given\n"
+           "  --format png|gif|bmp|svg|pdf   the picture's format for -o - (png)\n"
+           "Options override the design's fields, in the order given. Warnings (a face\n"
+           "not installed, text compressed to fit) go to standard error.\n";
+}
 
 struct MakeCall {
-    std::string preset, designFile, output, saveDesign, layoutFile;
-    bool presetGiven = false;
-    std::vector<std::pair<std::string, std::string>> fields;  // in the order given
-    int lines = 0;
+    std::string output, saveDesign, layoutFile, format;
+    cli::SealOptions seal;
     double dpi = DefaultSealDpi;
 };
 
@@ -57,18 +51,26 @@ void WriteText(const std::string& path, const std::string& text) {
     WriteFileAtomically(path, text.data(), static_cast<std::int64_t>(text.size()));
 }
 
+// A file, or standard output for "-".
+void WritePicture(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    if (path != "-") return WriteFileAtomically(path, bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0)
+        throw EWriteError("Cannot write the picture to standard output", std::strerror(errno));
+}
+
 int Make(MakeCall& c) {
     if (c.output.empty() && c.saveDesign.empty() && c.layoutFile.empty())
         throw cli::UsageError("no output given (-o FILE, --save-design FILE or --layout FILE)");
-    if (c.presetGiven && !c.designFile.empty()) throw cli::UsageError("give --preset or --design, not both");
     // The format is checked before any work, so a wrong name costs nothing.
+    const bool toStdout = c.output == "-";
+    if (!c.format.empty() && !toStdout) throw cli::UsageError("--format is for -o -; a file's name gives its format");
+    const std::string formatName = toStdout ? "seal." + (c.format.empty() ? std::string("png") : c.format) : c.output;
     TSealFileFormat format = TSealFileFormat::Png;
     TSealVectorFormat vectorFormat = TSealVectorFormat::Svg;
-    const bool vector = !c.output.empty() && SealVectorFormatFor(c.output, vectorFormat);
-    if (!c.output.empty() && !vector) format = SealFileFormatFor(c.output);
+    const bool vector = !c.output.empty() && SealVectorFormatFor(formatName, vectorFormat);
+    if (!c.output.empty() && !vector) format = SealFileFormatFor(formatName);
 
-    TSealDesign design = c.designFile.empty() ? LoadPreset(c.preset) : cli::ReadDesignFile(c.designFile);
-    for (const auto& [name, value] : c.fields) cli::ApplyDesignField(design, name, value);
+    const TSealDesign design = c.seal.Design();
 
     if (!c.saveDesign.empty()) WriteText(c.saveDesign, DesignToJsonText(design));
     const TDesignFaces faces(design);
@@ -80,12 +82,12 @@ int Make(MakeCall& c) {
         const std::string title = !design.Name.Text.empty() ? design.Name.Text : design.Title.Text;
         const std::vector<std::uint8_t> bytes =
             SealVectorBytes(layout, faces, design.Aged, vectorFormat, title.empty() ? "Seal" : title);
-        WriteFileAtomically(c.output, bytes.data(), static_cast<std::int64_t>(bytes.size()));
+        WritePicture(c.output, bytes);
     } else if (!c.output.empty()) {
         QImage image = RasterizeSeal(layout, faces, c.dpi);
         ApplyAgedLook(image, design.Aged, c.dpi / 25.4);
         const std::vector<std::uint8_t> bytes = EncodeSeal(image, format);
-        WriteFileAtomically(c.output, bytes.data(), static_cast<std::int64_t>(bytes.size()));
+        WritePicture(c.output, bytes);
     }
     return 0;
 }
@@ -101,45 +103,30 @@ double ParseDpi(const std::string& v) {
 
 cli::Action DefineMake(CLI::App& parser) {
     auto call = std::make_shared<MakeCall>();
-    call->preset = "company";
     MakeCall& c = *call;
-    auto field = [&c](const char* name) {
-        return [&c, name](const std::string& v) { c.fields.emplace_back(name, v); };
-    };
+    c.seal.Add(parser);
     const std::vector<std::pair<std::string, std::function<void(const std::string&)>>> options{
         {"-o,--output", [&](const std::string& v) { c.output = v; }},
-        {"--preset", [&](const std::string& v) { c.preset = v; c.presetGiven = true; }},
-        {"--design", [&](const std::string& v) { c.designFile = v; }},
         {"--save-design", [&](const std::string& v) { c.saveDesign = v; }},
         {"--layout", [&](const std::string& v) { c.layoutFile = v; }},
         {"--dpi", [&](const std::string& v) { c.dpi = ParseDpi(v); }},
-        {"--title", field("title")},
-        {"--code", field("code")},
-        {"--name", field("name")},
-        {"--shape", field("shape")},
-        {"--size", field("size")},
-        {"--ink", field("ink")},
-        {"--font", field("font")},
-        {"--emblem", field("emblem")},
-        {"--line", [&](const std::string& v) { c.fields.emplace_back("line" + std::to_string(++c.lines), v); }},
-        {"--set",
+        {"--format",
          [&](const std::string& v) {
-             const std::size_t eq = v.find('=');
-             if (eq == std::string::npos || eq == 0) throw cli::UsageError("--set takes FIELD=VALUE, not '" + v + "'");
-             c.fields.emplace_back(v.substr(0, eq), v.substr(eq + 1));
+             static const std::vector<std::string> known{"png", "gif", "bmp", "svg", "pdf"};
+             if (std::find(known.begin(), known.end(), v) == known.end())
+                 throw cli::UsageError("--format: '" + v + "' is not one of png, gif, bmp, svg, pdf");
+             c.format = v;
          }},
     };
-    for (const auto& [names, apply] : options) {
-        auto* o = parser.add_option_function<std::string>(names, apply)->trigger_on_parse();
-        // Repeated options are each applied: the last one wins for plain
-        // fields, --line and --set add.
-        o->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-    }
+    for (const auto& [names, apply] : options)
+        parser.add_option_function<std::string>(names, apply)
+            ->trigger_on_parse()
+            ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     return [call] { return Make(*call); };
 }
 
 }  // namespace
 
 SIGIL_CLI_COMMAND("make", "make [--preset NAME | --design FILE.json] [options] -o FILE",
-                  "Make a seal in millimetres from a preset or design file, at print resolution.", kHelp,
+                  "Make a seal in millimetres from a preset or design file, at print resolution.", Help(),
                   DefineMake);

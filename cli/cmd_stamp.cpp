@@ -13,6 +13,8 @@
 
 #include "cli/Cli.h"
 #include "cli/DesignFields.h"
+#include "cli/SealOptions.h"
+#include "cli/StampPlaces.h"
 #include "platform/Errors.h"
 #include "seal/render/SealFiles.h"
 #include "seal/model/SealPresets.h"
@@ -20,11 +22,8 @@
 
 namespace {
 
-const char* const kHelp =
-    "Options:\n"
-    "  --preset NAME          the seal: a preset (default: company); see 'presets'\n"
-    "  --design FILE.json     the seal: a design file\n"
-    "  --set FIELD=VALUE      change a design field, e.g. title.text=... (repeatable)\n"
+const char* const kPlaces =
+    "Where it goes:\n"
     "  --page N               page to stamp, from 1; -1 is the last page (default 1)\n"
     "  --at X,Y               the seal's centre, mm from the page's top-left corner\n"
     "  --rotate DEG           turn the seal clockwise (default 0)\n"
@@ -32,6 +31,13 @@ const char* const kHelp =
     "  --pages A-B            pages of the cross-page seal (default: all); -1 is the last\n"
     "  --at-y Y               the cross-page seal's centre, mm from the top\n"
     "  --group N              at most N pages share one cross-page seal (default 6)\n"
+    "  --place SPEC           a seal of its own and where it goes, repeatable:\n"
+    "                         'preset=company,page=-1,at=60,230', 'design=b.json,\n"
+    "                         title=乙方有限公司,page=-1,at=150,230,rotate=-8' or\n"
+    "                         'preset=contract,across,y=140,pages=1--1'\n"
+    "  --plan PLAN.json       placements from a file: {\"placements\": [{\"preset\":\n"
+    "                         \"company\", \"set\": {\"title\": ...}, \"page\": -1, \"at\": [60, 230]},\n"
+    "                         {\"design\": \"b.json\", ...}, {\"across\": true, \"y\": 140}]}\n"
     "  -o, --output OUT.pdf   the stamped document\n"
     "  --in-place             replace IN.pdf itself (atomically) instead of -o\n"
     "Each --page starts a seal; the --at and --rotate after it are its own.\n"
@@ -39,6 +45,8 @@ const char* const kHelp =
     "  stamp contract.pdf --preset contract --page -1 --at 150,240 -o signed.pdf\n"
     "  stamp contract.pdf --preset contract --page 1 --at 40,40 --page 3 --at 150,250 --rotate -12 -o out.pdf\n"
     "  stamp contract.pdf --preset contract --across --at-y 140 -o out.pdf\n";
+
+std::string Help() { return std::string("The seal, as make takes it:\n") + cli::SealOptionsHelp + kPlaces; }
 
 struct Placement {
     std::optional<int> page;
@@ -48,13 +56,14 @@ struct Placement {
 
 struct StampCall {
     std::vector<std::string> files;
-    std::string preset = "company", designFile, output;
-    bool presetGiven = false, inPlace = false, across = false;
-    std::vector<std::string> sets;
+    std::string output;
+    bool inPlace = false, across = false;
+    cli::SealOptions seal;
     std::vector<Placement> placements;
     std::string pagesText;
     std::optional<double> atY;
     std::optional<int> group;
+    std::vector<cli::PlaceSpec> places;  // --place and --plan, in the order given
 
     Placement& Current() {
         if (placements.empty()) placements.emplace_back();
@@ -93,7 +102,8 @@ std::pair<int, int> PageRange(const std::string& text) {
 int Stamp(StampCall& c) {
     if (c.files.empty()) throw cli::UsageError("no PDF file given");
     if (c.files.size() > 1) throw cli::UsageError("one PDF file at a time, please");
-    if (c.presetGiven && !c.designFile.empty()) throw cli::UsageError("give --preset or --design, not both");
+    if (c.seal.presetGiven && !c.seal.designFile.empty())
+        throw cli::UsageError("give --preset or --design, not both");
     const std::string& in = c.files[0];
     std::string out = c.output;
     if (c.inPlace) {
@@ -118,10 +128,23 @@ int Stamp(StampCall& c) {
     } else if (c.atY || !c.pagesText.empty() || c.group) {
         throw cli::UsageError(std::string(c.atY ? "--at-y" : c.group ? "--group" : "--pages") + " belongs to --across");
     }
-    if (job.placements.empty() && job.across.empty())
-        throw cli::UsageError("nowhere to stamp: give --page N --at X,Y, or --across --at-y Y");
+    if (job.placements.empty() && job.across.empty() && c.places.empty())
+        throw cli::UsageError("nowhere to stamp: give --page N --at X,Y, --across --at-y Y, --place or --plan");
+    if (!c.places.empty()) {
+        // Every seal in one go: each its own design, the document written once.
+        std::vector<std::string> warnings;
+        std::vector<TPlanSeal> seals = cli::PlanSeals(c.places, c.seal, warnings);
+        if (!job.placements.empty() || !job.across.empty()) {
+            const TSealFile own = MakeSealFile(c.seal.Design(), TSealVectorFormat::Pdf);
+            warnings.insert(warnings.end(), own.Warnings.begin(), own.Warnings.end());
+            seals.insert(seals.begin(), TPlanSeal{own.Bytes, job});
+        }
+        for (const std::string& w : warnings) std::cerr << "sigilcraft-cli: warning: " << w << "\n";
+        StampPlanFile(in, out, seals, c.inPlace);
+        return 0;
+    }
 
-    const TSealDesign design = cli::DesignFromOptions(c.preset, c.designFile, c.sets);
+    const TSealDesign design = c.seal.Design();
     const TSealFile seal = MakeSealFile(design, TSealVectorFormat::Pdf);
     for (const std::string& w : seal.Warnings) std::cerr << "sigilcraft-cli: warning: " << w << "\n";
     std::vector<std::string> warnings;
@@ -139,9 +162,7 @@ cli::Action DefineStamp(CLI::App& parser) {
             ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     };
     add("-o,--output", [&c](const std::string& v) { c.output = v; });
-    add("--preset", [&c](const std::string& v) { c.preset = v, c.presetGiven = true; });
-    add("--design", [&c](const std::string& v) { c.designFile = v; });
-    add("--set", [&c](const std::string& v) { c.sets.push_back(v); });
+    c.seal.Add(parser);
     add("--page", [&c](const std::string& v) {
         const int page = PageNumber("--page", v);
         if (c.placements.empty() || c.Current().page || c.Current().at) c.placements.emplace_back();
@@ -161,6 +182,10 @@ cli::Action DefineStamp(CLI::App& parser) {
             throw cli::UsageError("--group: '" + v + "' is not a number of pages of two or more");
         c.group = n;
     });
+    add("--place", [&c](const std::string& v) { c.places.push_back(cli::ParsePlace(v)); });
+    add("--plan", [&c](const std::string& v) {
+        for (cli::PlaceSpec& p : cli::ReadStampPlan(v)) c.places.push_back(std::move(p));
+    });
     parser.add_flag("--across", c.across);
     parser.add_flag("--in-place", c.inPlace);
     parser.add_option("file", c.files);
@@ -171,6 +196,6 @@ cli::Action DefineStamp(CLI::App& parser) {
 
 SIGIL_CLI_COMMAND("stamp",
                   "stamp IN.pdf [--preset NAME | --design FILE.json] (--page N --at X,Y [--rotate DEG] ... | "
-                  "--across [--pages A-B] [--group N] --at-y Y) (-o OUT.pdf | --in-place)",
-                  "Put a seal on pages of a PDF as vectors, or the cross-page seal over their right edges.", kHelp,
+                  "--across [--pages A-B] [--group N] --at-y Y | --place SPEC ... | --plan PLAN.json) (-o OUT.pdf | --in-place)",
+                  "Put a seal on pages of a PDF as vectors, or the cross-page seal over their right edges.", Help(),
                   DefineStamp);

@@ -126,10 +126,10 @@ TEST_F(CliBatch, BadRowsAreReportedByLineAndColumnAndTheOthersComplete) {
              "a.png,北京星河科技有限公司,,\n"
              "b.png,星河,9999,\n"
              "\"c.png\",\"两行\n标题\",40,blue\n"
-             "d.gif,,,#123456\n"
+             "d.gif, ,,#123456\n"
              "../e.png,x,,\n"
              "a.png,重名,,\n"
-             "f.bmp,,,pink\n"
+             "f.bmp,标题,,pink\n"
              "g.png,三格\n";
     }
     EXPECT_EQ(Run("batch '" + Path("t.csv") + "' --preset contract --dpi 100 --jobs 3 -o '" + Path("out") + "'"), 1);
@@ -141,15 +141,18 @@ TEST_F(CliBatch, BadRowsAreReportedByLineAndColumnAndTheOthersComplete) {
     EXPECT_NE(err_.find("sigilcraft-cli: line 8, column 'output': 'a.png' is already written by line 2"),
               std::string::npos)
         << err_;
+    EXPECT_NE(err_.find("sigilcraft-cli: line 6, column 'title': is empty; the seal needs its title"),
+              std::string::npos)
+        << err_;
     EXPECT_NE(err_.find("sigilcraft-cli: line 9, column 'ink': ink: 'pink' is not an ink"), std::string::npos) << err_;
     EXPECT_NE(err_.find("sigilcraft-cli: line 10: 2 cells; the header names 4 columns"), std::string::npos) << err_;
-    EXPECT_EQ(out_, "8 rows: 3 written to " + Path("out") + ", 5 failed\n");
+    EXPECT_EQ(out_, "8 rows: 2 written to " + Path("out") + ", 6 failed\n");
     EXPECT_EQ(err_.find('\r'), std::string::npos) << "no progress bar off a terminal";
 
     const QImage a = Load(Path("out/a.png")), c = Load(Path("out/c.png"));
     EXPECT_EQ(a.size(), QSize(162, 162)) << "41 mm at 100 DPI, rounded up";
     EXPECT_EQ(c.pixel(c.width() / 2, 3) | 0xFF000000u, 0xFF0000FFu) << "blue ring";
-    EXPECT_TRUE(std::filesystem::exists(Path("out/d.gif")));
+    EXPECT_FALSE(std::filesystem::exists(Path("out/d.gif"))) << "an empty title is not the preset's sample";
     EXPECT_FALSE(std::filesystem::exists(Path("e.png")));
     EXPECT_FALSE(std::filesystem::exists(Path("out/b.png")));
     EXPECT_FALSE(std::filesystem::exists(Path("out/f.bmp")));
