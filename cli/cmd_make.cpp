@@ -2,6 +2,9 @@
 // millimetres, at print resolution.
 #include <QString>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -37,13 +40,18 @@ const char* const kHelp =
     "  --font FACE            face of every text\n"
     "  --emblem none|0..24|FILE   centre emblem: built in, or an SVG or PNG file\n"
     "  --set FIELD=VALUE      any design field, e.g. title.height=6 or lines[0].offset=9\n"
-    "  --dpi N                resolution of the picture (600)\n"
+    "  --dpi N                resolution of the picture (600; 96 for a .gif)\n"
+    "  --px N                 the picture's longer side in pixels, in place of --dpi\n"
     "  --save-design OUT.json write the resulting design\n"
     "  --layout OUT.json      write the placed items (mm) as JSON\n"
-    "  -o, --output FILE      .png (transparent, DPI recorded), .gif or .bmp; or\n"
-    "                         .svg or .pdf: vectors at true size, text as outlines\n"
+    "  -o, --output FILE      .png (transparent, DPI recorded), .bmp or .jpg (on\n"
+    "                         white, DPI recorded), .gif; or .svg or .pdf: vectors\n"
+    "                         at true size, text as outlines\n"
     "Options override the design's fields, in the order given. Warnings (a face\n"
-    "not installed, text compressed to fit) go to standard error.\n";
+    "not installed, text compressed to fit) go to standard error.\n"
+    "A GIF records no size: office programs place it at 96 pixels an inch, so a\n"
+    ".gif is made at 96 DPI to land at true size; --dpi or --px changes that, with\n"
+    "a warning.\n";
 
 struct MakeCall {
     std::string preset, designFile, output, saveDesign, layoutFile;
@@ -51,7 +59,26 @@ struct MakeCall {
     std::vector<std::pair<std::string, std::string>> fields;  // in the order given
     int lines = 0;
     double dpi = DefaultSealDpi;
+    bool dpiGiven = false;
+    int px = 0;  // 0: from the DPI
 };
+
+// Office programs place a picture that records no size at this many pixels an inch.
+constexpr double kOfficeDpi = 96;
+
+// The DPI at which the canvas's longer side is exactly px pixels.
+double DpiForPixels(const TSealLayout& layout, int px) {
+    const double mm = std::max(layout.Width, layout.Height) + 2 * CanvasMarginMm;
+    const double dpi = px * 25.4 / mm;
+    if (!(dpi >= MinSealDpi && dpi <= MaxSealDpi)) {
+        char buf[160];
+        std::snprintf(buf, sizeof buf, "--px: %d pixels across %.2f mm is %.1f DPI; allowed %d to %d pixels", px, mm,
+                      dpi, static_cast<int>(std::ceil(mm * MinSealDpi / 25.4)),
+                      static_cast<int>(std::floor(mm * MaxSealDpi / 25.4)));
+        throw cli::UsageError(buf);
+    }
+    return dpi;
+}
 
 void WriteText(const std::string& path, const std::string& text) {
     WriteFileAtomically(path, text.data(), static_cast<std::int64_t>(text.size()));
@@ -66,6 +93,8 @@ int Make(MakeCall& c) {
     TSealVectorFormat vectorFormat = TSealVectorFormat::Svg;
     const bool vector = !c.output.empty() && SealVectorFormatFor(c.output, vectorFormat);
     if (!c.output.empty() && !vector) format = SealFileFormatFor(c.output);
+    if (c.px && c.dpiGiven) throw cli::UsageError("give --dpi or --px, not both");
+    if (c.px && vector) throw cli::UsageError("--px sets a picture's size; an .svg or .pdf is drawn at true size");
 
     TSealDesign design = c.designFile.empty() ? LoadPreset(c.preset) : cli::ReadDesignFile(c.designFile);
     for (const auto& [name, value] : c.fields) cli::ApplyDesignField(design, name, value);
@@ -82,8 +111,18 @@ int Make(MakeCall& c) {
             SealVectorBytes(layout, faces, design.Aged, vectorFormat, title.empty() ? "Seal" : title);
         WriteFileAtomically(c.output, bytes.data(), static_cast<std::int64_t>(bytes.size()));
     } else if (!c.output.empty()) {
-        QImage image = RasterizeSeal(layout, faces, c.dpi);
-        ApplyAgedLook(image, design.Aged, c.dpi / 25.4);
+        double dpi = c.dpi;
+        if (c.px) dpi = DpiForPixels(layout, c.px);
+        else if (format == TSealFileFormat::Gif && !c.dpiGiven) dpi = kOfficeDpi;
+        if (format == TSealFileFormat::Gif && dpi != kOfficeDpi) {
+            char buf[200];
+            std::snprintf(buf, sizeof buf,
+                          "a GIF records no size; office programs place this one at %.1f mm wide, not its true %.1f mm",
+                          layout.Width * dpi / kOfficeDpi, layout.Width);
+            std::cerr << "sigilcraft-cli: warning: " << buf << "\n";
+        }
+        QImage image = RasterizeSeal(layout, faces, dpi);
+        ApplyAgedLook(image, design.Aged, dpi / 25.4);
         const std::vector<std::uint8_t> bytes = EncodeSeal(image, format);
         WriteFileAtomically(c.output, bytes.data(), static_cast<std::int64_t>(bytes.size()));
     }
@@ -99,6 +138,13 @@ double ParseDpi(const std::string& v) {
     return dpi;
 }
 
+int ParsePx(const std::string& v) {
+    bool ok = false;
+    const int px = QString::fromStdString(v).toInt(&ok);
+    if (!ok || px < 1 || px > 60000) throw cli::UsageError("--px: '" + v + "' is not a number of pixels from 1 to 60000");
+    return px;
+}
+
 cli::Action DefineMake(CLI::App& parser) {
     auto call = std::make_shared<MakeCall>();
     call->preset = "company";
@@ -112,7 +158,8 @@ cli::Action DefineMake(CLI::App& parser) {
         {"--design", [&](const std::string& v) { c.designFile = v; }},
         {"--save-design", [&](const std::string& v) { c.saveDesign = v; }},
         {"--layout", [&](const std::string& v) { c.layoutFile = v; }},
-        {"--dpi", [&](const std::string& v) { c.dpi = ParseDpi(v); }},
+        {"--dpi", [&](const std::string& v) { c.dpi = ParseDpi(v); c.dpiGiven = true; }},
+        {"--px", [&](const std::string& v) { c.px = ParsePx(v); }},
         {"--title", field("title")},
         {"--code", field("code")},
         {"--name", field("name")},
