@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -30,22 +31,46 @@ namespace {
 
 std::string Help() {
     return std::string("Options:\n") + cli::SealOptionsHelp +
-           "  --dpi N                resolution of the picture (600)\n"
+           "  --dpi N                resolution of the picture (600; 96 for a .gif)\n"
+           "  --px N                 the picture's longer side in pixels, in place of --dpi\n"
            "  --save-design OUT.json write the resulting design\n"
            "  --layout OUT.json      write the placed items (mm) as JSON\n"
-           "  -o, --output FILE      .png (transparent, DPI recorded), .gif or .bmp; or\n"
-           "                         .svg or .pdf: vectors at true size, text as outlines;\n"
+           "  -o, --output FILE      .png (transparent, DPI recorded), .bmp or .jpg (on\n"
+           "                         white, DPI recorded), .gif; or .svg or .pdf: vectors\n"
+           "                         at true size, text as outlines;\n"
            "                         - for standard output, in the --format given\n"
-           "  --format png|gif|bmp|svg|pdf   the picture's format for -o - (png)\n"
+           "  --format png|gif|bmp|jpg|svg|pdf   the picture's format for -o - (png)\n"
            "Options override the design's fields, in the order given. Warnings (a face\n"
-           "not installed, text compressed to fit) go to standard error.\n";
+           "not installed, text compressed to fit) go to standard error.\n"
+           "A GIF records no size: office programs place it at 96 pixels an inch, so a\n"
+           ".gif is made at 96 DPI to land at true size; --dpi or --px changes that, with\n"
+           "a warning.\n";
 }
 
 struct MakeCall {
     std::string output, saveDesign, layoutFile, format;
     cli::SealOptions seal;
     double dpi = DefaultSealDpi;
+    bool dpiGiven = false;
+    int px = 0;  // 0: from the DPI
 };
+
+// Office programs place a picture that records no size at this many pixels an inch.
+constexpr double kOfficeDpi = 96;
+
+// The DPI at which the canvas's longer side is exactly px pixels.
+double DpiForPixels(const TSealLayout& layout, int px) {
+    const double mm = std::max(layout.Width, layout.Height) + 2 * CanvasMarginMm;
+    const double dpi = px * 25.4 / mm;
+    if (!(dpi >= MinSealDpi && dpi <= MaxSealDpi)) {
+        char buf[160];
+        std::snprintf(buf, sizeof buf, "--px: %d pixels across %.2f mm is %.1f DPI; allowed %d to %d pixels", px, mm,
+                      dpi, static_cast<int>(std::ceil(mm * MinSealDpi / 25.4)),
+                      static_cast<int>(std::floor(mm * MaxSealDpi / 25.4)));
+        throw cli::UsageError(buf);
+    }
+    return dpi;
+}
 
 void WriteText(const std::string& path, const std::string& text) {
     WriteFileAtomically(path, text.data(), static_cast<std::int64_t>(text.size()));
@@ -69,6 +94,8 @@ int Make(MakeCall& c) {
     TSealVectorFormat vectorFormat = TSealVectorFormat::Svg;
     const bool vector = !c.output.empty() && SealVectorFormatFor(formatName, vectorFormat);
     if (!c.output.empty() && !vector) format = SealFileFormatFor(formatName);
+    if (c.px && c.dpiGiven) throw cli::UsageError("give --dpi or --px, not both");
+    if (c.px && vector) throw cli::UsageError("--px sets a picture's size; an .svg or .pdf is drawn at true size");
 
     const TSealDesign design = c.seal.Design();
 
@@ -84,8 +111,18 @@ int Make(MakeCall& c) {
             SealVectorBytes(layout, faces, design.Aged, vectorFormat, title.empty() ? "Seal" : title);
         WritePicture(c.output, bytes);
     } else if (!c.output.empty()) {
-        QImage image = RasterizeSeal(layout, faces, c.dpi);
-        ApplyAgedLook(image, design.Aged, c.dpi / 25.4);
+        double dpi = c.dpi;
+        if (c.px) dpi = DpiForPixels(layout, c.px);
+        else if (format == TSealFileFormat::Gif && !c.dpiGiven) dpi = kOfficeDpi;
+        if (format == TSealFileFormat::Gif && dpi != kOfficeDpi) {
+            char buf[200];
+            std::snprintf(buf, sizeof buf,
+                          "a GIF records no size; office programs place this one at %.1f mm wide, not its true %.1f mm",
+                          layout.Width * dpi / kOfficeDpi, layout.Width);
+            std::cerr << "sigilcraft-cli: warning: " << buf << "\n";
+        }
+        QImage image = RasterizeSeal(layout, faces, dpi);
+        ApplyAgedLook(image, design.Aged, dpi / 25.4);
         const std::vector<std::uint8_t> bytes = EncodeSeal(image, format);
         WritePicture(c.output, bytes);
     }
@@ -101,6 +138,13 @@ double ParseDpi(const std::string& v) {
     return dpi;
 }
 
+int ParsePx(const std::string& v) {
+    bool ok = false;
+    const int px = QString::fromStdString(v).toInt(&ok);
+    if (!ok || px < 1 || px > 60000) throw cli::UsageError("--px: '" + v + "' is not a number of pixels from 1 to 60000");
+    return px;
+}
+
 cli::Action DefineMake(CLI::App& parser) {
     auto call = std::make_shared<MakeCall>();
     MakeCall& c = *call;
@@ -109,12 +153,13 @@ cli::Action DefineMake(CLI::App& parser) {
         {"-o,--output", [&](const std::string& v) { c.output = v; }},
         {"--save-design", [&](const std::string& v) { c.saveDesign = v; }},
         {"--layout", [&](const std::string& v) { c.layoutFile = v; }},
-        {"--dpi", [&](const std::string& v) { c.dpi = ParseDpi(v); }},
+        {"--dpi", [&](const std::string& v) { c.dpi = ParseDpi(v); c.dpiGiven = true; }},
+        {"--px", [&](const std::string& v) { c.px = ParsePx(v); }},
         {"--format",
          [&](const std::string& v) {
-             static const std::vector<std::string> known{"png", "gif", "bmp", "svg", "pdf"};
+             static const std::vector<std::string> known{"png", "gif", "bmp", "jpg", "svg", "pdf"};
              if (std::find(known.begin(), known.end(), v) == known.end())
-                 throw cli::UsageError("--format: '" + v + "' is not one of png, gif, bmp, svg, pdf");
+                 throw cli::UsageError("--format: '" + v + "' is not one of png, gif, bmp, jpg, svg, pdf");
              c.format = v;
          }},
     };

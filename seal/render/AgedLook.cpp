@@ -5,6 +5,7 @@
 
 #include "platform/Errors.h"
 #include "seal/model/DesignLimits.h"
+#include "seal/render/SealRaster.h"
 
 namespace {
 
@@ -107,7 +108,8 @@ void ApplyAgedLook(QImage& seal, const TDesignAged& look, double pxPerMm) {
             // The same rounding as the mask, so raster and vector agree.
             const long m = std::lround(255 * Field((x + 0.5) / pxPerMm, my, s, static_cast<std::uint32_t>(look.Seed)));
             const unsigned out = static_cast<unsigned>((a * m + 127) / 255);
-            row[x] = (row[x] & 0x00FFFFFFu) | (out << 24);
+            // Ink worn away entirely becomes paper, as around the seal.
+            row[x] = out ? (row[x] & 0x00FFFFFFu) | (out << 24) : kClearPixel;
         }
     }
 }

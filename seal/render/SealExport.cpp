@@ -15,11 +15,11 @@
 
 namespace {
 
-std::vector<std::uint8_t> QtEncode(const QImage& image, const char* format) {
+std::vector<std::uint8_t> QtEncode(const QImage& image, const char* format, int quality = -1) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, format)) throw EInvalidGraphic(std::string("Cannot encode the seal as ") + format);
+    if (!image.save(&buffer, format, quality)) throw EInvalidGraphic(std::string("Cannot encode the seal as ") + format);
     return {bytes.begin(), bytes.end()};
 }
 
@@ -52,8 +52,9 @@ TSealFileFormat SealFileFormatFor(const std::string& path) {
     if (ext == "png") return TSealFileFormat::Png;
     if (ext == "gif") return TSealFileFormat::Gif;
     if (ext == "bmp") return TSealFileFormat::Bmp;
+    if (ext == "jpg" || ext == "jpeg") return TSealFileFormat::Jpeg;
     throw EInvalidGraphic("Cannot write '" + path + "': unknown output format " +
-                          (ext.empty() ? std::string("(no extension)") : "'." + ext + "'") + "; use .png, .gif, .bmp, .svg, .pdf");
+                          (ext.empty() ? std::string("(no extension)") : "'." + ext + "'") + "; use .png, .gif, .bmp, .jpg, .svg, .pdf");
 }
 
 std::vector<std::uint8_t> EncodeSeal(const QImage& seal, TSealFileFormat format) {
@@ -61,6 +62,8 @@ std::vector<std::uint8_t> EncodeSeal(const QImage& seal, TSealFileFormat format)
     case TSealFileFormat::Png: return QtEncode(seal, "PNG");
     case TSealFileFormat::Gif: return EncodeGif(seal);
     case TSealFileFormat::Bmp: return QtEncode(SealOnWhite(seal).convertToFormat(QImage::Format_RGB888), "BMP");
+    // High quality: the default smears the ink's edges with ringing.
+    case TSealFileFormat::Jpeg: return QtEncode(SealOnWhite(seal), "JPEG", 95);
     }
     return {};
 }

@@ -1,6 +1,7 @@
 // A rendered seal as file bytes: PNG (RGBA, pHYs carries the DPI), GIF
 // (through our own writer, white transparent, as the window saves it) or
-// BMP (24-bit on white, its header carries the DPI).
+// BMP (24-bit on white, its header carries the DPI) or JPEG (on white, the
+// JFIF header carries the DPI).
 #pragma once
 #include <QImage>
 
@@ -8,7 +9,7 @@
 #include <string>
 #include <vector>
 
-enum class TSealFileFormat { Png, Gif, Bmp };
+enum class TSealFileFormat { Png, Gif, Bmp, Jpeg };
 
 // From the file name's extension, in any case. Raises EInvalidGraphic
 // naming the extension and the ones known.

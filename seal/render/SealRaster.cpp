@@ -155,7 +155,10 @@ QImage RasterizeSeal(const TSealLayout& l, const TDesignFaces& faces, double dpi
     for (int y = 0; y < size.height(); ++y) {
         const QRgb* src = reinterpret_cast<const QRgb*>(cover.constScanLine(y));
         QRgb* dst = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x < size.width(); ++x) dst[x] = rgb | (src[x] & 0xFF000000u);
+        for (int x = 0; x < size.width(); ++x) {
+            const QRgb a = src[x] & 0xFF000000u;
+            dst[x] = a ? rgb | a : kClearPixel;
+        }
     }
     const int dpm = static_cast<int>(std::lround(dpi / kMmPerInch * 1000));
     out.setDotsPerMeterX(dpm);
@@ -172,6 +175,15 @@ TMadeSeal MakeSeal(const TSealDesign& design, double dpi) {
     made.Warnings = faces.Warnings();
     made.Warnings.insert(made.Warnings.end(), made.Layout.Warnings.begin(), made.Layout.Warnings.end());
     return made;
+}
+
+void WhitenClearPixels(QImage& seal) {
+    if (seal.format() != QImage::Format_ARGB32) return;
+    for (int y = 0; y < seal.height(); ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(seal.scanLine(y));
+        for (int x = 0; x < seal.width(); ++x)
+            if (qAlpha(row[x]) == 0) row[x] = kClearPixel;
+    }
 }
 
 QImage SealOnWhite(const QImage& seal) {

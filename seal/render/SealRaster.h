@@ -1,6 +1,7 @@
 // The raster renderer: a layout drawn at any resolution, anti-aliased.
-// Every pixel carries the pure ink colour and the coverage is its alpha, so
-// the seal shows no white or pink fringe on coloured paper.
+// Every pixel the seal touches carries the pure ink colour and the coverage
+// is its alpha, so the seal shows no white or pink fringe on coloured
+// paper; untouched pixels are white with alpha 0.
 #pragma once
 #include <QColor>
 #include <QImage>
@@ -43,6 +44,12 @@ struct TMadeSeal {
     std::vector<std::string> Warnings;  // face substitutions, then the layout's
 };
 TMadeSeal MakeSeal(const TSealDesign& design, double dpi = DefaultSealDpi);
+
+// What a fully transparent pixel holds: white, so that a program that
+// drops the alpha shows paper there rather than a square of ink.
+inline constexpr QRgb kClearPixel = 0x00FFFFFFu;
+// Sets every pixel of alpha 0 of an ARGB32 image to kClearPixel.
+void WhitenClearPixels(QImage& seal);
 
 // The same seal on opaque white (24-bit), for formats without alpha.
 QImage SealOnWhite(const QImage& seal);

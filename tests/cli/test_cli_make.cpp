@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <fstream>
 
 #include "CliRunner.h"
@@ -94,6 +95,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "title.text: No installed face has the character U+E000"},
         MakeFailure{"Dpi", "--dpi 0", 2, "--dpi: '0' is not a resolution from 10 to 4800"},
         MakeFailure{"Set", "--set title", 2, "--set takes FIELD=VALUE, not 'title'"},
+        MakeFailure{"PxAndDpi", "--px 500 --dpi 300", 2, "give --dpi or --px, not both"},
+        MakeFailure{"PxTooFew", "--px 5", 2, "--px: 5 pixels across 43.00 mm is 3.0 DPI; allowed 17 to 8125 pixels"},
+        MakeFailure{"PxNotANumber", "--px 5x", 2, "--px: '5x' is not a number of pixels from 1 to 60000"},
         MakeFailure{"DesignMissing", "--design /nonexistent/d.json", 1, "Cannot open file /nonexistent/d.json"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -107,6 +111,86 @@ TEST_F(CliMake, WarnsOfASubstitutedFaceAndACompressedTitle) {
               std::string::npos)
         << err_;
     EXPECT_TRUE(std::filesystem::exists(Path("s.png")));
+}
+
+// The picture's size and recorded resolution for each raster output, and
+// what the GIF's lack of a size makes the command say.
+struct RasterOut {
+    const char* name;
+    const char* args;
+    const char* file;
+    QSize size;
+    int dotsPerMetre;  // 0: not recorded (GIF)
+    bool alpha;
+    const char* warning;  // empty: none
+};
+
+class CliMakeRaster : public CliTest, public ::testing::WithParamInterface<RasterOut> {};
+
+TEST_P(CliMakeRaster, HasTheAskedSizeAndResolution) {
+    const RasterOut& r = GetParam();
+    ASSERT_EQ(Run(std::string("make ") + r.args + " -o '" + Path(r.file) + "'"), 0) << err_;
+    if (*r.warning) EXPECT_NE(err_.find(std::string("sigilcraft-cli: warning: ") + r.warning), std::string::npos) << err_;
+    else EXPECT_EQ(err_, "");
+    const QImage img = Load(Path(r.file));
+    ASSERT_FALSE(img.isNull());
+    EXPECT_EQ(img.size(), r.size);
+    if (r.dotsPerMetre) EXPECT_EQ(img.dotsPerMeterX(), r.dotsPerMetre);
+    EXPECT_EQ(img.hasAlphaChannel(), r.alpha);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, CliMakeRaster,
+    ::testing::Values(
+        RasterOut{"Png", "", "s.png", {1016, 1016}, 23622, true, ""},
+        RasterOut{"Jpeg", "--dpi 300", "s.jpg", {508, 508}, 11811, false, ""},
+        RasterOut{"JpegUpper", "--dpi 300", "s.JPEG", {508, 508}, 11811, false, ""},
+        RasterOut{"Bmp", "--dpi 300", "s.bmp", {508, 508}, 11811, false, ""},
+        // 43 mm at 96 DPI: where an office program puts a GIF, true size.
+        RasterOut{"GifAtOfficeDpi", "", "s.gif", {163, 163}, 0, true, ""},
+        RasterOut{"GifAtAskedDpi", "--dpi 600", "s.gif", {1016, 1016}, 0, true,
+                  "a GIF records no size; office programs place this one at 262.5 mm wide, not its true 42.0 mm"},
+        RasterOut{"PxRound", "--px 500", "s.png", {500, 500}, 11628, true, ""},
+        RasterOut{"PxOvalLongerSide", "--preset invoice --px 400", "s.png", {400, 303}, 9756, true, ""},
+        // JFIF records whole dots an inch: 149.4 is kept as 149.
+        RasterOut{"PxRectTaller", "--preset name --size 20x50 --px 300", "s.jpg", {124, 300}, 5866, false, ""},
+        RasterOut{"PxGif", "--px 326", "s.gif", {326, 326}, 0, true,
+                  "a GIF records no size; office programs place this one at 84.2 mm wide, not its true 42.0 mm"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CliMake, JpegIsTheSealOnWhiteWhereThePngIsTransparent) {
+    ASSERT_EQ(Run("make --dpi 200 --set aged.strength=50 -o '" + Path("s.png") + "'"), 0) << err_;
+    ASSERT_EQ(Run("make --dpi 200 --set aged.strength=50 -o '" + Path("s.jpg") + "'"), 0) << err_;
+    const QImage png = Load(Path("s.png")).convertToFormat(QImage::Format_ARGB32);
+    const QImage jpg = Load(Path("s.jpg")).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(png.size(), jpg.size());
+    // Read by its RGB alone, each shows ink only where the seal is (JPEG's
+    // ringing allowed 2 pixels out), and the seal's solid ink shows.
+    int strayPng = 0, strayJpg = 0, solid = 0, shown = 0;
+    auto ink = [](QRgb p) { return 255 - std::min({qRed(p), qGreen(p), qBlue(p)}); };
+    for (int y = 0; y < png.height(); ++y)
+        for (int x = 0; x < png.width(); ++x) {
+            bool near = false;
+            for (int j = -2; j <= 2 && !near; ++j)
+                for (int i = -2; i <= 2 && !near; ++i)
+                    near = png.valid(x + i, y + j) && qAlpha(png.pixel(x + i, y + j)) > 0;
+            strayPng += qAlpha(png.pixel(x, y)) == 0 && ink(png.pixel(x, y)) > 0;
+            strayJpg += !near && ink(jpg.pixel(x, y)) > 24;
+            if (qAlpha(png.pixel(x, y)) >= 192) {
+                ++solid;
+                shown += ink(jpg.pixel(x, y)) > 128;
+            }
+        }
+    EXPECT_EQ(strayPng, 0);
+    EXPECT_EQ(strayJpg, 0);
+    EXPECT_GT(solid, 5000);
+    EXPECT_GE(shown, solid * 99 / 100);
+}
+
+TEST_F(CliMake, HelpSaysWhatAGifRecords) {
+    ASSERT_EQ(Run("make --help"), 0) << err_;
+    for (const char* part : {"--px N", ".jpg", "A GIF records no size", "96 DPI"})
+        EXPECT_NE(out_.find(part), std::string::npos) << part << "\n" << out_;
 }
 
 TEST_F(CliMake, PresetsListsEachWithItsConvention) {

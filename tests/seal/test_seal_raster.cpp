@@ -4,6 +4,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -70,8 +71,10 @@ TEST(SealRaster, PngIsPureInkWithCoverageAsAlphaAndItsDpiInPhys) {
     for (int y = 0; y < back.height(); ++y)
         for (int x = 0; x < back.width(); ++x) {
             const QRgb p = back.pixel(x, y);
-            ASSERT_EQ(p & 0xFFFFFF, 0x1E50A0u) << "pixel " << x << "," << y << " is not the pure ink";
             const int a = qAlpha(p);
+            // Where the seal does not reach, paper: white, so that dropping
+            // the alpha leaves no ink there.
+            ASSERT_EQ(p & 0xFFFFFF, a ? 0x1E50A0u : 0xFFFFFFu) << "pixel " << x << "," << y << " alpha " << a;
             (a == 0 ? clear : a == 255 ? solid : partial)++;
         }
     EXPECT_GT(clear, 0);
@@ -151,12 +154,84 @@ TEST(SealRaster, FileFormatFromTheExtension) {
     EXPECT_EQ(SealFileFormatFor("a/b.PNG"), TSealFileFormat::Png);
     EXPECT_EQ(SealFileFormatFor("seal.gif"), TSealFileFormat::Gif);
     EXPECT_EQ(SealFileFormatFor("seal.bmp"), TSealFileFormat::Bmp);
+    EXPECT_EQ(SealFileFormatFor("seal.JPG"), TSealFileFormat::Jpeg);
+    EXPECT_EQ(SealFileFormatFor("seal.jpeg"), TSealFileFormat::Jpeg);
     try {
         SealFileFormatFor("dir.png/seal");
         FAIL();
     } catch (const EInvalidGraphic& e) {
-        EXPECT_STREQ(e.what(), "Cannot write 'dir.png/seal': unknown output format (no extension); use .png, .gif, .bmp, .svg, .pdf");
+        EXPECT_STREQ(e.what(), "Cannot write 'dir.png/seal': unknown output format (no extension); use .png, .gif, .bmp, .jpg, .svg, .pdf");
     }
+}
+
+// Each file read the way a program that ignores alpha reads it: its RGB
+// alone. Outside the seal's mask (alpha above 0 in the rendered seal,
+// widened by `reach` pixels for JPEG's ringing) there is no ink; inside,
+// the seal is there.
+struct Flattened {
+    const char* name;
+    TSealFileFormat format;
+    int aged;       // strength of the aged look
+    int reach;      // pixels the mask is widened by
+    int tolerance;  // ink level still counted as paper
+};
+
+class AlphaDropped : public ::testing::TestWithParam<Flattened> {};
+
+TEST_P(AlphaDropped, ShowsNoInkOutsideTheSeal) {
+    const Flattened& f = GetParam();
+    TSealDesign d = Company();
+    d.Aged = {f.aged, 3};
+    const QImage seal = MakeSeal(d, 200).Image;
+    const QImage file = Decode(EncodeSeal(seal, f.format));
+    ASSERT_FALSE(file.isNull());
+    ASSERT_EQ(file.size(), seal.size());
+    const QImage rgb = file.convertToFormat(QImage::Format_ARGB32);
+    int strayInk = 0, sealInk = 0, solid = 0;
+    QPoint stray;
+    for (int y = 0; y < seal.height(); ++y)
+        for (int x = 0; x < seal.width(); ++x) {
+            const QRgb p = rgb.pixel(x, y);
+            const int ink = 255 - std::min({qRed(p), qGreen(p), qBlue(p)});
+            if (qAlpha(seal.pixel(x, y)) >= 192) {
+                ++solid;
+                sealInk += ink > 128;
+            }
+            bool near = false;
+            for (int j = -f.reach; j <= f.reach && !near; ++j)
+                for (int i = -f.reach; i <= f.reach && !near; ++i)
+                    near = seal.valid(x + i, y + j) && qAlpha(seal.pixel(x + i, y + j)) > 0;
+            if (!near && ink > f.tolerance && !strayInk++) stray = {x, y};
+        }
+    EXPECT_EQ(strayInk, 0) << "first at " << stray.x() << "," << stray.y();
+    EXPECT_GT(solid, 2000);
+    EXPECT_GE(sealInk, solid * 99 / 100) << "the seal's solid ink shows as ink";
+}
+
+const Flattened kFlattened[] = {
+    {"Png", TSealFileFormat::Png, 0, 0, 0},
+    {"AgedPng", TSealFileFormat::Png, 80, 0, 0},
+    {"Bmp", TSealFileFormat::Bmp, 0, 0, 0},
+    {"Jpeg", TSealFileFormat::Jpeg, 0, 2, 24},
+    {"AgedJpeg", TSealFileFormat::Jpeg, 80, 2, 24},
+};
+INSTANTIATE_TEST_SUITE_P(SealRaster, AlphaDropped, ::testing::ValuesIn(kFlattened),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SealRaster, JpegIsTheSealOnWhiteWithItsDpi) {
+    const QImage seal = MakeSeal(Company(), 150).Image;
+    const QImage jpeg = Decode(EncodeSeal(seal, TSealFileFormat::Jpeg));
+    ASSERT_FALSE(jpeg.isNull());
+    EXPECT_FALSE(jpeg.hasAlphaChannel());
+    EXPECT_NEAR(jpeg.dotsPerMeterX() * 0.0254, 150, 0.05);  // the JFIF header holds whole dots an inch
+    // Close to the seal composited on white, pixel for pixel.
+    const QImage white = SealOnWhite(seal);
+    double sum = 0;
+    for (int y = 0; y < seal.height(); ++y)
+        for (int x = 0; x < seal.width(); ++x)
+            sum += std::abs(qGreen(jpeg.pixel(x, y)) - qGreen(white.pixel(x, y)));
+    // JPEG halves the colour's resolution: red edges blur a little.
+    EXPECT_LT(sum / (seal.width() * seal.height()), 6.0) << "mean difference in green";
 }
 
 TEST(SealRaster, BadEmblemFileFaceAndCharactersAreNamed) {

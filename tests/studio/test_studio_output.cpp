@@ -13,6 +13,7 @@
 #include <QSpinBox>
 #include <QSvgRenderer>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 
 #include "StudioFixture.h"
@@ -99,6 +100,77 @@ TEST_F(StudioTest, ClipboardCarriesPngSvgAndAPlainImage) {
     EXPECT_TRUE(svg.isValid());
     const QImage plain = qvariant_cast<QImage>(data->imageData());
     EXPECT_EQ(plain.size(), png.size());
+}
+
+// Counts pixels of a picture, read by its RGB alone as a program that drops
+// the alpha would, that show ink (above `tolerance`) farther than `reach`
+// pixels from where the seal (alpha above 0 in `seal`) is.
+int StrayInk(const QImage& seal, const QImage& picture, int reach, int tolerance) {
+    const QImage rgb = picture.convertToFormat(QImage::Format_ARGB32);
+    int stray = 0;
+    for (int y = 0; y < seal.height(); ++y)
+        for (int x = 0; x < seal.width(); ++x) {
+            const QRgb p = rgb.pixel(x, y);
+            if (255 - std::min({qRed(p), qGreen(p), qBlue(p)}) <= tolerance) continue;
+            bool near = false;
+            for (int j = -reach; j <= reach && !near; ++j)
+                for (int i = -reach; i <= reach && !near; ++i)
+                    near = seal.valid(x + i, y + j) && qAlpha(seal.pixel(x + i, y + j)) > 0;
+            stray += !near;
+        }
+    return stray;
+}
+
+TEST_F(StudioTest, EveryClipboardAndDragFlavourShowsTheSealOnWhiteWithoutItsAlpha) {
+    TSealDesign d = StudioPreset("company");
+    d.Aged = {60, 2};
+    w->NewDesign(d);
+    w->ActCopy->trigger();
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    QImage seal;
+    ASSERT_TRUE(seal.loadFromData(data->data("image/png"), "PNG"));
+    seal = seal.convertToFormat(QImage::Format_ARGB32);
+    std::unique_ptr<QMimeData> dragged(w->Preview->DragData());
+    ASSERT_NE(dragged, nullptr);
+    ASSERT_EQ(dragged->urls().size(), 1);
+
+    struct Flavour {
+        const char* name;
+        QImage picture;
+        bool opaque;
+        int reach, tolerance;  // JPEG rings a little around edges
+    };
+    QImage bmp, jpeg, dragPng;
+    ASSERT_TRUE(bmp.loadFromData(data->data("image/bmp"), "BMP"));
+    ASSERT_TRUE(jpeg.loadFromData(data->data("image/jpeg"), "JPEG"));
+    ASSERT_TRUE(dragPng.load(dragged->urls().front().toLocalFile()));
+    const Flavour flavours[] = {
+        {"image/png", seal, false, 0, 0},
+        {"image/bmp", bmp, true, 0, 0},
+        {"image/jpeg", jpeg, true, 2, 24},
+        {"plain image", qvariant_cast<QImage>(data->imageData()), true, 0, 0},
+        {"dragged image/bmp", [&] { QImage i; i.loadFromData(dragged->data("image/bmp"), "BMP"); return i; }(), true, 0, 0},
+        {"dragged file", dragPng, false, 0, 0},
+    };
+    for (const Flavour& f : flavours) {
+        SCOPED_TRACE(f.name);
+        ASSERT_EQ(f.picture.size(), seal.size());
+        EXPECT_EQ(f.picture.hasAlphaChannel(), !f.opaque);
+        EXPECT_EQ(StrayInk(seal, f.picture, f.reach, f.tolerance), 0);
+        // The seal itself is there: where it is more than half covered, ink.
+        const QImage rgb = f.picture.convertToFormat(QImage::Format_ARGB32);
+        int covered = 0, shown = 0;
+        for (int y = 0; y < seal.height(); ++y)
+            for (int x = 0; x < seal.width(); ++x)
+                if (qAlpha(seal.pixel(x, y)) > 127) {
+                    ++covered;
+                    const QRgb p = rgb.pixel(x, y);
+                    shown += 255 - std::min({qRed(p), qGreen(p), qBlue(p)}) > 64;
+                }
+        EXPECT_GT(covered, 20000);
+        EXPECT_GE(shown, covered * 99 / 100);
+    }
 }
 
 TEST_F(StudioTest, DraggingTheSealOutCarriesAPngFile) {

@@ -1,5 +1,6 @@
 // The studio's file commands: design files, exports, the clipboard, printing.
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
@@ -13,6 +14,7 @@
 
 #include "ui/common/ErrorGuard.h"
 #include "ui/studio/StudioDialogs.h"
+#include "seal/render/SealRaster.h"
 #include "stamp/PdfStamp.h"
 #include "ui/studio/StudioPreview.h"
 #include "ui/studio/StudioStamp.h"
@@ -105,9 +107,21 @@ QMimeData* TStudioWindow::SealMimeData() {
     const QByteArray png = SealPngBytes(*seal_, DefaultExportDpi);
     data->setData(QStringLiteral("image/png"), png);
     data->setData(QStringLiteral("image/svg+xml"), SealSvgBytes(*seal_));
-    QImage plain;
-    plain.loadFromData(png, "PNG");
-    data->setImageData(plain);
+    // Every flavour without alpha is the seal on white: a program that
+    // drops the alpha would otherwise show the ink's square.
+    QImage seal;
+    seal.loadFromData(png, "PNG");
+    const QImage white = SealOnWhite(seal.convertToFormat(QImage::Format_ARGB32));
+    auto encoded = [&white](const char* format) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        white.save(&buffer, format, 95);
+        return bytes;
+    };
+    data->setData(QStringLiteral("image/bmp"), encoded("BMP"));
+    data->setData(QStringLiteral("image/jpeg"), encoded("JPEG"));
+    data->setImageData(white);
     return data;
 }
 
