@@ -103,7 +103,7 @@ TEST_F(CliScripting, PictureOnStandardOutputIsTheFilesBytes) {
         }
     }
     EXPECT_EQ(Run("make -o - --format tiff"), 2);
-    EXPECT_NE(err_.find("--format: 'tiff' is not one of png, gif, bmp, svg, pdf"), std::string::npos) << err_;
+    EXPECT_NE(err_.find("--format: 'tiff' is not one of png, gif, bmp, jpg, svg, pdf"), std::string::npos) << err_;
     EXPECT_EQ(Run("make -o '" + Path("x.png") + "' --format svg"), 2) << "a file's name gives its format";
 }
 

@@ -68,8 +68,9 @@ TEST(AgedLook, PureInkLessCoverageMonotoneInStrength) {
     for (int y = 0; y < clean.height(); ++y)
         for (int x = 0; x < clean.width(); ++x) {
             const QRgb c = clean.pixel(x, y), l = light.pixel(x, y), h = heavy.pixel(x, y);
-            ASSERT_EQ(l & 0xFFFFFF, c & 0xFFFFFF);
-            ASSERT_EQ(h & 0xFFFFFF, c & 0xFFFFFF);
+            // Ink worn right away becomes white, as every fully clear pixel is.
+            ASSERT_EQ(l & 0xFFFFFF, qAlpha(l) == 0 ? 0xFFFFFFu : c & 0xFFFFFF);
+            ASSERT_EQ(h & 0xFFFFFF, qAlpha(h) == 0 ? 0xFFFFFFu : c & 0xFFFFFF);
             ASSERT_LE(qAlpha(l), qAlpha(c));
             ASSERT_LE(qAlpha(h), qAlpha(l)) << x << "," << y;
             before += qAlpha(c), afterLight += qAlpha(l), afterHeavy += qAlpha(h);
