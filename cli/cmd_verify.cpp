@@ -23,7 +23,7 @@ const char* const kHelp =
     "  --trust CA.pem         trust anchors besides the system's (repeatable)\n"
     "  --json                 the report as JSON, for scripts\n"
     "Exit status: 0 every signature valid, trusted and unmodified since;\n"
-    "1 any invalid, untrusted or modified, or no signatures at all; 2 a wrong call.\n";
+    "1 any invalid, untrusted or modified; 2 no signatures (or a wrong call).\n";
 
 struct VerifyCall {
     std::vector<std::string> files, trust;
@@ -155,7 +155,7 @@ int Verify(VerifyCall& c) {
     else if (reports.empty()) std::cout << file << ": no signatures\n";
     else PrintText(file, reports);
     // Unsigned is a failed check like any other; 2 is a wrong call everywhere.
-    if (reports.empty()) return 1;
+    if (reports.empty()) return 2;  // scripts tell an unsigned file from a bad one
     for (const auto& r : reports)
         if (!r.Ok()) return 1;
     return 0;

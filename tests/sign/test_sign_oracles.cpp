@@ -206,11 +206,11 @@ TEST_F(SignTest, AForgedContentUpdateIsReportedAsModified) {
     EXPECT_TRUE(Has(out_, "integrity:    digest matches, signature valid")) << out_;
 }
 
-TEST_F(SignTest, VerifyOfAnUnsignedFileFailsAsAnyCheckDoes) {
+TEST_F(SignTest, VerifyOfAnUnsignedFileExitsTwo) {
     WriteBytes(Path("doc.pdf"), XrefTablePdf());
-    EXPECT_EQ(Verify(Path("doc.pdf")), 1) << err_;
+    EXPECT_EQ(Verify(Path("doc.pdf")), 2) << err_;
     EXPECT_TRUE(Has(out_, "no signatures")) << out_;
-    EXPECT_EQ(Verify(Path("doc.pdf"), "--json"), 1);
+    EXPECT_EQ(Verify(Path("doc.pdf"), "--json"), 2);
     const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(out_)).object();
     EXPECT_TRUE(o["signatures"].isArray() && o["signatures"].toArray().isEmpty()) << out_;
     EXPECT_FALSE(o["ok"].toBool());
