@@ -153,7 +153,7 @@ TPageView PageViewOf(QPDFPageObjectHelper& page, const std::string& name, int nu
     return view;
 }
 
-std::vector<std::uint8_t> WritePdf(QPDF& pdf, const std::string& name) {
+std::vector<std::uint8_t> WritePdf(QPDF& pdf, const std::string& name, const std::string& minVersion) {
     try {
         QPDFWriter w(pdf);
         w.setOutputMemory();
@@ -163,6 +163,7 @@ std::vector<std::uint8_t> WritePdf(QPDF& pdf, const std::string& name) {
         w.setCompressStreams(false);
         w.setDecodeLevel(qpdf_dl_none);
         w.setObjectStreamMode(qpdf_o_preserve);
+        if (!minVersion.empty()) w.setMinimumPDFVersion(minVersion);
         w.write();
         if (pdf.anyWarnings()) Damaged(name, FirstWarning(pdf));
         auto buf = w.getBufferSharedPointer();

@@ -25,5 +25,6 @@ std::shared_ptr<QPDF> OpenPdf(const std::vector<std::uint8_t>& bytes, const std:
 // to it), /Rotate and /UserUnit, inherited ones included.
 TPageView PageViewOf(QPDFPageObjectHelper& page, const std::string& name, int number);
 
-// The whole document, its objects' streams left as they were read.
-std::vector<std::uint8_t> WritePdf(QPDF& pdf, const std::string& name);
+// The whole document, its objects' streams left as they were read; its
+// header version at least minVersion ("1.4"), when given.
+std::vector<std::uint8_t> WritePdf(QPDF& pdf, const std::string& name, const std::string& minVersion = {});

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <optional>
+#include <regex>
 #include <set>
 
 #include <qpdf/Pl_Buffer.hh>
@@ -191,6 +193,63 @@ void DrawOnPage(QPDF& pdf, QPDFPageObjectHelper& page, const TPageView& view, co
     page.addPageContents(SealContent(pdf, after + SealDrawing(view, draws, names.form, names.gs)), false);
 }
 
+// The PDF/A part a document claims in its metadata (pdfaid:part), 0 for none.
+int PdfAPart(QPDF& pdf) {
+    QPDFObjectHandle meta = pdf.getRoot().getKey("/Metadata");
+    if (!meta.isStream()) return 0;
+    std::string xmp;
+    try {
+        auto data = meta.getStreamData(qpdf_dl_generalized);
+        xmp.assign(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+    } catch (const std::exception&) {
+        return 0;
+    }
+    static const std::regex part(R"(pdfaid:part\s*(?:=\s*["']|>)\s*(\d+))");
+    std::smatch m;
+    return std::regex_search(xmp, m, part) ? std::stoi(m[1]) : 0;
+}
+
+// Takes the PDF/A identification (part and conformance) out of the
+// document's metadata, so that it no longer claims what it is not.
+void DropPdfAClaim(QPDF& pdf) {
+    QPDFObjectHandle meta = pdf.getRoot().getKey("/Metadata");
+    auto data = meta.getStreamData(qpdf_dl_generalized);
+    std::string xmp(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+    static const std::regex attr(R"(\s+pdfaid:(?:part|conformance|amd|rev)\s*=\s*("[^"]*"|'[^']*'))");
+    static const std::regex elem(R"(<pdfaid:(part|conformance|amd|rev)>[^<]*</pdfaid:\1>)");
+    xmp = std::regex_replace(std::regex_replace(xmp, attr, ""), elem, "");
+    meta.replaceStreamData(xmp, QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
+}
+
+// Whether what the seal's form draws needs transparency: a soft mask, a
+// transparency group, a blend mode or a constant alpha below one.
+bool UsesTransparency(QPDFObjectHandle root) {
+    std::vector<QPDFObjectHandle> todo{root};
+    std::set<QPDFObjGen> seen;
+    while (!todo.empty()) {
+        QPDFObjectHandle h = todo.back();
+        todo.pop_back();
+        if (h.isIndirect() && !seen.insert(h.getObjGen()).second) continue;
+        QPDFObjectHandle d = h.isStream() ? h.getDict() : h;
+        if (d.isArray()) {
+            for (auto& item : d.getArrayAsVector()) todo.push_back(item);
+            continue;
+        }
+        if (!d.isDictionary()) continue;
+        QPDFObjectHandle smask = d.getKey("/SMask"), bm = d.getKey("/BM"), group = d.getKey("/Group");
+        if (!smask.isNull() && !smask.isNameAndEquals("/None")) return true;
+        if (!bm.isNull() && !bm.isNameAndEquals("/Normal") && !bm.isNameAndEquals("/Compatible")) return true;
+        if (group.isDictionary() && group.getKey("/S").isNameAndEquals("/Transparency")) return true;
+        for (const char* alpha : {"/CA", "/ca"}) {
+            double v;
+            if (d.getKey(alpha).getValueAsNumber(v) && v < 1) return true;
+        }
+        for (auto& key : d.getKeys())
+            if (key != "/Parent") todo.push_back(d.getKey(key));
+    }
+    return false;
+}
+
 // A full rewrite moves every byte a signature covers.
 void RefuseSigned(QPDF& pdf, const std::string& name) {
     std::string names;
@@ -336,7 +395,26 @@ std::vector<std::uint8_t> StampPdf(const std::vector<std::uint8_t>& bytes, const
     std::vector<TPageView> views;
     for (int i = 0; i < count; ++i) views.push_back(PageViewOf(pages[i], name, i + 1));
 
-    TSealForm seal = ImportSeal(*pdf, sealPdf, true);
+    // PDF/A-1 forbids transparency. A seal that needs none is drawn over
+    // the page plainly; one that does drops the document's claim.
+    const int pdfa = PdfAPart(*pdf);
+    bool multiply = true;
+    std::optional<TSealForm> plain;
+    if (pdfa == 1) {
+        plain = ImportSeal(*pdf, sealPdf, false);
+        if (UsesTransparency(plain->form)) {
+            DropPdfAClaim(*pdf);
+            if (warnings)
+                warnings->push_back(name + " claims PDF/A-1, which forbids the transparency this seal is drawn "
+                                           "with (its aged look); the stamped copy no longer claims PDF/A");
+        } else {
+            multiply = false;
+            if (warnings)
+                warnings->push_back(name + " claims PDF/A-1, which forbids blend modes: to keep the claim, the "
+                                           "seal's ink covers what is under it rather than multiplying with it");
+        }
+    }
+    TSealForm seal = multiply ? ImportSeal(*pdf, sealPdf, true) : *plain;
     const double sealW = seal.bbox.urx - seal.bbox.llx, sealH = seal.bbox.ury - seal.bbox.lly;
 
     // Every placement is checked before anything is drawn.
@@ -390,7 +468,8 @@ std::vector<std::uint8_t> StampPdf(const std::vector<std::uint8_t>& bytes, const
     TSealResources resources(pages, stamped, seal.form);
     std::map<int, QPDFObjectHandle> openers;
     for (auto& [n, list] : draws) DrawOnPage(*pdf, pages[n - 1], views[n - 1], resources.For(*pdf, n), openers, list);
-    return WritePdf(*pdf, name);
+    // Blend modes and soft masks came with PDF 1.4.
+    return WritePdf(*pdf, name, "1.4");
 }
 
 void StampPdfFile(const std::string& inName, const std::string& outName, const std::vector<std::uint8_t>& sealPdf,
