@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cmath>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -34,6 +35,8 @@ const char* const kHelp =
     "  --group N              at most N pages share one cross-page seal (default 6)\n"
     "  -o, --output OUT.pdf   the stamped document\n"
     "  --in-place             replace IN.pdf itself (atomically) instead of -o\n"
+    "  --password-file FILE   the password opening a protected IN.pdf (its first line);\n"
+    "                         the protection is kept. Never on the command line.\n"
     "Each --page starts a seal; the --at and --rotate after it are its own.\n"
     "A second --at on the same page adds another seal there. For example:\n"
     "  stamp contract.pdf --preset contract --page -1 --at 150,240 -o signed.pdf\n"
@@ -55,6 +58,7 @@ struct StampCall {
     std::string pagesText;
     std::optional<double> atY;
     std::optional<int> group;
+    std::string passwordFile;
 
     Placement& Current() {
         if (placements.empty()) placements.emplace_back();
@@ -90,6 +94,21 @@ std::pair<int, int> PageRange(const std::string& text) {
     return {PageNumber("--pages", m[1]), PageNumber("--pages", m[2])};
 }
 
+// The first line of a small file, without its line end.
+std::string PasswordFrom(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw cli::UsageError("--password-file: cannot read " + file);
+    std::string line;
+    char ch;
+    while (in.get(ch) && ch != '\n') {
+        if (line.size() >= 1024) throw cli::UsageError("--password-file: " + file + " is not a password (its first line is too long)");
+        line += ch;
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) throw cli::UsageError("--password-file: " + file + " starts with an empty line");
+    return line;
+}
+
 int Stamp(StampCall& c) {
     if (c.files.empty()) throw cli::UsageError("no PDF file given");
     if (c.files.size() > 1) throw cli::UsageError("one PDF file at a time, please");
@@ -120,6 +139,8 @@ int Stamp(StampCall& c) {
     }
     if (job.placements.empty() && job.across.empty())
         throw cli::UsageError("nowhere to stamp: give --page N --at X,Y, or --across --at-y Y");
+
+    if (!c.passwordFile.empty()) job.password = PasswordFrom(c.passwordFile);
 
     const TSealDesign design = cli::DesignFromOptions(c.preset, c.designFile, c.sets);
     const TSealFile seal = MakeSealFile(design, TSealVectorFormat::Pdf);
@@ -154,6 +175,7 @@ cli::Action DefineStamp(CLI::App& parser) {
     });
     add("--rotate", [&c](const std::string& v) { c.Current().rotate = Number("--rotate", v); });
     add("--pages", [&c](const std::string& v) { c.pagesText = v; });
+    add("--password-file", [&c](const std::string& v) { c.passwordFile = v; });
     add("--at-y", [&c](const std::string& v) { c.atY = Number("--at-y", v); });
     add("--group", [&c](const std::string& v) {
         int n = 0;

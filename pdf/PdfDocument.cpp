@@ -96,7 +96,7 @@ std::vector<std::uint8_t> ReadPdfFile(const std::string& name) {
     return bytes;
 }
 
-std::shared_ptr<QPDF> OpenPdf(const std::vector<std::uint8_t>& bytes, const std::string& name) {
+std::shared_ptr<QPDF> OpenPdf(const std::vector<std::uint8_t>& bytes, const std::string& name, const TPdfOpen& how) {
     if (!HasPdfHeader(bytes)) throw EPdfError(K::NotPdf, name + " is not a PDF file");
     auto pdf = std::make_shared<QPDF>();
     pdf->setSuppressWarnings(true);
@@ -104,15 +104,20 @@ std::shared_ptr<QPDF> OpenPdf(const std::vector<std::uint8_t>& bytes, const std:
     // from a guess: refuse it instead.
     pdf->setAttemptRecovery(false);
     try {
-        pdf->processMemoryFile(name.c_str(), reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        pdf->processMemoryFile(name.c_str(), reinterpret_cast<const char*>(bytes.data()), bytes.size(),
+                               how.password.empty() ? nullptr : how.password.c_str());
     } catch (const QPDFExc& e) {
-        if (e.getErrorCode() == qpdf_e_password)
+        if (e.getErrorCode() == qpdf_e_password && !how.keepProtection)
             throw EPdfError(K::Encrypted, name + " is encrypted with a password; remove it first");
+        if (e.getErrorCode() == qpdf_e_password && how.password.empty())
+            throw EPdfError(K::Encrypted, name + " needs a password to open; give it in a file with --password-file FILE");
+        if (e.getErrorCode() == qpdf_e_password)
+            throw EPdfError(K::Encrypted, "the password given does not open " + name);
         Damaged(name, e.getMessageDetail());
     } catch (const std::exception& e) {
         Damaged(name, e.what());
     }
-    if (pdf->isEncrypted())
+    if (pdf->isEncrypted() && !how.keepProtection)
         throw EPdfError(K::Encrypted,
                         name + " is encrypted; stamping would drop its protection, so remove it first "
                                "(for example qpdf --decrypt)");

@@ -358,9 +358,9 @@ std::vector<TPdfPageSize> ReadPdfPages(const std::vector<std::uint8_t>& bytes, c
     return sizes;
 }
 
-std::vector<TPdfPageSize> ReadStampablePdf(const std::string& file) {
+std::vector<TPdfPageSize> ReadStampablePdf(const std::string& file, const std::string& password) {
     const std::vector<std::uint8_t> bytes = ReadPdfFile(file);
-    auto pdf = OpenPdf(bytes, file);
+    auto pdf = OpenPdf(bytes, file, {true, password});
     RefuseSigned(*pdf, file);
     std::vector<TPdfPageSize> sizes;
     int n = 0;
@@ -387,7 +387,7 @@ std::vector<int> AcrossGroups(int pages, int group) {
 std::vector<std::uint8_t> StampPdf(const std::vector<std::uint8_t>& bytes, const std::string& name,
                                    const std::vector<std::uint8_t>& sealPdf, const TStampJob& job,
                                    std::vector<std::string>* warnings) {
-    auto pdf = OpenPdf(bytes, name);
+    auto pdf = OpenPdf(bytes, name, {true, job.password});
     RefuseSigned(*pdf, name);
     std::vector<QPDFPageObjectHelper> pages;
     for (auto& h : pdf->getAllPages()) pages.emplace_back(h);

@@ -48,6 +48,9 @@ std::vector<int> AcrossGroups(int pages, int group);
 struct TStampJob {
     std::vector<TStampPlacement> placements;
     std::vector<TAcrossPlacement> across;
+    // A protected document is stamped with its protection kept. One that
+    // needs a password to open is opened with this one.
+    std::string password;
 };
 
 // The page size as displayed, in millimetres.
@@ -63,7 +66,7 @@ std::vector<TPdfPageSize> ReadPdfPages(const std::vector<std::uint8_t>& pdf, con
 // The same for a file, read as stamping reads it, and refusing what
 // stamping refuses (a signed document too), so that a preview never shows
 // what cannot be stamped. Raises EPdfError, EFOpenError or EReadError.
-std::vector<TPdfPageSize> ReadStampablePdf(const std::string& file);
+std::vector<TPdfPageSize> ReadStampablePdf(const std::string& file, const std::string& password = {});
 
 // The stamped document. Raises EPdfError for a document or seal that cannot
 // be read, a signed document (stamping rewrites the file, which would break
