@@ -133,7 +133,12 @@ std::shared_ptr<QPDF> OpenPdf(const std::vector<std::uint8_t>& bytes, const std:
     } catch (const std::exception& e) {
         Damaged(name, e.what());
     }
-    if (pdf->anyWarnings()) Damaged(name, FirstWarning(*pdf));
+    // A page listed twice in the page tree is one qpdf has already made
+    // a copy of, as readers show it: two pages. Anything else it warned of
+    // it would have had to guess.
+    for (const QPDFExc& w : pdf->getWarnings())
+        if (w.getMessageDetail().find("appears more than once in the pages tree") == std::string::npos)
+            Damaged(name, w.getMessageDetail());
     return pdf;
 }
 

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+
+#include <sys/stat.h>
 #include <map>
 #include <optional>
 #include <regex>
@@ -152,10 +154,17 @@ public:
     TStackBalance balance;
 };
 
-TStackBalance StackBalance(QPDFPageObjectHelper& page) {
+// Raises EPdfError (Damaged) for content that cannot be read: a stream
+// that does not decode, or contents that are no stream.
+TStackBalance StackBalance(QPDFPageObjectHelper& page, const std::string& name, int number) {
     TStackCounter counter;
     Pl_Discard sink;
-    page.filterContents(&counter, &sink);
+    try {
+        page.filterContents(&counter, &sink);
+    } catch (const std::exception& e) {
+        throw EPdfError(K::Damaged, name + " is damaged: the content of page " + std::to_string(number) +
+                                        " cannot be read (" + e.what() + ")");
+    }
     return counter.balance;
 }
 
@@ -175,12 +184,13 @@ QPDFObjectHandle SealContent(QPDF& pdf, const std::string& text) {
 }
 
 void DrawOnPage(QPDF& pdf, QPDFPageObjectHelper& page, const TPageView& view, const TSealResources::TNames& names,
-                std::map<int, QPDFObjectHandle>& openers, const std::vector<TDraw>& draws) {
+                std::map<int, QPDFObjectHandle>& openers, const std::vector<TDraw>& draws, const std::string& name,
+                int number) {
     // The seal is drawn in the page's default space whatever its content
     // leaves on the stack: one q more than its stray Qs can take off
     // before it, and a Q for every q it leaves open after it. The opening
     // qs are one stream shared by every page that needs as many.
-    const TStackBalance balance = StackBalance(page);
+    const TStackBalance balance = StackBalance(page, name, number);
     QPDFObjectHandle& opener = openers[balance.unmatched];
     if (!opener.isInitialized()) {
         std::string qs;
@@ -467,7 +477,8 @@ std::vector<std::uint8_t> StampPdf(const std::vector<std::uint8_t>& bytes, const
     for (const auto& [n, list] : draws) stamped.insert(n);
     TSealResources resources(pages, stamped, seal.form);
     std::map<int, QPDFObjectHandle> openers;
-    for (auto& [n, list] : draws) DrawOnPage(*pdf, pages[n - 1], views[n - 1], resources.For(*pdf, n), openers, list);
+    for (auto& [n, list] : draws)
+        DrawOnPage(*pdf, pages[n - 1], views[n - 1], resources.For(*pdf, n), openers, list, name, n);
     // Blend modes and soft masks came with PDF 1.4.
     return WritePdf(*pdf, name, "1.4");
 }
@@ -482,5 +493,12 @@ void StampPdfFile(const std::string& inName, const std::string& outName, const s
     std::vector<std::uint8_t> out = StampPdf(ReadPdfFile(inName), inName, sealPdf, job, warnings);
     // Replace the target itself, not a link to it.
     std::string target = same ? fs::canonical(inName).string() : outName;
+    // The new file takes the old one's name only; its other hard links
+    // keep what it was.
+    struct stat st;
+    if (warnings && same && ::stat(target.c_str(), &st) == 0 && st.st_nlink > 1)
+        warnings->push_back(inName + " has " + std::to_string(st.st_nlink - 1) + " other hard link" +
+                            (st.st_nlink > 2 ? "s" : "") +
+                            "; replacing it in place leaves them with the document as it was, unstamped");
     WriteFileAtomically(target, out.data(), static_cast<std::int64_t>(out.size()));
 }

@@ -300,6 +300,53 @@ INSTANTIATE_TEST_SUITE_P(
                     ProtectedCase{"userPasswordWrong", "secret", "guess", 6, "the password given does not open doc.pdf"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Replacing a file in place that has other hard links says so: they keep
+// the old document.
+TEST(StampFile, InPlaceOverHardLinksWarns) {
+    TempDir dir;
+    const std::string in = dir.Path("in.pdf"), other = dir.Path("other.pdf");
+    const Bytes doc = MakeTextPdf(1);
+    WriteBytes(in, doc);
+    std::vector<std::string> warnings;
+    StampPdfFile(in, in, MakeSealPdf(), {{{1, 50, 50, 0}}, {}}, true, &warnings);
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+    std::filesystem::create_hard_link(in, other);
+    StampPdfFile(in, in, MakeSealPdf(), {{{1, 50, 50, 0}}, {}}, true, &warnings);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find(in + " has 1 other hard link;"), std::string::npos) << warnings[0];
+    EXPECT_NE(ReadBytes(in), ReadBytes(other));
+}
+
+// A page listed twice in the page tree is stamped as two pages: the copy
+// takes its own seal, the other keeps none.
+TEST(StampFile, PageListedTwiceIsCopied) {
+    Bytes doc = MakeTextPdf(2);
+    QPDF q;
+    q.processMemoryFile("doc", reinterpret_cast<const char*>(doc.data()), doc.size());
+    QPDFObjectHandle firstPage = q.getAllPages().front();
+    const std::string first = firstPage.unparse();
+    // The page tree's kids rewritten in place, padded to the same length so
+    // that the file's offsets hold.
+    const std::string kids = "/Kids";
+    auto at = std::find(std::search(doc.begin(), doc.end(), kids.begin(), kids.end()), doc.end(), '[');
+    ASSERT_NE(at, doc.end());
+    ++at;
+    auto end = std::find(at, doc.end(), ']');
+    ASSERT_NE(end, doc.end());
+    std::string twice = first + " " + first;
+    ASSERT_LE(twice.size(), std::size_t(end - at));
+    twice.resize(end - at, ' ');
+    std::copy(twice.begin(), twice.end(), at);
+    TempDir dir;
+    const std::string out = dir.Path("out.pdf");
+    WriteBytes(out, StampPdf(doc, "doc", MakeSealPdf(), {{{2, 100, 100, 0}}, {}}));
+    std::string log;
+    EXPECT_EQ(RunTool("qpdf --check '" + out + "'", &log), 0) << log;
+    EXPECT_EQ(Ink(RenderPage(out, 1, 50)).count, 0);
+    EXPECT_GT(Ink(RenderPage(out, 2, 50)).count, 100);
+    for (int n : {1, 2}) EXPECT_NE(PageText(out, n).find("Contract page 1 of 2"), std::string::npos) << n;
+}
+
 TEST(StampFile, UnwritableOutputLeavesNothing) {
     TempDir dir;
     std::string in = dir.Path("in.pdf");
