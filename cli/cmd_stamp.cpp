@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cmath>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -40,6 +41,8 @@ const char* const kPlaces =
     "                         {\"design\": \"b.json\", ...}, {\"across\": true, \"y\": 140}]}\n"
     "  -o, --output OUT.pdf   the stamped document\n"
     "  --in-place             replace IN.pdf itself (atomically) instead of -o\n"
+    "  --password-file FILE   the password opening a protected IN.pdf (its first line);\n"
+    "                         the protection is kept. Never on the command line.\n"
     "Each --page starts a seal; the --at and --rotate after it are its own.\n"
     "A second --at on the same page adds another seal there. For example:\n"
     "  stamp contract.pdf --preset contract --page -1 --at 150,240 -o signed.pdf\n"
@@ -64,6 +67,7 @@ struct StampCall {
     std::optional<double> atY;
     std::optional<int> group;
     std::vector<cli::PlaceSpec> places;  // --place and --plan, in the order given
+    std::string passwordFile;
 
     Placement& Current() {
         if (placements.empty()) placements.emplace_back();
@@ -99,6 +103,21 @@ std::pair<int, int> PageRange(const std::string& text) {
     return {PageNumber("--pages", m[1]), PageNumber("--pages", m[2])};
 }
 
+// The first line of a small file, without its line end.
+std::string PasswordFrom(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw cli::UsageError("--password-file: cannot read " + file);
+    std::string line;
+    char ch;
+    while (in.get(ch) && ch != '\n') {
+        if (line.size() >= 1024) throw cli::UsageError("--password-file: " + file + " is not a password (its first line is too long)");
+        line += ch;
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) throw cli::UsageError("--password-file: " + file + " starts with an empty line");
+    return line;
+}
+
 int Stamp(StampCall& c) {
     if (c.files.empty()) throw cli::UsageError("no PDF file given");
     if (c.files.size() > 1) throw cli::UsageError("one PDF file at a time, please");
@@ -130,6 +149,7 @@ int Stamp(StampCall& c) {
     }
     if (job.placements.empty() && job.across.empty() && c.places.empty())
         throw cli::UsageError("nowhere to stamp: give --page N --at X,Y, --across --at-y Y, --place or --plan");
+    if (!c.passwordFile.empty()) job.password = PasswordFrom(c.passwordFile);
     if (!c.places.empty()) {
         // Every seal in one go: each its own design, the document written once.
         std::vector<std::string> warnings;
@@ -139,8 +159,9 @@ int Stamp(StampCall& c) {
             warnings.insert(warnings.end(), own.Warnings.begin(), own.Warnings.end());
             seals.insert(seals.begin(), TPlanSeal{own.Bytes, job});
         }
+        for (TPlanSeal& seal : seals) seal.job.password = job.password;
+        StampPlanFile(in, out, seals, c.inPlace, &warnings);
         for (const std::string& w : warnings) std::cerr << "sigilcraft-cli: warning: " << w << "\n";
-        StampPlanFile(in, out, seals, c.inPlace);
         return 0;
     }
 
@@ -175,6 +196,7 @@ cli::Action DefineStamp(CLI::App& parser) {
     });
     add("--rotate", [&c](const std::string& v) { c.Current().rotate = Number("--rotate", v); });
     add("--pages", [&c](const std::string& v) { c.pagesText = v; });
+    add("--password-file", [&c](const std::string& v) { c.passwordFile = v; });
     add("--at-y", [&c](const std::string& v) { c.atY = Number("--at-y", v); });
     add("--group", [&c](const std::string& v) {
         int n = 0;

@@ -96,7 +96,7 @@ std::vector<std::uint8_t> ReadPdfFile(const std::string& name) {
     return bytes;
 }
 
-std::shared_ptr<QPDF> OpenPdf(const std::vector<std::uint8_t>& bytes, const std::string& name) {
+std::shared_ptr<QPDF> OpenPdf(const std::vector<std::uint8_t>& bytes, const std::string& name, const TPdfOpen& how) {
     if (!HasPdfHeader(bytes)) throw EPdfError(K::NotPdf, name + " is not a PDF file");
     auto pdf = std::make_shared<QPDF>();
     pdf->setSuppressWarnings(true);
@@ -104,15 +104,20 @@ std::shared_ptr<QPDF> OpenPdf(const std::vector<std::uint8_t>& bytes, const std:
     // from a guess: refuse it instead.
     pdf->setAttemptRecovery(false);
     try {
-        pdf->processMemoryFile(name.c_str(), reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        pdf->processMemoryFile(name.c_str(), reinterpret_cast<const char*>(bytes.data()), bytes.size(),
+                               how.password.empty() ? nullptr : how.password.c_str());
     } catch (const QPDFExc& e) {
-        if (e.getErrorCode() == qpdf_e_password)
+        if (e.getErrorCode() == qpdf_e_password && !how.keepProtection)
             throw EPdfError(K::Encrypted, name + " is encrypted with a password; remove it first");
+        if (e.getErrorCode() == qpdf_e_password && how.password.empty())
+            throw EPdfError(K::Encrypted, name + " needs a password to open; give it in a file with --password-file FILE");
+        if (e.getErrorCode() == qpdf_e_password)
+            throw EPdfError(K::Encrypted, "the password given does not open " + name);
         Damaged(name, e.getMessageDetail());
     } catch (const std::exception& e) {
         Damaged(name, e.what());
     }
-    if (pdf->isEncrypted())
+    if (pdf->isEncrypted() && !how.keepProtection)
         throw EPdfError(K::Encrypted,
                         name + " is encrypted; stamping would drop its protection, so remove it first "
                                "(for example qpdf --decrypt)");
@@ -128,7 +133,12 @@ std::shared_ptr<QPDF> OpenPdf(const std::vector<std::uint8_t>& bytes, const std:
     } catch (const std::exception& e) {
         Damaged(name, e.what());
     }
-    if (pdf->anyWarnings()) Damaged(name, FirstWarning(*pdf));
+    // A page listed twice in the page tree is one qpdf has already made
+    // a copy of, as readers show it: two pages. Anything else it warned of
+    // it would have had to guess.
+    for (const QPDFExc& w : pdf->getWarnings())
+        if (w.getMessageDetail().find("appears more than once in the pages tree") == std::string::npos)
+            Damaged(name, w.getMessageDetail());
     return pdf;
 }
 
@@ -153,7 +163,7 @@ TPageView PageViewOf(QPDFPageObjectHelper& page, const std::string& name, int nu
     return view;
 }
 
-std::vector<std::uint8_t> WritePdf(QPDF& pdf, const std::string& name) {
+std::vector<std::uint8_t> WritePdf(QPDF& pdf, const std::string& name, const std::string& minVersion) {
     try {
         QPDFWriter w(pdf);
         w.setOutputMemory();
@@ -163,6 +173,7 @@ std::vector<std::uint8_t> WritePdf(QPDF& pdf, const std::string& name) {
         w.setCompressStreams(false);
         w.setDecodeLevel(qpdf_dl_none);
         w.setObjectStreamMode(qpdf_o_preserve);
+        if (!minVersion.empty()) w.setMinimumPDFVersion(minVersion);
         w.write();
         if (pdf.anyWarnings()) Damaged(name, FirstWarning(pdf));
         auto buf = w.getBufferSharedPointer();

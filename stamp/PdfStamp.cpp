@@ -3,7 +3,12 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+
+#include <sys/stat.h>
 #include <map>
+#include <optional>
+#include <regex>
 #include <set>
 
 #include <qpdf/Pl_Buffer.hh>
@@ -150,10 +155,17 @@ public:
     TStackBalance balance;
 };
 
-TStackBalance StackBalance(QPDFPageObjectHelper& page) {
+// Raises EPdfError (Damaged) for content that cannot be read: a stream
+// that does not decode, or contents that are no stream.
+TStackBalance StackBalance(QPDFPageObjectHelper& page, const std::string& name, int number) {
     TStackCounter counter;
     Pl_Discard sink;
-    page.filterContents(&counter, &sink);
+    try {
+        page.filterContents(&counter, &sink);
+    } catch (const std::exception& e) {
+        throw EPdfError(K::Damaged, name + " is damaged: the content of page " + std::to_string(number) +
+                                        " cannot be read (" + e.what() + ")");
+    }
     return counter.balance;
 }
 
@@ -173,12 +185,13 @@ QPDFObjectHandle SealContent(QPDF& pdf, const std::string& text) {
 }
 
 void DrawOnPage(QPDF& pdf, QPDFPageObjectHelper& page, const TPageView& view, const TSealResources::TNames& names,
-                std::map<int, QPDFObjectHandle>& openers, const std::vector<TDraw>& draws) {
+                std::map<int, QPDFObjectHandle>& openers, const std::vector<TDraw>& draws, const std::string& name,
+                int number) {
     // The seal is drawn in the page's default space whatever its content
     // leaves on the stack: one q more than its stray Qs can take off
     // before it, and a Q for every q it leaves open after it. The opening
     // qs are one stream shared by every page that needs as many.
-    const TStackBalance balance = StackBalance(page);
+    const TStackBalance balance = StackBalance(page, name, number);
     QPDFObjectHandle& opener = openers[balance.unmatched];
     if (!opener.isInitialized()) {
         std::string qs;
@@ -189,6 +202,63 @@ void DrawOnPage(QPDF& pdf, QPDFPageObjectHelper& page, const TPageView& view, co
     for (int i = 0; i <= balance.open; ++i) after += "Q\n";
     page.addPageContents(opener, true);
     page.addPageContents(SealContent(pdf, after + SealDrawing(view, draws, names.form, names.gs)), false);
+}
+
+// The PDF/A part a document claims in its metadata (pdfaid:part), 0 for none.
+int PdfAPart(QPDF& pdf) {
+    QPDFObjectHandle meta = pdf.getRoot().getKey("/Metadata");
+    if (!meta.isStream()) return 0;
+    std::string xmp;
+    try {
+        auto data = meta.getStreamData(qpdf_dl_generalized);
+        xmp.assign(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+    } catch (const std::exception&) {
+        return 0;
+    }
+    static const std::regex part(R"(pdfaid:part\s*(?:=\s*["']|>)\s*(\d+))");
+    std::smatch m;
+    return std::regex_search(xmp, m, part) ? std::stoi(m[1]) : 0;
+}
+
+// Takes the PDF/A identification (part and conformance) out of the
+// document's metadata, so that it no longer claims what it is not.
+void DropPdfAClaim(QPDF& pdf) {
+    QPDFObjectHandle meta = pdf.getRoot().getKey("/Metadata");
+    auto data = meta.getStreamData(qpdf_dl_generalized);
+    std::string xmp(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+    static const std::regex attr(R"(\s+pdfaid:(?:part|conformance|amd|rev)\s*=\s*("[^"]*"|'[^']*'))");
+    static const std::regex elem(R"(<pdfaid:(part|conformance|amd|rev)>[^<]*</pdfaid:\1>)");
+    xmp = std::regex_replace(std::regex_replace(xmp, attr, ""), elem, "");
+    meta.replaceStreamData(xmp, QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
+}
+
+// Whether what the seal's form draws needs transparency: a soft mask, a
+// transparency group, a blend mode or a constant alpha below one.
+bool UsesTransparency(QPDFObjectHandle root) {
+    std::vector<QPDFObjectHandle> todo{root};
+    std::set<QPDFObjGen> seen;
+    while (!todo.empty()) {
+        QPDFObjectHandle h = todo.back();
+        todo.pop_back();
+        if (h.isIndirect() && !seen.insert(h.getObjGen()).second) continue;
+        QPDFObjectHandle d = h.isStream() ? h.getDict() : h;
+        if (d.isArray()) {
+            for (auto& item : d.getArrayAsVector()) todo.push_back(item);
+            continue;
+        }
+        if (!d.isDictionary()) continue;
+        QPDFObjectHandle smask = d.getKey("/SMask"), bm = d.getKey("/BM"), group = d.getKey("/Group");
+        if (!smask.isNull() && !smask.isNameAndEquals("/None")) return true;
+        if (!bm.isNull() && !bm.isNameAndEquals("/Normal") && !bm.isNameAndEquals("/Compatible")) return true;
+        if (group.isDictionary() && group.getKey("/S").isNameAndEquals("/Transparency")) return true;
+        for (const char* alpha : {"/CA", "/ca"}) {
+            double v;
+            if (d.getKey(alpha).getValueAsNumber(v) && v < 1) return true;
+        }
+        for (auto& key : d.getKeys())
+            if (key != "/Parent") todo.push_back(d.getKey(key));
+    }
+    return false;
 }
 
 // A full rewrite moves every byte a signature covers.
@@ -299,9 +369,9 @@ std::vector<TPdfPageSize> ReadPdfPages(const std::vector<std::uint8_t>& bytes, c
     return sizes;
 }
 
-std::vector<TPdfPageSize> ReadStampablePdf(const std::string& file) {
+std::vector<TPdfPageSize> ReadStampablePdf(const std::string& file, const std::string& password) {
     const std::vector<std::uint8_t> bytes = ReadPdfFile(file);
-    auto pdf = OpenPdf(bytes, file);
+    auto pdf = OpenPdf(bytes, file, {true, password});
     RefuseSigned(*pdf, file);
     std::vector<TPdfPageSize> sizes;
     int n = 0;
@@ -328,7 +398,7 @@ std::vector<int> AcrossGroups(int pages, int group) {
 std::vector<std::uint8_t> StampPdf(const std::vector<std::uint8_t>& bytes, const std::string& name,
                                    const std::vector<std::uint8_t>& sealPdf, const TStampJob& job,
                                    std::vector<std::string>* warnings) {
-    auto pdf = OpenPdf(bytes, name);
+    auto pdf = OpenPdf(bytes, name, {true, job.password});
     RefuseSigned(*pdf, name);
     std::vector<QPDFPageObjectHelper> pages;
     for (auto& h : pdf->getAllPages()) pages.emplace_back(h);
@@ -336,7 +406,26 @@ std::vector<std::uint8_t> StampPdf(const std::vector<std::uint8_t>& bytes, const
     std::vector<TPageView> views;
     for (int i = 0; i < count; ++i) views.push_back(PageViewOf(pages[i], name, i + 1));
 
-    TSealForm seal = ImportSeal(*pdf, sealPdf, true);
+    // PDF/A-1 forbids transparency. A seal that needs none is drawn over
+    // the page plainly; one that does drops the document's claim.
+    const int pdfa = PdfAPart(*pdf);
+    bool multiply = true;
+    std::optional<TSealForm> plain;
+    if (pdfa == 1) {
+        plain = ImportSeal(*pdf, sealPdf, false);
+        if (UsesTransparency(plain->form)) {
+            DropPdfAClaim(*pdf);
+            if (warnings)
+                warnings->push_back(name + " claims PDF/A-1, which forbids the transparency this seal is drawn "
+                                           "with (its aged look); the stamped copy no longer claims PDF/A");
+        } else {
+            multiply = false;
+            if (warnings)
+                warnings->push_back(name + " claims PDF/A-1, which forbids blend modes: to keep the claim, the "
+                                           "seal's ink covers what is under it rather than multiplying with it");
+        }
+    }
+    TSealForm seal = multiply ? ImportSeal(*pdf, sealPdf, true) : *plain;
     const double sealW = seal.bbox.urx - seal.bbox.llx, sealH = seal.bbox.ury - seal.bbox.lly;
 
     // Every placement is checked before anything is drawn.
@@ -389,19 +478,37 @@ std::vector<std::uint8_t> StampPdf(const std::vector<std::uint8_t>& bytes, const
     for (const auto& [n, list] : draws) stamped.insert(n);
     TSealResources resources(pages, stamped, seal.form);
     std::map<int, QPDFObjectHandle> openers;
-    for (auto& [n, list] : draws) DrawOnPage(*pdf, pages[n - 1], views[n - 1], resources.For(*pdf, n), openers, list);
-    return WritePdf(*pdf, name);
+    for (auto& [n, list] : draws)
+        DrawOnPage(*pdf, pages[n - 1], views[n - 1], resources.For(*pdf, n), openers, list, name, n);
+    // Blend modes and soft masks came with PDF 1.4.
+    return WritePdf(*pdf, name, "1.4");
 }
 
-void StampPdfFile(const std::string& inName, const std::string& outName, const std::vector<std::uint8_t>& sealPdf,
-                  const TStampJob& job, bool inPlace, std::vector<std::string>* warnings) {
+void StampFileToFile(const std::string& inName, const std::string& outName, bool inPlace,
+                     const std::function<std::vector<std::uint8_t>(const std::vector<std::uint8_t>&)>& stamp,
+                     std::vector<std::string>* warnings) {
     namespace fs = std::filesystem;
     std::error_code ec;
     bool same = fs::exists(outName, ec) && fs::equivalent(inName, outName, ec);
     if (same && !inPlace)
         throw EPdfError(K::SameFile, "the output " + outName + " is the input; give --in-place to replace it");
-    std::vector<std::uint8_t> out = StampPdf(ReadPdfFile(inName), inName, sealPdf, job, warnings);
+    std::vector<std::uint8_t> out = stamp(ReadPdfFile(inName));
     // Replace the target itself, not a link to it.
     std::string target = same ? fs::canonical(inName).string() : outName;
+    // The new file takes the old one's name only; its other hard links
+    // keep what it was.
+    struct stat st;
+    if (warnings && same && ::stat(target.c_str(), &st) == 0 && st.st_nlink > 1)
+        warnings->push_back(inName + " has " + std::to_string(st.st_nlink - 1) + " other hard link" +
+                            (st.st_nlink > 2 ? "s" : "") +
+                            "; replacing it in place leaves them with the document as it was, unstamped");
     WriteFileAtomically(target, out.data(), static_cast<std::int64_t>(out.size()));
+}
+
+void StampPdfFile(const std::string& inName, const std::string& outName, const std::vector<std::uint8_t>& sealPdf,
+                  const TStampJob& job, bool inPlace, std::vector<std::string>* warnings) {
+    StampFileToFile(
+        inName, outName, inPlace,
+        [&](const std::vector<std::uint8_t>& pdf) { return StampPdf(pdf, inName, sealPdf, job, warnings); },
+        warnings);
 }

@@ -7,6 +7,7 @@
 // of the page as displayed (its crop box, turned by its /Rotate).
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,9 @@ std::vector<int> AcrossGroups(int pages, int group);
 struct TStampJob {
     std::vector<TStampPlacement> placements;
     std::vector<TAcrossPlacement> across;
+    // A protected document is stamped with its protection kept. One that
+    // needs a password to open is opened with this one.
+    std::string password;
 };
 
 // The page size as displayed, in millimetres.
@@ -63,7 +67,7 @@ std::vector<TPdfPageSize> ReadPdfPages(const std::vector<std::uint8_t>& pdf, con
 // The same for a file, read as stamping reads it, and refusing what
 // stamping refuses (a signed document too), so that a preview never shows
 // what cannot be stamped. Raises EPdfError, EFOpenError or EReadError.
-std::vector<TPdfPageSize> ReadStampablePdf(const std::string& file);
+std::vector<TPdfPageSize> ReadStampablePdf(const std::string& file, const std::string& password = {});
 
 // The stamped document. Raises EPdfError for a document or seal that cannot
 // be read, a signed document (stamping rewrites the file, which would break
@@ -79,3 +83,10 @@ std::vector<std::uint8_t> StampPdf(const std::vector<std::uint8_t>& pdf, const s
 void StampPdfFile(const std::string& inName, const std::string& outName,
                   const std::vector<std::uint8_t>& sealPdf, const TStampJob& job, bool inPlace,
                   std::vector<std::string>* warnings = nullptr);
+
+// What StampPdfFile does around its stamping, for any stamping of a whole
+// document: the input read as stamping reads it, the same-file rule, the
+// hard-link warning and the atomic write.
+void StampFileToFile(const std::string& inName, const std::string& outName, bool inPlace,
+                     const std::function<std::vector<std::uint8_t>(const std::vector<std::uint8_t>&)>& stamp,
+                     std::vector<std::string>* warnings = nullptr);

@@ -5,28 +5,20 @@
 #include "platform/Stream.h"
 
 std::vector<std::uint8_t> StampPlanPdf(const std::vector<std::uint8_t>& pdf, const std::string& name,
-                                       const std::vector<TPlanSeal>& seals) {
+                                       const std::vector<TPlanSeal>& seals, std::vector<std::string>* warnings) {
     if (seals.empty()) throw EPdfError(EPdfError::TKind::NoSuchPage, "nothing to stamp on " + name);
     // Each seal is one stamping of the document as the last one left it, all
     // in memory: a placement that fails leaves no file behind.
     std::vector<std::uint8_t> bytes = pdf;
-    for (const TPlanSeal& s : seals) bytes = StampPdf(bytes, name, s.sealPdf, s.job);
+    for (const TPlanSeal& s : seals) bytes = StampPdf(bytes, name, s.sealPdf, s.job, warnings);
     return bytes;
 }
 
 void StampPlanFile(const std::string& inName, const std::string& outName, const std::vector<TPlanSeal>& seals,
-                   bool inPlace) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const bool same = fs::exists(outName, ec) && fs::equivalent(inName, outName, ec);
-    if (same && !inPlace)
-        throw EPdfError(EPdfError::TKind::SameFile,
-                        "the output " + outName + " is the input; give --in-place to replace it");
-    TMemoryStream in;
-    in.LoadFromFile(inName);
-    const std::vector<std::uint8_t> out = StampPlanPdf(in.Bytes(), inName, seals);
-    const std::string target = same ? fs::canonical(inName).string() : outName;
-    WriteFileAtomically(target, out.data(), static_cast<std::int64_t>(out.size()));
+                   bool inPlace, std::vector<std::string>* warnings) {
+    StampFileToFile(
+        inName, outName, inPlace,
+        [&](const std::vector<std::uint8_t>& pdf) { return StampPlanPdf(pdf, inName, seals, warnings); }, warnings);
 }
 
 std::string StampedFileName(const std::string& path, const std::string& suffix) {

@@ -17,11 +17,12 @@ struct TPlanSeal {
 // Every seal stamped on the document in memory; the document is written
 // once, by the caller. Raises what StampPdf raises, before any output.
 std::vector<std::uint8_t> StampPlanPdf(const std::vector<std::uint8_t>& pdf, const std::string& name,
-                                       const std::vector<TPlanSeal>& seals);
+                                       const std::vector<TPlanSeal>& seals,
+                                       std::vector<std::string>* warnings = nullptr);
 
 // File to file, as StampPdfFile: the output replaces its target atomically.
 void StampPlanFile(const std::string& inName, const std::string& outName, const std::vector<TPlanSeal>& seals,
-                   bool inPlace);
+                   bool inPlace, std::vector<std::string>* warnings = nullptr);
 
 // The stamped copy's name: "contract.pdf" -> "contract<suffix>.pdf", and a
 // name that already ends in the suffix (once or more) gets it once only.

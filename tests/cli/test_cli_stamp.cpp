@@ -148,6 +148,29 @@ INSTANTIATE_TEST_SUITE_P(
                     PlacedCase{"stampedPage", "stamp DIR/blank.pdf --preset company --at 40,40 -o DIR/placed-src.pdf"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A document that needs a password takes it from a file, never from the
+// command line, and keeps it.
+TEST_F(CliStamp, PasswordFromAFile) {
+    const std::string doc = Path("locked.pdf"), pw = Path("pw.txt"), out = Path("out.pdf");
+    WriteBytes(doc, EditPdf(MakeTextPdf(1), [](QPDF&) {}, [](QPDFWriter& w) {
+        w.setR6EncryptionParameters("secret", "owner", true, true, true, true, true, true, qpdf_r3p_full, true);
+    }));
+    EXPECT_EQ(Run("stamp '" + doc + "' --at 50,50 -o '" + out + "'"), 1);
+    EXPECT_NE(err_.find("locked.pdf needs a password to open; give it in a file with --password-file FILE"),
+              std::string::npos)
+        << err_;
+    EXPECT_NE(Run("stamp '" + doc + "' --password secret --at 50,50 -o '" + out + "'"), 0);
+    EXPECT_FALSE(std::filesystem::exists(out));
+    {
+        std::ofstream f(pw);
+        f << "secret\n";
+    }
+    ASSERT_EQ(Run("stamp '" + doc + "' --password-file '" + pw + "' --at 50,50 -o '" + out + "'"), 0) << err_;
+    std::string log;
+    EXPECT_NE(RunTool("qpdf --check '" + out + "'", &log), 0) << "opens without the password";
+    EXPECT_EQ(RunTool("qpdf --check --password=secret '" + out + "'", &log), 0) << log;
+}
+
 TEST_F(CliStamp, NotAPdfNamesTheFile) {
     WriteBytes(Path("notes.pdf"), Bytes{'h', 'e', 'l', 'l', 'o'});
     EXPECT_EQ(Run("stamp '" + Path("notes.pdf") + "' --at 50,50 -o '" + Path("out.pdf") + "'"), 1);

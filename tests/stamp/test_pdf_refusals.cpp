@@ -91,9 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
                    });
                },
                K::Damaged, "has no pages"},
-        BadDoc{"userPassword", [] { return Encrypted("secret"); }, K::Encrypted, "encrypted"},
-        // Opens without a password, but writing it out would drop the owner's restrictions.
-        BadDoc{"ownerPasswordOnly", [] { return Encrypted(""); }, K::Encrypted, "encrypted"}),
+        BadDoc{"userPassword", [] { return Encrypted("secret"); }, K::Encrypted,
+               "needs a password to open; give it in a file with --password-file FILE"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct BadJob {
@@ -212,6 +211,141 @@ INSTANTIATE_TEST_SUITE_P(
                     NotPdfFile{"fifo", [](const std::string& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }},
                     NotPdfFile{"folder", [](const std::string& f) { std::filesystem::create_directory(f); }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Protected documents are stamped with their protection as it was: the
+// same passwords open them and the same permissions hold.
+struct ProtectedCase {
+    const char* name;
+    const char* user;      // "" for none
+    const char* given;     // the password stamping is given; "" for none
+    int method;            // 6: AES-256 (R6), 4: AES-128 (R4), 3: RC4-128 (R3)
+    const char* refusal;   // nullptr when it stamps
+};
+void PrintTo(const ProtectedCase& c, std::ostream* os) { *os << c.name; }
+
+class StampProtected : public testing::TestWithParam<ProtectedCase> {};
+
+Bytes Protected(const char* user, int method) {
+    return EditPdf(MakeTextPdf(2), [](QPDF&) {}, [&](QPDFWriter& w) {
+        // Printing allowed, copying text out not.
+        if (method == 6)
+            w.setR6EncryptionParameters(user, "owner", true, false, true, true, true, true, qpdf_r3p_full, true);
+        else if (method == 4)
+            w.setR4EncryptionParametersInsecure(user, "owner", true, false, true, true, true, true, qpdf_r3p_full,
+                                                true, true);
+        else
+            w.setR3EncryptionParametersInsecure(user, "owner", true, false, true, true, true, true, qpdf_r3p_full);
+    });
+}
+
+TEST_P(StampProtected, KeepsItsProtection) {
+    const ProtectedCase& c = GetParam();
+    const Bytes doc = Protected(c.user, c.method);
+    TStampJob job{{{2, 100, 100, 0}}, {}, c.given};
+    if (c.refusal) {
+        try {
+            StampPdf(doc, "doc.pdf", MakeSealPdf(), job);
+            FAIL() << "stamped";
+        } catch (const EPdfError& e) {
+            EXPECT_EQ(e.Kind(), K::Encrypted);
+            EXPECT_NE(e.Message().find(c.refusal), std::string::npos) << e.what();
+        }
+        return;
+    }
+    const Bytes out = StampPdf(doc, "doc.pdf", MakeSealPdf(), job);
+    QPDF before, after;
+    before.processMemoryFile("in", reinterpret_cast<const char*>(doc.data()), doc.size(), c.user);
+    after.processMemoryFile("out", reinterpret_cast<const char*>(out.data()), out.size(), c.user);
+    ASSERT_TRUE(after.isEncrypted());
+    int R0, P0, V0, R1, P1, V1;
+    QPDF::encryption_method_e s0, f0, e0, s1, f1, e1;
+    before.isEncrypted(R0, P0, V0, s0, f0, e0);
+    after.isEncrypted(R1, P1, V1, s1, f1, e1);
+    EXPECT_EQ(R1, R0);
+    EXPECT_EQ(P1, P0);
+    EXPECT_EQ(V1, V0);
+    EXPECT_EQ(s1, s0);
+    EXPECT_FALSE(after.allowExtractAll());
+    EXPECT_TRUE(after.allowPrintHighRes());
+    // The owner password opens it as the owner.
+    QPDF owner;
+    owner.processMemoryFile("out", reinterpret_cast<const char*>(out.data()), out.size(), "owner");
+    EXPECT_TRUE(owner.ownerPasswordMatched());
+    if (*c.user) {
+        QPDF none;
+        none.setSuppressWarnings(true);
+        EXPECT_THROW(none.processMemoryFile("out", reinterpret_cast<const char*>(out.data()), out.size()), QPDFExc);
+    }
+    TempDir dir;
+    WriteBytes(dir.Path("out.pdf"), out);
+    std::string log;
+    EXPECT_EQ(RunTool(std::string("qpdf --check --password=") + (*c.user ? c.user : "") + " '" + dir.Path("out.pdf") + "'", &log),
+              0)
+        << log;
+    const std::string png = dir.Path("p2");
+    ASSERT_EQ(RunTool(std::string("pdftoppm -r 50 -png -singlefile -f 2 -l 2 ") + (*c.user ? "-upw " : "") + c.user +
+                          " '" + dir.Path("out.pdf") + "' '" + png + "'"),
+              0);
+    EXPECT_GT(Ink(QImage(QString::fromStdString(png + ".png")).convertToFormat(QImage::Format_RGB32)).count, 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, StampProtected,
+    testing::Values(ProtectedCase{"ownerOnlyAes256", "", "", 6, nullptr},
+                    ProtectedCase{"ownerOnlyAes128", "", "", 4, nullptr},
+                    ProtectedCase{"ownerOnlyRc4", "", "", 3, nullptr},
+                    ProtectedCase{"userPasswordGiven", "secret", "secret", 6, nullptr},
+                    ProtectedCase{"userPasswordGivenRc4", "secret", "secret", 3, nullptr},
+                    ProtectedCase{"userPasswordMissing", "secret", "", 6, "needs a password to open; give it in a file with --password-file FILE"},
+                    ProtectedCase{"userPasswordWrong", "secret", "guess", 6, "the password given does not open doc.pdf"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Replacing a file in place that has other hard links says so: they keep
+// the old document.
+TEST(StampFile, InPlaceOverHardLinksWarns) {
+    TempDir dir;
+    const std::string in = dir.Path("in.pdf"), other = dir.Path("other.pdf");
+    const Bytes doc = MakeTextPdf(1);
+    WriteBytes(in, doc);
+    std::vector<std::string> warnings;
+    StampPdfFile(in, in, MakeSealPdf(), {{{1, 50, 50, 0}}, {}}, true, &warnings);
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+    std::filesystem::create_hard_link(in, other);
+    StampPdfFile(in, in, MakeSealPdf(), {{{1, 50, 50, 0}}, {}}, true, &warnings);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find(in + " has 1 other hard link;"), std::string::npos) << warnings[0];
+    EXPECT_NE(ReadBytes(in), ReadBytes(other));
+}
+
+// A page listed twice in the page tree is stamped as two pages: the copy
+// takes its own seal, the other keeps none.
+TEST(StampFile, PageListedTwiceIsCopied) {
+    Bytes doc = MakeTextPdf(2);
+    QPDF q;
+    q.processMemoryFile("doc", reinterpret_cast<const char*>(doc.data()), doc.size());
+    QPDFObjectHandle firstPage = q.getAllPages().front();
+    const std::string first = firstPage.unparse();
+    // The page tree's kids rewritten in place, padded to the same length so
+    // that the file's offsets hold.
+    const std::string kids = "/Kids";
+    auto at = std::find(std::search(doc.begin(), doc.end(), kids.begin(), kids.end()), doc.end(), '[');
+    ASSERT_NE(at, doc.end());
+    ++at;
+    auto end = std::find(at, doc.end(), ']');
+    ASSERT_NE(end, doc.end());
+    std::string twice = first + " " + first;
+    ASSERT_LE(twice.size(), std::size_t(end - at));
+    twice.resize(end - at, ' ');
+    std::copy(twice.begin(), twice.end(), at);
+    TempDir dir;
+    const std::string out = dir.Path("out.pdf");
+    WriteBytes(out, StampPdf(doc, "doc", MakeSealPdf(), {{{2, 100, 100, 0}}, {}}));
+    std::string log;
+    EXPECT_EQ(RunTool("qpdf --check '" + out + "'", &log), 0) << log;
+    EXPECT_EQ(Ink(RenderPage(out, 1, 50)).count, 0);
+    EXPECT_GT(Ink(RenderPage(out, 2, 50)).count, 100);
+    for (int n : {1, 2}) EXPECT_NE(PageText(out, n).find("Contract page 1 of 2"), std::string::npos) << n;
+}
 
 TEST(StampFile, UnwritableOutputLeavesNothing) {
     TempDir dir;

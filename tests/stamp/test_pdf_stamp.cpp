@@ -209,6 +209,103 @@ INSTANTIATE_TEST_SUITE_P(
                     SharingCase{"inheritedFromThePageTree", [](QPDF& q) { ShareResources(q, true); }, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// PDF/A input and old headers: a PDF/A-1 document keeps its claim with a
+// seal drawn without blend modes, or drops it when the seal needs
+// transparency, with a warning either way; later parts allow blending.
+// The header rises to 1.4, what blending needs.
+std::string Xmp(const char* ident) {
+    return std::string("<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?><x:xmpmeta xmlns:x='adobe:ns:meta/'>"
+                       "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+                       "<rdf:Description rdf:about='' xmlns:pdfaid='http://www.aiim.org/pdfa/ns/id/'") +
+           ident + "</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end='w'?>";
+}
+
+struct ConformCase {
+    const char* name;
+    const char* version;  // the input's header
+    const char* xmp;      // pdfaid identification, closing the Description's start tag; nullptr for none
+    bool transparentSeal;
+    const char* expectVersion;
+    bool expectMultiply, expectClaim;
+    const char* warning;  // nullptr for none
+};
+void PrintTo(const ConformCase& c, std::ostream* os) { *os << c.name; }
+
+class StampConformance : public testing::TestWithParam<ConformCase> {};
+
+TEST_P(StampConformance, ClaimHeaderAndBlending) {
+    const ConformCase& c = GetParam();
+    Bytes doc = EditPdf(
+        MakeTextPdf(2),
+        [&](QPDF& q) {
+            if (c.xmp) {
+                QPDFObjectHandle meta = q.newStream(Xmp(c.xmp));
+                meta.getDict().replaceKey("/Type", QPDFObjectHandle::newName("/Metadata"));
+                meta.getDict().replaceKey("/Subtype", QPDFObjectHandle::newName("/XML"));
+                q.getRoot().replaceKey("/Metadata", meta);
+            }
+        },
+        [&](QPDFWriter& w) { w.forcePDFVersion(c.version); });
+    Bytes seal = MakeSealPdf(30);
+    if (c.transparentSeal)
+        seal = EditPdf(seal, [](QPDF& q) {
+            QPDFObjectHandle page = q.getAllPages()[0];
+            page.replaceKey("/Group", QPDFObjectHandle::parse("<< /S /Transparency /CS /DeviceRGB >>"));
+        });
+    std::vector<std::string> warnings;
+    Bytes out = StampPdf(doc, "doc.pdf", seal, {{{2, 100, 100, 0}}, {}}, &warnings);
+    EXPECT_EQ(std::string(out.begin(), out.begin() + 8), std::string("%PDF-") + c.expectVersion);
+
+    QPDF q;
+    q.processMemoryFile("out", reinterpret_cast<const char*>(out.data()), out.size());
+    // Anywhere in the document, direct objects within others included.
+    bool multiply = false;
+    std::set<QPDFObjGen> seen;
+    std::function<void(QPDFObjectHandle)> visit = [&](QPDFObjectHandle h) {
+        if (h.isIndirect() && !seen.insert(h.getObjGen()).second) return;
+        QPDFObjectHandle d = h.isStream() ? h.getDict() : h;
+        if (d.isArray())
+            for (auto& item : d.getArrayAsVector()) visit(item);
+        if (!d.isDictionary()) return;
+        if (d.getKey("/BM").isNameAndEquals("/Multiply")) multiply = true;
+        for (auto& key : d.getKeys()) visit(d.getKey(key));
+    };
+    visit(q.getTrailer());
+    EXPECT_EQ(multiply, c.expectMultiply);
+    if (c.xmp) {
+        auto data = q.getRoot().getKey("/Metadata").getStreamData(qpdf_dl_generalized);
+        std::string xmp(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+        EXPECT_EQ(xmp.find("pdfaid:part") != std::string::npos, c.expectClaim) << xmp;
+        EXPECT_EQ(xmp.find("pdfaid:conformance") != std::string::npos, c.expectClaim) << xmp;
+        EXPECT_NE(xmp.find("<x:xmpmeta"), std::string::npos) << "the rest of the metadata stays";
+    }
+    if (c.warning) {
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find(c.warning), std::string::npos) << warnings[0];
+        EXPECT_NE(warnings[0].find("doc.pdf"), std::string::npos) << warnings[0];
+    } else {
+        EXPECT_TRUE(warnings.empty()) << warnings.front();
+    }
+    // Whatever the route, the seal is on the page.
+    TempDir dir;
+    WriteBytes(dir.Path("out.pdf"), out);
+    EXPECT_GT(Ink(RenderPage(dir.Path("out.pdf"), 2, 50)).count, 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, StampConformance,
+    testing::Values(
+        ConformCase{"pdf12", "1.2", nullptr, false, "1.4", true, false, nullptr},
+        ConformCase{"pdf17KeepsItsVersion", "1.7", nullptr, false, "1.7", true, false, nullptr},
+        ConformCase{"pdfa1bAttributes", "1.4", " pdfaid:part='1' pdfaid:conformance='B'>", false, "1.4", false, true,
+                    "forbids blend modes"},
+        ConformCase{"pdfa1bElements", "1.3", "><pdfaid:part>1</pdfaid:part><pdfaid:conformance>B</pdfaid:conformance>",
+                    false, "1.4", false, true, "forbids blend modes"},
+        ConformCase{"pdfa1bTransparentSeal", "1.4", " pdfaid:part=\"1\" pdfaid:conformance=\"B\">", true, "1.4",
+                    true, false, "no longer claims PDF/A"},
+        ConformCase{"pdfa2b", "1.7", " pdfaid:part='2' pdfaid:conformance='B'>", true, "1.7", true, true, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Content that leaves the graphics state stack unbalanced: the seal is
 // still drawn in the page's default space, at its place and size, and the
 // page looks as it did everywhere else.
