@@ -2,7 +2,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
@@ -15,6 +17,7 @@
 #include "ui/studio/StudioDialogs.h"
 #include "stamp/PdfStamp.h"
 #include "ui/studio/StudioPreview.h"
+#include "ui/studio/StudioBatch.h"
 #include "ui/studio/StudioStamp.h"
 #include "ui/studio/StudioWindow.h"
 
@@ -146,7 +149,23 @@ void TStudioWindow::OnPrint() {
 
 void TStudioWindow::OnStamp() {
     const QString in = AskOpenName(tr("Stamp a PDF"), tr("PDF documents (*.pdf)"));
-    if (in.isEmpty()) return;
+    if (!in.isEmpty()) StampFile(in);
+}
+
+void TStudioWindow::OnBatch(const QString& tableFile) {
+    TBatchDialog dialog(this, Design());
+    dialog.AskTable = [this] {
+        return AskOpenName(tr("Seals from a Table"), tr("Tables (*.csv *.tsv *.txt)"));
+    };
+    dialog.AskFolder = [&dialog] {
+        return QFileDialog::getExistingDirectory(&dialog, tr("Folder for the seals"), dialog.Folder->text());
+    };
+    if (!tableFile.isEmpty()) dialog.OpenTable(tableFile);
+    if (RunBatchDialog) RunBatchDialog(dialog);
+    else dialog.exec();
+}
+
+void TStudioWindow::StampFile(const QString& in) {
     // The seal in the page view at about 12 pixels a millimetre: enough for a 2x screen.
     TStampDialog dialog(this, in, RenderSealImage(*seal_, 12), seal_->CanvasMm);
     if (!dialog.Loaded()) throw EFOpenError(dialog.Error().toStdString());

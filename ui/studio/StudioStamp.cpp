@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "stamp/PdfStamp.h"
+#include "stamp/StampPlan.h"
 
 // ---------------------------------------------------------------- page view
 
@@ -175,7 +176,10 @@ TStampDialog::TStampDialog(QWidget* parent, const QString& pdfFile, const QImage
     auto* of = new QVBoxLayout(out);
     auto* outRow = new QHBoxLayout;
     const QFileInfo in(pdfFile);
-    Output = new QLineEdit(in.absolutePath() + u'/' + in.completeBaseName() + tr("-stamped") + QStringLiteral(".pdf"), this);
+    // Stamping a stamped copy again names it as the first time, not "-stamped-stamped".
+    Output = new QLineEdit(
+        QString::fromStdString(StampedFileName(in.absoluteFilePath().toStdString(), tr("-stamped").toStdString())),
+        this);
     Output->setAccessibleName(tr("Output file"));
     BrowseButton = new QPushButton(tr("Browse…"), this);
     outRow->addWidget(Output, 1);
@@ -221,6 +225,10 @@ TStampDialog::TStampDialog(QWidget* parent, const QString& pdfFile, const QImage
         const QString f = Browse(Output->text());
         if (!f.isEmpty()) Output->setText(f);
     });
+    // A stamped copy stamped again is updated, not copied to a longer name.
+    if (QFileInfo(Output->text()) == in) InPlaceBox->setChecked(true);
+    // Signature lines are usually on the last page.
+    Page->setValue(pages);
     UpdateMode();
     ShowPage();
 }
