@@ -16,6 +16,7 @@
 #include "ui/common/ErrorGuard.h"
 #include "ui/studio/StudioDialogs.h"
 #include "stamp/PdfStamp.h"
+#include "stamp/StampPlan.h"
 #include "ui/studio/StudioPreview.h"
 #include "ui/studio/StudioBatch.h"
 #include "ui/studio/StudioStamp.h"
@@ -169,15 +170,34 @@ void TStudioWindow::StampFile(const QString& in) {
     // The seal in the page view at about 12 pixels a millimetre: enough for a 2x screen.
     TStampDialog dialog(this, in, RenderSealImage(*seal_, 12), seal_->CanvasMm);
     if (!dialog.Loaded()) throw EFOpenError(dialog.Error().toStdString());
+    dialog.SetOwnDesign(seal_->Design);
     dialog.Browse = [this](const QString& current) {
         return AskSaveName(tr("Stamped PDF"), tr("PDF documents (*.pdf)"), current);
+    };
+    dialog.AskDesign = [this] { return AskOpenName(tr("A seal's design"), tr("Seal designs (*.json)")); };
+    dialog.AskPlanName = [this] {
+        return AskSaveName(tr("Stamping plan"), tr("Stamping plans (*.json)"), QStringLiteral("plan.json"));
     };
     if (RunStampDialog ? RunStampDialog(dialog) != QDialog::Accepted : dialog.exec() != QDialog::Accepted) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     struct Restore {
         ~Restore() { QApplication::restoreOverrideCursor(); }
     } restore;
-    StampSeal(*seal_, in, dialog.OutputFile(), dialog.Job(), dialog.InPlace());
+    // One seal a design, each with its placements, stamped in one go.
+    std::vector<TPlanSeal> seals;
+    std::vector<QString> sources;
+    for (const TStampDialog::TPlaced& p : dialog.Placements()) {
+        auto it = std::find(sources.begin(), sources.end(), p.designFile);
+        if (it == sources.end()) {
+            sources.push_back(p.designFile);
+            seals.push_back({SealPdfBytes(p.designFile.isEmpty() ? *seal_ : *PrepareSeal(p.design)), {}});
+            it = sources.end() - 1;
+        }
+        TStampJob& job = seals[static_cast<std::size_t>(it - sources.begin())].job;
+        if (p.across) job.across.push_back({p.firstPage, p.lastPage, p.y});
+        else job.placements.push_back({p.page, p.x, p.y, p.rotate});
+    }
+    StampPlanFile(in.toStdString(), dialog.OutputFile().toStdString(), seals, dialog.InPlace());
     statusBar()->showMessage(tr("Stamped %1").arg(QDir::toNativeSeparators(dialog.OutputFile())), 5000);
 }
 
