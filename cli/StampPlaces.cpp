@@ -137,6 +137,8 @@ std::vector<PlaceSpec> ReadStampPlan(const std::string& path) {
                     const QJsonObject set = it.value().toObject();
                     for (auto f = set.begin(); f != set.end(); ++f)
                         p.fields.emplace_back(f.key().toStdString(), JsonText(f.value()));
+                } else if (key == "design" && it.value().isObject()) {
+                    p.designJson = QJsonDocument(it.value().toObject()).toJson().toStdString();
                 } else if (key == "design") {
                     const QString d = it.value().toString();
                     p.design = (QFileInfo(d).isRelative() ? folder + u'/' + d : d).toStdString();
@@ -164,7 +166,8 @@ std::vector<TPlanSeal> PlanSeals(const std::vector<PlaceSpec>& places, const Sea
     for (const PlaceSpec& p : places) {
         TSealDesign design;
         try {
-            if (p.preset.empty() && p.design.empty()) design = own.Design();
+            if (!p.designJson.empty()) design = DesignFromJsonText(p.designJson);
+            else if (p.preset.empty() && p.design.empty()) design = own.Design();
             else design = p.design.empty() ? LoadPreset(p.preset) : ReadDesignFile(p.design);
             for (const auto& [k, v] : p.fields) ApplyDesignField(design, k, v);
         } catch (const UsageError&) {

@@ -5,6 +5,7 @@
 //   {"placements": [
 //     {"preset": "company", "set": {"title": "甲方有限公司"}, "page": -1, "at": [60, 230]},
 //     {"design": "乙方.json", "page": -1, "at": [150, 230], "rotate": -10},
+//     {"design": {...a whole design...}, "page": 1, "at": [40, 40]},
 //     {"preset": "contract", "across": true, "y": 140, "pages": "1--1"}]}
 // Design paths are taken from the plan file's folder.
 #pragma once
@@ -21,6 +22,7 @@ namespace cli {
 struct PlaceSpec {
     std::string where;  // for messages: "--place '...'" or "plan.json placement 2"
     std::string preset, design;
+    std::string designJson;  // a design given whole in the plan
     std::vector<std::pair<std::string, std::string>> fields;
     bool across = false;
     int page = 1;

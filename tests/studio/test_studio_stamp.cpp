@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <functional>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPageSize>
 #include <QPainter>
@@ -76,13 +77,42 @@ TEST_F(StudioTest, StampsThePageWhereItIsClicked) {
     QPdfDocument doc;
     ASSERT_EQ(doc.load(out), QPdfDocument::Error::None);
     ASSERT_EQ(doc.pageCount(), 2);
-    const QRectF box = RedBox(doc, 0);
+    // The dialog opens on the last page, where signature lines usually are.
+    const QRectF box = RedBox(doc, 1);
     ASSERT_FALSE(box.isEmpty());
     EXPECT_NEAR(box.center().x(), chosen.x(), 0.6);
     EXPECT_NEAR(box.center().y(), chosen.y(), 0.6);
     EXPECT_NEAR(box.width(), w->Seal().Layout.Width, 0.6);
-    EXPECT_TRUE(RedBox(doc, 1).isEmpty());
+    EXPECT_TRUE(RedBox(doc, 0).isEmpty());
     EXPECT_TRUE(QFile::exists(in));
+}
+
+TEST_F(StudioTest, AStampedCopyStampedAgainKeepsItsName) {
+    w->NewDesign(StudioPreset("contract"));
+    const QString in = MakePdf(File("contract.pdf"), 2);
+    QString open = in;
+    QStringList suggested;
+    QList<bool> inPlace;
+    w->AskOpenName = [&](const QString&, const QString&) { return open; };
+    w->RunStampDialog = [&](TStampDialog& d) {
+        suggested << QFileInfo(d.Output->text()).fileName();
+        inPlace << d.InPlaceBox->isChecked();
+        d.X->setValue(suggested.size() == 1 ? 60 : 150);
+        d.Y->setValue(230);
+        return int(QDialog::Accepted);
+    };
+    w->ActStamp->trigger();
+    open = File("contract-stamped.pdf");
+    w->ActStamp->trigger();
+    ASSERT_TRUE(errors.empty()) << errors.front().toStdString();
+    EXPECT_EQ(suggested, QStringList({"contract-stamped.pdf", "contract-stamped.pdf"}));
+    EXPECT_EQ(inPlace, QList<bool>({false, true}));
+    EXPECT_FALSE(QFile::exists(File("contract-stamped-stamped.pdf")));
+    QPdfDocument doc;
+    ASSERT_EQ(doc.load(open), QPdfDocument::Error::None);
+    const QRectF both = RedBox(doc, 1);
+    EXPECT_LT(both.left(), 60 - 15) << "the first seal is kept";
+    EXPECT_GT(both.right(), 150 + 15) << "the second is added";
 }
 
 TEST_F(StudioTest, CrossPageSealSitsAgainstEveryRightEdge) {

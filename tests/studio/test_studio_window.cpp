@@ -208,9 +208,9 @@ TEST_F(StudioTest, DroppingADesignFileOpensIt) {
     QApplication::sendEvent(w.get(), &drop);
     EXPECT_EQ(w->Design(), d);
 
-    // A picture is not a design: not accepted.
+    // A document the studio has no use for: not accepted.
     QMimeData png;
-    png.setUrls({QUrl::fromLocalFile(File("seal.png"))});
+    png.setUrls({QUrl::fromLocalFile(File("letter.docx"))});
     QDragEnterEvent other(at, Qt::CopyAction, &png, Qt::LeftButton, {});
     QApplication::sendEvent(w.get(), &other);
     EXPECT_FALSE(other.isAccepted());

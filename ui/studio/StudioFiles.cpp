@@ -3,7 +3,9 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
@@ -16,7 +18,9 @@
 #include "ui/studio/StudioDialogs.h"
 #include "seal/render/SealRaster.h"
 #include "stamp/PdfStamp.h"
+#include "stamp/StampPlan.h"
 #include "ui/studio/StudioPreview.h"
+#include "ui/studio/StudioBatch.h"
 #include "ui/studio/StudioStamp.h"
 #include "ui/studio/StudioWindow.h"
 
@@ -160,19 +164,54 @@ void TStudioWindow::OnPrint() {
 
 void TStudioWindow::OnStamp() {
     const QString in = AskOpenName(tr("Stamp a PDF"), tr("PDF documents (*.pdf)"));
-    if (in.isEmpty()) return;
+    if (!in.isEmpty()) StampFile(in);
+}
+
+void TStudioWindow::OnBatch(const QString& tableFile) {
+    TBatchDialog dialog(this, Design());
+    dialog.AskTable = [this] {
+        return AskOpenName(tr("Seals from a Table"), tr("Tables (*.csv *.tsv *.txt)"));
+    };
+    dialog.AskFolder = [&dialog] {
+        return QFileDialog::getExistingDirectory(&dialog, tr("Folder for the seals"), dialog.Folder->text());
+    };
+    if (!tableFile.isEmpty()) dialog.OpenTable(tableFile);
+    if (RunBatchDialog) RunBatchDialog(dialog);
+    else dialog.exec();
+}
+
+void TStudioWindow::StampFile(const QString& in) {
     // The seal in the page view at about 12 pixels a millimetre: enough for a 2x screen.
     TStampDialog dialog(this, in, RenderSealImage(*seal_, 12), seal_->CanvasMm);
     if (!dialog.Loaded()) throw EFOpenError(dialog.Error().toStdString());
+    dialog.SetOwnDesign(seal_->Design);
     dialog.Browse = [this](const QString& current) {
         return AskSaveName(tr("Stamped PDF"), tr("PDF documents (*.pdf)"), current);
+    };
+    dialog.AskDesign = [this] { return AskOpenName(tr("A seal's design"), tr("Seal designs (*.json)")); };
+    dialog.AskPlanName = [this] {
+        return AskSaveName(tr("Stamping plan"), tr("Stamping plans (*.json)"), QStringLiteral("plan.json"));
     };
     if (RunStampDialog ? RunStampDialog(dialog) != QDialog::Accepted : dialog.exec() != QDialog::Accepted) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     struct Restore {
         ~Restore() { QApplication::restoreOverrideCursor(); }
     } restore;
-    StampSeal(*seal_, in, dialog.OutputFile(), dialog.Job(), dialog.InPlace());
+    // One seal a design, each with its placements, stamped in one go.
+    std::vector<TPlanSeal> seals;
+    std::vector<QString> sources;
+    for (const TStampDialog::TPlaced& p : dialog.Placements()) {
+        auto it = std::find(sources.begin(), sources.end(), p.designFile);
+        if (it == sources.end()) {
+            sources.push_back(p.designFile);
+            seals.push_back({SealPdfBytes(p.designFile.isEmpty() ? *seal_ : *PrepareSeal(p.design)), {}});
+            it = sources.end() - 1;
+        }
+        TStampJob& job = seals[static_cast<std::size_t>(it - sources.begin())].job;
+        if (p.across) job.across.push_back({p.firstPage, p.lastPage, p.y});
+        else job.placements.push_back({p.page, p.x, p.y, p.rotate});
+    }
+    StampPlanFile(in.toStdString(), dialog.OutputFile().toStdString(), seals, dialog.InPlace());
     statusBar()->showMessage(tr("Stamped %1").arg(QDir::toNativeSeparators(dialog.OutputFile())), 5000);
 }
 

@@ -1,6 +1,11 @@
 #include "ui/studio/StudioStamp.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QListWidget>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFileInfo>
@@ -19,6 +24,11 @@
 
 #include "platform/Errors.h"
 #include "stamp/PdfStamp.h"
+#include "stamp/StampPlan.h"
+#include "platform/Stream.h"
+#include "seal/model/DesignJson.h"
+#include "ui/common/ErrorGuard.h"
+#include "ui/studio/StudioEngine.h"
 
 // ---------------------------------------------------------------- page view
 
@@ -74,6 +84,35 @@ QPointF TStampPageView::FromMm(QPointF mm) const {
     return {r.left() + mm.x() / pageMm_.width() * r.width(), r.top() + mm.y() / pageMm_.height() * r.height()};
 }
 
+void TStampPageView::SetOthers(std::vector<TOther> others) {
+    others_ = std::move(others);
+    update();
+}
+
+void TStampPageView::Draw(QPainter& p, const QImage& seal, QSizeF sealMm, QPointF centre, double rotate, int strip,
+                          int strips) const {
+    const QRectF r = PageRect();
+    if (seal.isNull() || sealMm.isEmpty()) return;
+    const double scale = r.width() / pageMm_.width();
+    const QSizeF size = sealMm * scale;
+    p.save();
+    if (strips > 0) {
+        // This page's strip, against the right edge.
+        if (strip >= 0 && strip < strips) {
+            const double stripW = size.width() / strips;
+            const QRectF target(r.right() - stripW, FromMm({0, centre.y()}).y() - size.height() / 2, stripW,
+                                size.height());
+            const double srcW = double(seal.width()) / strips;
+            p.drawImage(target, seal, QRectF(strip * srcW, 0, srcW, seal.height()));
+        }
+    } else {
+        p.translate(FromMm(centre));
+        p.rotate(rotate);
+        p.drawImage(QRectF(-size.width() / 2, -size.height() / 2, size.width(), size.height()), seal);
+    }
+    p.restore();
+}
+
 void TStampPageView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), palette().color(QPalette::Dark));
@@ -82,23 +121,9 @@ void TStampPageView::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.fillRect(r, Qt::white);
     if (!page_.isNull()) p.drawImage(r, page_);
-    if (seal_.isNull() || sealMm_.isEmpty()) return;
-    const double scale = r.width() / pageMm_.width();
-    const QSizeF size = sealMm_ * scale;
     p.setOpacity(0.85);
-    if (across_) {
-        // This page's strip, against the right edge.
-        const int count = strips_, k = strip_;
-        if (k < 0 || k >= count) return;
-        const double stripW = size.width() / count;
-        const QRectF target(r.right() - stripW, FromMm({0, mark_.y()}).y() - size.height() / 2, stripW, size.height());
-        const double srcW = double(seal_.width()) / count;
-        p.drawImage(target, seal_, QRectF(k * srcW, 0, srcW, seal_.height()));
-        return;
-    }
-    p.translate(FromMm(mark_));
-    p.rotate(rotate_);
-    p.drawImage(QRectF(-size.width() / 2, -size.height() / 2, size.width(), size.height()), seal_);
+    for (const TOther& o : others_) Draw(p, o.seal, o.sealMm, o.centreMm, o.rotateDeg, o.strip, o.strips);
+    Draw(p, seal_, sealMm_, mark_, rotate_, strip_, across_ ? strips_ : 0);
 }
 
 void TStampPageView::mousePressEvent(QMouseEvent* event) {
@@ -142,6 +167,8 @@ TStampDialog::TStampDialog(QWidget* parent, const QString& pdfFile, const QImage
     left->addLayout(pageRow);
     View = new TStampPageView(this);
     View->SetSeal(seal, sealMm);
+    ownImage_ = image_ = seal;
+    ownMm_ = sealMm_ = sealMm;
     left->addWidget(View, 1);
     h->addLayout(left, 1);
 
@@ -181,11 +208,38 @@ TStampDialog::TStampDialog(QWidget* parent, const QString& pdfFile, const QImage
     row(tr("Last page"), LastPage);
     right->addWidget(where);
 
+    auto* seals = new QGroupBox(tr("Seals"), this);
+    auto* sv = new QVBoxLayout(seals);
+    auto* sourceRow = new QHBoxLayout;
+    SealSource = new QComboBox(this);
+    SealSource->setAccessibleName(tr("Seal"));
+    SealSource->addItem(tr("This design"), QString());
+    OtherSealButton = new QPushButton(tr("Other Design…"), this);
+    sourceRow->addWidget(SealSource, 1);
+    sourceRow->addWidget(OtherSealButton);
+    sv->addLayout(sourceRow);
+    Placed = new QListWidget(this);
+    Placed->setMaximumHeight(110);
+    sv->addWidget(Placed);
+    auto* listRow = new QHBoxLayout;
+    AddButton = new QPushButton(tr("Keep, Place Another"), this);
+    RemoveButton = new QPushButton(tr("Remove"), this);
+    SavePlanButton = new QPushButton(tr("Save Plan…"), this);
+    listRow->addWidget(AddButton);
+    listRow->addWidget(RemoveButton);
+    listRow->addStretch(1);
+    listRow->addWidget(SavePlanButton);
+    sv->addLayout(listRow);
+    right->addWidget(seals);
+
     auto* out = new QGroupBox(tr("Output"), this);
     auto* of = new QVBoxLayout(out);
     auto* outRow = new QHBoxLayout;
     const QFileInfo in(pdfFile);
-    Output = new QLineEdit(in.absolutePath() + u'/' + in.completeBaseName() + tr("-stamped") + QStringLiteral(".pdf"), this);
+    // Stamping a stamped copy again names it as the first time, not "-stamped-stamped".
+    Output = new QLineEdit(
+        QString::fromStdString(StampedFileName(in.absoluteFilePath().toStdString(), tr("-stamped").toStdString())),
+        this);
     Output->setAccessibleName(tr("Output file"));
     BrowseButton = new QPushButton(tr("Browse…"), this);
     outRow->addWidget(Output, 1);
@@ -229,6 +283,37 @@ TStampDialog::TStampDialog(QWidget* parent, const QString& pdfFile, const QImage
         const QString f = Browse(Output->text());
         if (!f.isEmpty()) Output->setText(f);
     });
+    connect(SealSource, &QComboBox::currentIndexChanged, this, [this] {
+        Guarded(this, [&] { UseSeal(SealSource->currentData().toString()); });
+    });
+    connect(OtherSealButton, &QPushButton::clicked, this, [this] {
+        const QString f = AskDesign ? AskDesign() : QString();
+        if (f.isEmpty()) return;
+        int i = SealSource->findData(f);
+        if (i < 0) {
+            Guarded(this, [&] { UseSeal(f); });
+            if (sealFile_ != f) return;
+            SealSource->addItem(QFileInfo(f).fileName(), f);
+            i = SealSource->count() - 1;
+        }
+        SealSource->setCurrentIndex(i);
+    });
+    connect(AddButton, &QPushButton::clicked, this, [this] { AddPlacement(); });
+    connect(RemoveButton, &QPushButton::clicked, this, [this] {
+        const int row = Placed->currentRow();
+        if (row < 0 || row >= static_cast<int>(placed_.size())) return;
+        placed_.erase(placed_.begin() + row);
+        ShowPlaced();
+    });
+    connect(SavePlanButton, &QPushButton::clicked, this, [this] {
+        const QString f = AskPlanName ? AskPlanName() : QString();
+        if (!f.isEmpty()) Guarded(this, [&] { SavePlan(f); });
+    });
+
+    // A stamped copy stamped again is updated, not copied to a longer name.
+    if (QFileInfo(Output->text()) == in) InPlaceBox->setChecked(true);
+    // Signature lines are usually on the last page.
+    Page->setValue(pages);
     UpdateMode();
     ShowPage();
 }
@@ -254,6 +339,7 @@ void TStampDialog::ShowPage() {
     const QImage img = doc_->render(index, (mm * scale).toSize());
     View->SetPage(img, mm);
     UpdateMark();
+    ShowPlaced();
 }
 
 void TStampDialog::UpdateMode() {
@@ -266,6 +352,7 @@ void TStampDialog::UpdateMode() {
 }
 
 void TStampDialog::UpdateMark() {
+    currentKept_ = false;
     if (Across->isChecked()) {
         // The page's strip within its group, grouped as stamping groups them.
         const int first = FirstPage->value(), last = std::max(FirstPage->value(), LastPage->value());
@@ -302,3 +389,92 @@ TStampJob TStampDialog::Job() const {
 QString TStampDialog::OutputFile() const { return InPlace() ? file_ : Output->text().trimmed(); }
 
 bool TStampDialog::InPlace() const { return InPlaceBox->isChecked(); }
+
+void TStampDialog::SetOwnDesign(const TSealDesign& design) { own_ = design_ = design; }
+
+void TStampDialog::UseSeal(const QString& designFile) {
+    if (designFile.isEmpty()) {
+        design_ = own_;
+        image_ = ownImage_;
+        sealMm_ = ownMm_;
+    } else {
+        const auto seal = PrepareSeal(ReadDesignFile(designFile));
+        design_ = seal->Design;
+        image_ = RenderSealImage(*seal, 12);
+        sealMm_ = seal->CanvasMm;
+    }
+    sealFile_ = designFile;
+    View->SetSeal(image_, sealMm_);
+    UpdateMark();
+}
+
+TStampDialog::TPlaced TStampDialog::Current() const {
+    TPlaced p;
+    p.designFile = sealFile_;
+    p.design = design_;
+    p.image = image_;
+    p.sealMm = sealMm_;
+    p.across = Across->isChecked();
+    p.page = Page->value();
+    p.firstPage = FirstPage->value();
+    p.lastPage = std::max(FirstPage->value(), LastPage->value());
+    p.x = X->value();
+    p.y = Y->value();
+    p.rotate = Rotate->value();
+    return p;
+}
+
+void TStampDialog::AddPlacement() {
+    placed_.push_back(Current());
+    ShowPlaced();
+    currentKept_ = true;
+}
+
+std::vector<TStampDialog::TPlaced> TStampDialog::Placements() const {
+    std::vector<TPlaced> all = placed_;
+    if (!currentKept_) all.push_back(Current());
+    return all;
+}
+
+void TStampDialog::ShowPlaced() {
+    Placed->clear();
+    std::vector<TStampPageView::TOther> others;
+    const int page = Page->value();
+    for (const TPlaced& p : placed_) {
+        const QString seal = p.designFile.isEmpty() ? tr("This design") : QFileInfo(p.designFile).fileName();
+        Placed->addItem(p.across ? tr("%1: across pages %2-%3, %4 mm from the top")
+                                       .arg(seal)
+                                       .arg(p.firstPage)
+                                       .arg(p.lastPage)
+                                       .arg(p.y, 0, 'f', 1)
+                                 : tr("%1: page %2 at %3, %4 mm").arg(seal).arg(p.page).arg(p.x, 0, 'f', 1).arg(p.y, 0, 'f', 1));
+        if (p.across && page >= p.firstPage && page <= p.lastPage)
+            others.push_back({p.image, p.sealMm, QPointF(0, p.y), 0, page - p.firstPage, p.lastPage - p.firstPage + 1});
+        else if (!p.across && p.page == page)
+            others.push_back({p.image, p.sealMm, QPointF(p.x, p.y), p.rotate, -1, 0});
+    }
+    RemoveButton->setEnabled(!placed_.empty());
+    View->SetOthers(std::move(others));
+}
+
+void TStampDialog::SavePlan(const QString& fileName) const {
+    QJsonArray list;
+    for (const TPlaced& p : Placements()) {
+        QJsonObject o;
+        // The studio's own seal goes in whole: it may have no file.
+        if (p.designFile.isEmpty()) o["design"] = DesignToJson(p.design);
+        else o["design"] = QFileInfo(p.designFile).absoluteFilePath();
+        if (p.across) {
+            o["across"] = true;
+            o["pages"] = QStringLiteral("%1-%2").arg(p.firstPage).arg(p.lastPage);
+            o["y"] = p.y;
+        } else {
+            o["page"] = p.page;
+            o["at"] = QJsonArray{p.x, p.y};
+            if (p.rotate != 0) o["rotate"] = p.rotate;
+        }
+        list.append(o);
+    }
+    const QByteArray text = QJsonDocument(QJsonObject{{"placements", list}}).toJson();
+    WriteFileAtomically(fileName.toStdString(), text.constData(), text.size());
+}

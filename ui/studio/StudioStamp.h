@@ -8,9 +8,12 @@
 #include <functional>
 #include <vector>
 
+#include "seal/model/SealDesign.h"
 #include "stamp/PdfStamp.h"
 
 class QCheckBox;
+class QComboBox;
+class QListWidget;
 class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
@@ -32,6 +35,15 @@ public:
     // The cross-page seal: strip index of count (none when outside 0..count-1)
     // against the right edge, its centre yMm from the top.
     void SetStrip(int index, int count, double yMm);
+    // Seals placed before, drawn under the one being placed.
+    struct TOther {
+        QImage seal;
+        QSizeF sealMm;
+        QPointF centreMm;
+        double rotateDeg = 0;
+        int strip = -1, strips = 0;  // a strip of the cross-page seal when strips > 0
+    };
+    void SetOthers(std::vector<TOther> others);
     // Page millimetres under a widget point.
     QPointF ToMm(QPointF widgetPoint) const;
     QPointF FromMm(QPointF mm) const;
@@ -46,6 +58,9 @@ protected:
 
 private:
     QRectF PageRect() const;
+    void Draw(QPainter& p, const QImage& seal, QSizeF sealMm, QPointF centre, double rotate, int strip,
+              int strips) const;
+    std::vector<TOther> others_;
     QImage page_, seal_;
     QSizeF pageMm_, sealMm_;
     QPointF mark_;
@@ -69,6 +84,30 @@ public:
     // included); empty for no such page.
     QSizeF PageMm(int index) const;
 
+    // A placement kept in the list: its own seal (the studio's, or a design
+    // file's) and where it goes.
+    struct TPlaced {
+        QString designFile;  // empty: the studio's seal
+        TSealDesign design;
+        QImage image;
+        QSizeF sealMm;
+        bool across = false;
+        int page = 1, firstPage = 1, lastPage = 1;
+        double x = 0, y = 0, rotate = 0;
+    };
+    // The studio's own seal, for plans (saved inline) and the list.
+    void SetOwnDesign(const TSealDesign& design);
+    // The seal the controls place from now on: a design file's, or the
+    // studio's for an empty name. Raises the reader's error when unreadable.
+    void UseSeal(const QString& designFile);
+    // Keeps the placement the controls show and starts a new one.
+    void AddPlacement();
+    // Everything Stamp puts on the document: the kept placements, and the
+    // one in the controls unless it was just kept.
+    std::vector<TPlaced> Placements() const;
+    // The placements as a plan file that stamp --plan reads.
+    void SavePlan(const QString& fileName) const;
+
     // What the controls ask for.
     TStampJob Job() const;
     QString OutputFile() const;
@@ -83,14 +122,27 @@ public:
     QPushButton* BrowseButton;
     QCheckBox* InPlaceBox;
     QLabel* PageLabel;
+    QComboBox* SealSource;
+    QPushButton *OtherSealButton, *AddButton, *RemoveButton, *SavePlanButton;
+    QListWidget* Placed;
 
     std::function<QString(const QString& suggested)> Browse;
+    std::function<QString()> AskDesign, AskPlanName;
 
 private:
     void ShowPage();
     void UpdateMark();
     void UpdateMode();
+    TPlaced Current() const;
+    void ShowPlaced();
 
+    std::vector<TPlaced> placed_;
+    bool currentKept_ = false;
+    TSealDesign own_;
+    QImage ownImage_, image_;
+    QSizeF ownMm_, sealMm_;
+    TSealDesign design_;  // the seal the controls place
+    QString sealFile_;
     QString file_;
     std::vector<TPdfPageSize> pageMm_;
     QString error_;

@@ -177,6 +177,7 @@ void TStudioWindow::BuildActions() {
     ActExportGif = make(tr("Export &GIF…"), none, [this] { OnExport(TExportFormat::Gif); });
     ActStamp = make(tr("S&tamp a PDF…"), none, [this] { OnStamp(); });
     ActStamp->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T));
+    ActBatch = make(tr("&Batch from a Table…"), none, [this] { OnBatch(); });
     ActPrint = make(tr("&Print…"), QKeySequence::Print, [this] { OnPrint(); });
     ActQuit = make(tr("&Quit"), QKeySequence::Quit, [this] { close(); });
     ActQuit->setMenuRole(QAction::QuitRole);
@@ -223,6 +224,7 @@ void TStudioWindow::BuildMenus() {
     QMenu* exports = file->addMenu(tr("&Export"));
     for (QAction* a : {ActExportPng, ActExportSvg, ActExportPdf, ActExportGif}) exports->addAction(a);
     file->addAction(ActStamp);
+    file->addAction(ActBatch);
     file->addAction(ActPrint);
     file->addSeparator();
     file->addAction(ActQuit);
@@ -331,9 +333,18 @@ void TStudioWindow::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
+namespace {
+bool IsDroppable(const QString& file) {
+    const QString ext = QFileInfo(file).suffix().toLower();
+    return IsDesignFileName(file) || ext == QLatin1String("pdf") || ext == QLatin1String("svg") ||
+           ext == QLatin1String("png") || ext == QLatin1String("csv") || ext == QLatin1String("tsv") ||
+           ext == QLatin1String("txt");
+}
+}  // namespace
+
 void TStudioWindow::dragEnterEvent(QDragEnterEvent* event) {
     const QList<QUrl> urls = event->mimeData()->urls();
-    if (urls.size() == 1 && urls.front().isLocalFile() && IsDesignFileName(urls.front().toLocalFile()))
+    if (urls.size() == 1 && urls.front().isLocalFile() && IsDroppable(urls.front().toLocalFile()))
         event->acceptProposedAction();
 }
 
@@ -342,9 +353,22 @@ void TStudioWindow::dropEvent(QDropEvent* event) {
     if (urls.isEmpty()) return;
     event->acceptProposedAction();
     const QString file = urls.front().toLocalFile();
-    Guarded(this, [&] {
-        if (MaybeSave()) OpenDesign(file);
-    });
+    Guarded(this, [&] { OpenDropped(file); });
+}
+
+void TStudioWindow::OpenDropped(const QString& file) {
+    const QString ext = QFileInfo(file).suffix().toLower();
+    if (ext == QLatin1String("pdf")) return StampFile(file);
+    if (ext == QLatin1String("csv") || ext == QLatin1String("tsv") || ext == QLatin1String("txt")) return OnBatch(file);
+    if (ext == QLatin1String("svg") || ext == QLatin1String("png")) {
+        TSealDesign d = Design();
+        d.Emblem.Kind = TEmblemKind::File;
+        d.Emblem.File = QFileInfo(file).absoluteFilePath().toStdString();
+        if (!(d.Emblem.SizeMm > 0)) d.Emblem.SizeMm = std::min(d.Shape.WidthMm, d.Shape.HeightMm) / 3;
+        Edit(d, tr("Emblem from %1").arg(QFileInfo(file).fileName()));
+        return;
+    }
+    if (MaybeSave()) OpenDesign(file);
 }
 
 // ---------------------------------------------------------------- memory

@@ -60,7 +60,7 @@ public:
 
     // Actions, for menus, shortcuts and tests.
     QAction *ActOpen, *ActSave, *ActSaveAs, *ActExportPng, *ActExportSvg, *ActExportPdf, *ActExportGif,
-        *ActStamp, *ActPrint, *ActQuit, *ActUndo, *ActRedo, *ActCopy, *ActZoomIn, *ActZoomOut, *ActZoomFit,
+        *ActStamp, *ActBatch, *ActPrint, *ActQuit, *ActUndo, *ActRedo, *ActCopy, *ActZoomIn, *ActZoomOut, *ActZoomFit,
         *ActZoomTrue, *ActRulers, *ActChecker, *ActCalibrate, *ActAbout;
     QMenu* RecentMenu;
     QMenu* PresetMenu;
@@ -72,6 +72,12 @@ public:
     std::function<int()> AskUnsaved;
     // Runs the stamp dialog in place of exec when set.
     std::function<int(class TStampDialog&)> RunStampDialog;
+    // Runs the batch dialog in place of exec when set.
+    std::function<int(class TBatchDialog&)> RunBatchDialog;
+
+    // A dropped file: a PDF is stamped, an SVG or PNG becomes the emblem, a
+    // CSV makes seals from its rows, a design file opens.
+    void OpenDropped(const QString& fileName);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -97,6 +103,8 @@ private:
     bool OnSaveAs();
     void OnExport(TExportFormat format);
     void OnStamp();
+    void StampFile(const QString& pdfFile);
+    void OnBatch(const QString& tableFile = QString());
     void OnPrint();
     void OnCalibrate();
     void OnAbout();
