@@ -292,7 +292,7 @@ void LayoutLine(TSealLayout& out, const Inner& in, TSealShape shape, const TDesi
     }
 }
 
-void LayoutName(TSealLayout& out, const Inner& in, const TDesignName& name) {
+void LayoutName(TSealLayout& out, const Inner& in, const TDesignName& name, const TAdvanceFn& advance) {
     const std::vector<std::string> chars = SplitDisplayChars(NameSealText(name));
     const int m = static_cast<int>(chars.size());
     if (m == 0) return;
@@ -303,18 +303,33 @@ void LayoutName(TSealLayout& out, const Inner& in, const TDesignName& name) {
     const double cellW = (areaW - (cols - 1) * gap) / cols;
     if (cellW <= 0 || areaH <= 0)
         throw EDesignError("name.margin", Fmt("%g", gap) + " mm leaves no room for " + std::to_string(m) + " characters");
+    // A separating dot (艾力·买买提) takes a short cell and is drawn round,
+    // not stretched across a full one.
+    auto isDot = [](const std::string& c) {
+        return c == "\u00B7" || c == "\u2022" || c == "\u2027" || c == "\u30FB" || c == "\uFF65";
+    };
+    constexpr double kDotShare = 0.4;
     // Right column first, top to bottom; the last column may hold fewer,
     // taller characters.
     for (int k = 0; k < cols; ++k) {
         const int first = k * rows, count = std::min(rows, m - first);
-        const double cellH = (areaH - (count - 1) * gap) / count;
-        if (cellH <= 0)
+        double shares = 0;
+        for (int j = 0; j < count; ++j) shares += isDot(chars[static_cast<std::size_t>(first + j)]) ? kDotShare : 1;
+        const double unitH = (areaH - (count - 1) * gap) / shares;
+        if (unitH <= 0)
             throw EDesignError("name.margin", Fmt("%g", gap) + " mm leaves no room for " + std::to_string(m) + " characters");
         const double x = areaW / 2 - cellW / 2 - k * (cellW + gap);
+        double y = -areaH / 2;
         for (int j = 0; j < count; ++j) {
-            const double y = -areaH / 2 + cellH / 2 + j * (cellH + gap);
-            out.Glyphs.push_back({chars[static_cast<std::size_t>(first + j)], name.Face, TGlyphRole::Name, 0, x, y, 0,
-                                  cellW, cellH});
+            const std::string& c = chars[static_cast<std::size_t>(first + j)];
+            const bool dot = isDot(c);
+            const double cellH = unitH * (dot ? kDotShare : 1);
+            // The dot keeps its own proportions; its em may reach past the
+            // short cell, its ink (a small round in the em's middle) does not.
+            const double em = dot ? std::min(2.5 * cellH, cellW / std::max(0.1, advance(name.Face, c))) : cellH;
+            const double w = dot ? em * std::max(0.1, advance(name.Face, c)) : cellW, h = em;
+            out.Glyphs.push_back({c, name.Face, TGlyphRole::Name, 0, x, y + cellH / 2, 0, w, h});
+            y += cellH + gap;
         }
     }
 }
@@ -731,7 +746,7 @@ TSealLayout LayoutSeal(const TSealDesign& d, const TAdvanceFn& advance) {
     out.Warnings.insert(out.Warnings.end(), rest.Warnings.begin(), rest.Warnings.end());
     out.Collides = out.Collides || rest.Collides;
 
-    LayoutName(out, in, d.Name);
+    LayoutName(out, in, d.Name, advance);
     WarnCrossOverlaps(out, autoTitle);
     return out;
 }

@@ -232,3 +232,42 @@ TEST_P(LayoutClearance, ItemsKeepApartOrAWarningSaysSo) {
 INSTANTIATE_TEST_SUITE_P(TitlesPresetsShapes, LayoutClearance, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return info.param.label; });
 
+
+// The invoice seal's taxpayer number is in a plain sans face, and an
+// 18-character number of wide letters keeps 1 mm of paper from the
+// title's ends, short title or long.
+TEST(LayoutClearance, InvoiceNumberIsSansAndClearOfTheTitle) {
+    for (const char* title : {"北京星河科技有限公司", "深圳市腾达电子科技发展贸易国际物流信息网络有限公司"}) {
+        SCOPED_TRACE(title);
+        TSealDesign d = LoadPreset("invoice");
+        d.Title.Text = title;
+        d.Lines[0].Text = "91440300MAWMWMWMWM";
+        const TDesignFaces faces(d);
+        EXPECT_NE(faces.Family(d.Lines[0].Face).find("Sans"), std::string::npos) << faces.Family(d.Lines[0].Face);
+        EXPECT_TRUE(faces.Warnings().empty());
+        const TSealLayout l = LayoutSeal(d, faces.Advance());
+        EXPECT_FALSE(l.Collides);
+        const auto items = InkOfItems(l, faces);
+        EXPECT_GE(InkDistance(items.at("title"), items.at("lines[0]"), 5), ItemGapMm);
+    }
+}
+
+// A name's separating dot is a small round dot in a short cell, its
+// neighbours taller than a third of the column; every cell's ink keeps
+// 0.5 mm from the next.
+TEST(LayoutClearance, NameDotIsARoundDotInAShortCell) {
+    TSealDesign d = LoadPreset("name");
+    d.Name.Text = "艾力·买买提";
+    const TDesignFaces faces(d);
+    const TSealLayout l = LayoutSeal(d, faces.Advance());
+    ASSERT_EQ(l.Glyphs.size(), 6u);
+    const TPlacedGlyph& dot = l.Glyphs[2];
+    ASSERT_EQ(dot.Char, "·");
+    const auto items = InkOfItems(l, faces);
+    const QRectF ink = items.at("name2").bounds;
+    EXPECT_NEAR(ink.width() / ink.height(), 1, 0.25) << "round, not a dash";
+    EXPECT_LT(ink.width(), l.Glyphs[0].Width / 3);
+    EXPECT_GT(l.Glyphs[0].Height, (20 - 2) / 3.0) << "the full cells take the room the dot leaves";
+    const Closest c = ClosestItems(items, 0.5);
+    EXPECT_GE(c.mm, 0.5) << c.a << " and " << c.b;
+}
