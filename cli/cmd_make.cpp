@@ -33,6 +33,9 @@ std::string Help() {
     return std::string("Options:\n") + cli::SealOptionsHelp +
            "  --dpi N                resolution of the picture (600; 96 for a .gif)\n"
            "  --px N                 the picture's longer side in pixels, in place of --dpi\n"
+           "  --strict               items that overlap or come within 1 mm, or characters\n"
+           "                         narrower than half their height, are an error: exit 1,\n"
+           "                         nothing written\n"
            "  --save-design OUT.json write the resulting design\n"
            "  --layout OUT.json      write the placed items (mm) as JSON\n"
            "  -o, --output FILE      .png (transparent, DPI recorded), .bmp or .jpg (on\n"
@@ -52,6 +55,7 @@ struct MakeCall {
     cli::SealOptions seal;
     double dpi = DefaultSealDpi;
     bool dpiGiven = false;
+    bool strict = false;
     int px = 0;  // 0: from the DPI
 };
 
@@ -99,11 +103,14 @@ int Make(MakeCall& c) {
 
     const TSealDesign design = c.seal.Design();
 
-    if (!c.saveDesign.empty()) WriteText(c.saveDesign, DesignToJsonText(design));
+    if (!c.strict && !c.saveDesign.empty()) WriteText(c.saveDesign, DesignToJsonText(design));
     const TDesignFaces faces(design);
     const TSealLayout layout = LayoutSeal(design, faces.Advance());
     for (const std::string& w : faces.Warnings()) std::cerr << "sigilcraft-cli: warning: " << w << "\n";
     for (const std::string& w : layout.Warnings) std::cerr << "sigilcraft-cli: warning: " << w << "\n";
+    if (c.strict && layout.Collides)
+        throw EConvertError("--strict: the seal's items overlap or come too near (see the warnings); nothing written");
+    if (c.strict && !c.saveDesign.empty()) WriteText(c.saveDesign, DesignToJsonText(design));
     if (!c.layoutFile.empty()) WriteText(c.layoutFile, LayoutToJsonText(layout, &faces));
     if (vector) {
         const std::string title = !design.Name.Text.empty() ? design.Name.Text : design.Title.Text;
@@ -167,6 +174,7 @@ cli::Action DefineMake(CLI::App& parser) {
         parser.add_option_function<std::string>(names, apply)
             ->trigger_on_parse()
             ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    parser.add_flag("--strict", c.strict);
     return [call] { return Make(*call); };
 }
 

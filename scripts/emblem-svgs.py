@@ -558,16 +558,18 @@ def army_bayi(cx, cy, s, fill=WHITE):
     return [polygon([(cx + x * s, cy + y * s) for x, y in p], fill) for p in (ba_left, ba_right, yi)]
 
 
-@emblem(12, "army-star", "Army star: a five-pointed star with a white star outline at its centre.")
+@emblem(12, "army-star", "Army star: a five-pointed star with a white star outline and 八一 in white at its centre.")
 def e12():
     # The outline keeps pure white pixels across it, so it still shows in
-    # the 59-pixel square of the default seal, and it is short enough that
-    # 12 keeps more ink than 13 with its white 八一.
+    # the 59-pixel square of the default seal; 八一 sits inside it, half the
+    # size of 13's, so that 12 keeps more ink than 13 and the two part
+    # clearly at seal size.
     r = 92 / (2 * math.sin(math.radians(72))) - 0.05
     h = r * (1 + math.cos(math.radians(36)))
     cy = (92 - h) / 2 + r
-    return [polygon(star(46, cy, r)),
-            polygon(star(46, cy, r - 10.5 / math.sin(math.radians(18))), None, WHITE, 2.4)]
+    return ([polygon(star(46, cy, r)),
+             polygon(star(46, cy, r - 10.5 / math.sin(math.radians(18))), None, WHITE, 2.4)]
+            + army_bayi(46.2, cy + 0.8, 0.8))
 
 
 @emblem(13, "star-bayi", "Solid five-pointed star with 八一 in white at its centre.")
@@ -701,4 +703,4 @@ def write(outdir):
 
 
 if __name__ == "__main__":
-    write(sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "seal", "emblems"))
+    write(sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "seal", "render", "emblems"))

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <numbers>
 
@@ -179,9 +180,15 @@ RunText Split(const std::string& text, const std::string& face, const TAdvanceFn
     return r;
 }
 
+// Compressed below the floor (or below a design's own narrower ratio)
+// characters stop reading as characters.
+bool BelowFloor(double ratio, double designRatio) {
+    return ratio < std::min(designRatio, TitleRatioFloor) - 1e-9;
+}
+
 // Compresses a run so that neighbours do not overlap; warns when it had to.
 void FitRun(std::vector<TPlacedGlyph>& glyphs, const char* field, double heightMm, double ratio,
-            const std::string& where, std::vector<std::string>& warnings) {
+            const std::string& where, TSealLayout& out) {
     if (glyphs.size() < 2) return;
     const double c = FitFactor(glyphs);
     if (c <= 0)
@@ -190,9 +197,10 @@ void FitRun(std::vector<TPlacedGlyph>& glyphs, const char* field, double heightM
                                " mm high cannot be placed " + where + " without overlapping");
     if (c >= 1) return;
     for (TPlacedGlyph& g : glyphs) g.Width *= c;
-    warnings.push_back(std::string(field) + ": " + std::to_string(glyphs.size()) + " characters do not fit " +
-                       where + " at width ratio " + Fmt("%.2f", ratio) + "; compressed to " +
-                       Fmt("%.2f", ratio * c));
+    out.Warnings.push_back(std::string(field) + ": " + std::to_string(glyphs.size()) + " characters do not fit " +
+                           where + " at width ratio " + Fmt("%.2f", ratio) + "; compressed to " +
+                           Fmt("%.2f", ratio * c));
+    if (BelowFloor(ratio * c, ratio)) out.Collides = true;
 }
 
 void LayoutArcRun(TSealLayout& out, const Inner& in, TSealShape shape, const RunText& run, TGlyphRole role,
@@ -212,9 +220,11 @@ void LayoutArcRun(TSealLayout& out, const Inner& in, TSealShape shape, const Run
         for (double a : run.advances) width += a * h * ratio;
         const double room = 2 * (in.a - inset);
         const double c = width > room ? room / width : 1;
-        if (c < 1)
+        if (c < 1) {
             out.Warnings.push_back(std::string(field) + ": " + Fmt("%.2f", width) + " mm of text in " +
                                    Fmt("%.2f", room) + " mm; compressed to width ratio " + Fmt("%.2f", ratio * c));
+            if (BelowFloor(ratio * c, ratio)) out.Collides = true;
+        }
         double x = -width * c / 2;
         for (int i = 0; i < n; ++i) {
             const double w = run.advances[static_cast<std::size_t>(i)] * h * ratio * c;
@@ -239,7 +249,7 @@ void LayoutArcRun(TSealLayout& out, const Inner& in, TSealShape shape, const Run
         glyphs.push_back(g);
     }
     where = "over " + Fmt("%g", std::abs(toDeg - fromDeg)) + " degrees";
-    FitRun(glyphs, field, h, ratio, where, out.Warnings);
+    FitRun(glyphs, field, h, ratio, where, out);
     out.Glyphs.insert(out.Glyphs.end(), glyphs.begin(), glyphs.end());
 }
 
@@ -282,7 +292,7 @@ void LayoutLine(TSealLayout& out, const Inner& in, TSealShape shape, const TDesi
     }
 }
 
-void LayoutName(TSealLayout& out, const Inner& in, const TDesignName& name) {
+void LayoutName(TSealLayout& out, const Inner& in, const TDesignName& name, const TAdvanceFn& advance) {
     const std::vector<std::string> chars = SplitDisplayChars(NameSealText(name));
     const int m = static_cast<int>(chars.size());
     if (m == 0) return;
@@ -293,18 +303,33 @@ void LayoutName(TSealLayout& out, const Inner& in, const TDesignName& name) {
     const double cellW = (areaW - (cols - 1) * gap) / cols;
     if (cellW <= 0 || areaH <= 0)
         throw EDesignError("name.margin", Fmt("%g", gap) + " mm leaves no room for " + std::to_string(m) + " characters");
+    // A separating dot (艾力·买买提) takes a short cell and is drawn round,
+    // not stretched across a full one.
+    auto isDot = [](const std::string& c) {
+        return c == "\u00B7" || c == "\u2022" || c == "\u2027" || c == "\u30FB" || c == "\uFF65";
+    };
+    constexpr double kDotShare = 0.4;
     // Right column first, top to bottom; the last column may hold fewer,
     // taller characters.
     for (int k = 0; k < cols; ++k) {
         const int first = k * rows, count = std::min(rows, m - first);
-        const double cellH = (areaH - (count - 1) * gap) / count;
-        if (cellH <= 0)
+        double shares = 0;
+        for (int j = 0; j < count; ++j) shares += isDot(chars[static_cast<std::size_t>(first + j)]) ? kDotShare : 1;
+        const double unitH = (areaH - (count - 1) * gap) / shares;
+        if (unitH <= 0)
             throw EDesignError("name.margin", Fmt("%g", gap) + " mm leaves no room for " + std::to_string(m) + " characters");
         const double x = areaW / 2 - cellW / 2 - k * (cellW + gap);
+        double y = -areaH / 2;
         for (int j = 0; j < count; ++j) {
-            const double y = -areaH / 2 + cellH / 2 + j * (cellH + gap);
-            out.Glyphs.push_back({chars[static_cast<std::size_t>(first + j)], name.Face, TGlyphRole::Name, 0, x, y, 0,
-                                  cellW, cellH});
+            const std::string& c = chars[static_cast<std::size_t>(first + j)];
+            const bool dot = isDot(c);
+            const double cellH = unitH * (dot ? kDotShare : 1);
+            // The dot keeps its own proportions; its em may reach past the
+            // short cell, its ink (a small round in the em's middle) does not.
+            const double em = dot ? std::min(2.5 * cellH, cellW / std::max(0.1, advance(name.Face, c))) : cellH;
+            const double w = dot ? em * std::max(0.1, advance(name.Face, c)) : cellW, h = em;
+            out.Glyphs.push_back({c, name.Face, TGlyphRole::Name, 0, x, y + cellH / 2, 0, w, h});
+            y += cellH + gap;
         }
     }
 }
@@ -323,19 +348,316 @@ std::string RunLabel(const TPlacedGlyph& g) {
     return g.Role == TGlyphRole::Line ? "lines[" + std::to_string(g.Run) + "]" : RunName(g);
 }
 
-// Runs of different kinds that touch are reported once per pair.
-void WarnCrossOverlaps(TSealLayout& out) {
+// Items of different kinds (title, code, each line, the emblem) are
+// reported once per pair: "overlap" where their boxes meet, "come within
+// 1 mm" where one the layout placed (an automatic title) only comes near.
+// Boxes are wider than ink: items placed by hand that only come near are
+// left alone, and a picture's box, wider still, is weighed only against
+// an automatic title, as the classic seal's tall title beside its star.
+void WarnCrossOverlaps(TSealLayout& out, bool titlePlaced) {
+    struct Item {
+        std::string label;
+        Box box;
+    };
+    std::vector<Item> items;
+    for (const TPlacedGlyph& g : out.Glyphs) items.push_back({RunLabel(g), BoxOf(g)});
+    if (titlePlaced && out.Emblem.Kind != TEmblemKind::None)
+        items.push_back({"emblem", {out.Emblem.X, out.Emblem.Y, out.Emblem.Size, out.Emblem.Size, 0}});
     std::vector<std::pair<std::string, std::string>> seen;
-    const auto& gs = out.Glyphs;
-    for (std::size_t i = 0; i < gs.size(); ++i)
-        for (std::size_t j = i + 1; j < gs.size(); ++j) {
-            if (gs[i].Role == gs[j].Role && gs[i].Run == gs[j].Run) continue;
-            if (Separated(BoxOf(gs[i]), BoxOf(gs[j]), 0)) continue;
-            std::pair<std::string, std::string> key{RunLabel(gs[i]), RunLabel(gs[j])};
+    for (std::size_t i = 0; i < items.size(); ++i)
+        for (std::size_t j = i + 1; j < items.size(); ++j) {
+            if (items[i].label == items[j].label) continue;
+            const bool placed = titlePlaced && (items[i].label == "title" || items[j].label == "title");
+            if (Separated(items[i].box, items[j].box, placed ? ItemGapMm : 0)) continue;
+            std::pair<std::string, std::string> key{items[i].label, items[j].label};
             if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
             seen.push_back(key);
-            out.Warnings.push_back(key.first + " and " + key.second + " overlap");
+            const bool touch = !Separated(items[i].box, items[j].box, 0);
+            out.Warnings.push_back(key.first + " and " + key.second +
+                                   (touch ? " overlap" : " come within " + Fmt("%g", ItemGapMm) + " mm"));
+            out.Collides = true;
         }
+}
+
+// ---- the automatic title -------------------------------------------------------
+
+// True when no character is an ideograph or other wide script: a title of
+// letters, laid out smaller and along a wider arc.
+bool IsLetterRun(const RunText& run) {
+    for (const std::string& c : run.chars) {
+        const auto* u = reinterpret_cast<const unsigned char*>(c.data());
+        std::uint32_t cp = u[0];
+        if (cp >= 0xF0 && c.size() >= 4) cp = ((cp & 0x07u) << 18) | ((u[1] & 0x3Fu) << 12) | ((u[2] & 0x3Fu) << 6) | (u[3] & 0x3Fu);
+        else if (cp >= 0xE0 && c.size() >= 3) cp = ((cp & 0x0Fu) << 12) | ((u[1] & 0x3Fu) << 6) | (u[2] & 0x3Fu);
+        if (cp >= 0x2E80) return false;
+    }
+    return !run.chars.empty();
+}
+
+struct TitlePlan {
+    std::vector<TPlacedGlyph> glyphs;
+    double from = 0, to = 0;  // polar angles of the first and last centre
+    double fit = 0;           // FitFactor of the placed glyphs
+};
+
+struct TitleRing {
+    const Inner& in;
+    const RunText& run;
+    const TDesignTitle& t;
+    const std::vector<Box>& obstacles;
+
+    double A(double h) const { return in.a - t.InsetMm - h / 2; }
+    double B(double h) const { return in.b - t.InsetMm - h / 2; }
+    bool Holds(double h) const { return A(h) - h / 2 > 0 && B(h) - h / 2 > 0; }
+
+    Box BoxAt(double deg, double w, double h) const {
+        const ArcPoint p = PlaceAlong(A(h), B(h), deg, deg, {0.0})[0];
+        return {p.x, p.y, w, h, p.normal + t.TiltDeg};
+    }
+
+    // Largest half span (degrees, 0.5 steps, at most capHalf) over which
+    // the end characters keep ItemGapMm from every obstacle. Obstacles
+    // already that near the top are left to the overlap check.
+    double ClearHalfSpan(double h, double r, double capHalf) const {
+        const double wFirst = run.advances.front() * h * r, wLast = run.advances.back() * h * r;
+        const double gap = ItemGapMm + 0.02;
+        const Box top = BoxAt(0, std::max(wFirst, wLast), h);
+        std::vector<const Box*> live;
+        for (const Box& o : obstacles)
+            if (Separated(top, o, gap)) live.push_back(&o);
+        for (double deg = 0.5; deg <= capHalf + 1e-9; deg += 0.5) {
+            const Box left = BoxAt(-deg, wFirst, h), right = BoxAt(deg, wLast, h);
+            for (const Box* o : live)
+                if (!Separated(left, *o, gap) || !Separated(right, *o, gap)) return deg - 0.5;
+        }
+        return capHalf;
+    }
+
+    // The span a run of letters takes at its natural spacing.
+    double LetterSpan(double h, double r) const {
+        const std::size_t n = run.chars.size();
+        if (n < 2) return 0;
+        double length = 0;
+        for (double a : run.advances) length += a * h * r;
+        length += static_cast<double>(n - 1) * 0.25 * h;
+        length -= (run.advances.front() + run.advances.back()) / 2 * h * r;
+        double lo = 0, hi = 340;
+        for (int k = 0; k < 30; ++k) {
+            const double mid = (lo + hi) / 2;
+            (ArcLength(A(h), B(h), -mid / 2, mid / 2) < length ? lo : hi) = mid;
+        }
+        return hi;
+    }
+
+    TitlePlan Place(double h, double r, double from, double to) const {
+        TitlePlan plan;
+        plan.from = from;
+        plan.to = to;
+        if (!Holds(h)) return plan;
+        const std::size_t n = run.chars.size();
+        const std::vector<ArcPoint> pts =
+            PlaceAlong(A(h), B(h), from, to, SpreadFractions(run, h * r, A(h), B(h), from, to));
+        for (std::size_t i = 0; i < n; ++i) {
+            TPlacedGlyph g{run.chars[i], t.Face, TGlyphRole::Title, 0, pts[i].x, pts[i].y,
+                           pts[i].normal + t.TiltDeg, run.advances[i] * h * r, h};
+            while (g.Rotation > 180) g.Rotation -= 360;
+            while (g.Rotation <= -180) g.Rotation += 360;
+            plan.glyphs.push_back(g);
+        }
+        plan.fit = n < 2 ? 1 : FitFactor(plan.glyphs);
+        return plan;
+    }
+
+    // The widest automatic arc: an oval's title keeps to its upper part,
+    // as its flat sides read badly; a run of letters, small as it is, may
+    // go further round.
+    double MaxSpan() const {
+        const bool letters = IsLetterRun(run);
+        if (in.a == in.b) return letters ? 300 : AutoTitleSpan(1000);
+        return letters ? 250 : 200;
+    }
+
+    // The arc the title wishes for, cut short where it would come near
+    // another item.
+    TitlePlan Clear(double h, double r, bool letters) const {
+        const int n = static_cast<int>(run.chars.size());
+        const double wish = std::min(MaxSpan(), letters ? LetterSpan(h, r) : AutoTitleSpan(n));
+        const double span = std::min(wish, 2 * ClearHalfSpan(h, r, MaxSpan() / 2));
+        return Place(h, r, -span / 2, span / 2);
+    }
+};
+
+// The automatic arc: as wide as wished and clear of the other items; a
+// title too long for it is first narrowed down to the floor, then lowered
+// down to half its height, and only then runs past the other items.
+TitlePlan LayoutAutoTitle(const TitleRing& ring, TSealLayout& out) {
+    const TDesignTitle& t = ring.t;
+    const int n = static_cast<int>(ring.run.chars.size());
+    const bool letters = IsLetterRun(ring.run);
+    double h0 = letters ? t.HeightMm * LatinTitleHeightShare : t.HeightMm;
+    const double r0 = t.WidthRatio, floor = std::min(r0, TitleRatioFloor), hMin = h0 / 2;
+    const std::string count = std::to_string(n) + " characters";
+    auto degrees = [](const TitlePlan& p) { return Fmt("%g", std::round(std::abs(p.to - p.from) * 10) / 10); };
+
+    // An item under the top of the arc (a large emblem in a low oval):
+    // the title is first made low enough to pass over it.
+    const double widest = *std::max_element(ring.run.advances.begin(), ring.run.advances.end());
+    auto topClear = [&](double h) {
+        const Box top = ring.BoxAt(0, widest * h * r0, h);
+        for (const Box& o : ring.obstacles)
+            if (!Separated(top, o, ItemGapMm + 0.02)) return false;
+        return true;
+    };
+    if (!topClear(h0) && ring.Holds(hMin) && topClear(hMin)) {
+        double lo = hMin, hi = h0;
+        for (int k = 0; k < 24; ++k) {
+            const double mid = (lo + hi) / 2;
+            (topClear(mid) ? lo : hi) = mid;
+        }
+        out.Warnings.push_back("title: lowered from " + Fmt("%.2f", h0) + " mm to " + Fmt("%.2f", lo) +
+                               " mm to pass over the items below it");
+        h0 = lo;
+    }
+
+    TitlePlan plan = ring.Clear(h0, r0, letters);
+    if (plan.fit >= 1) return plan;
+    if (ring.Clear(h0, floor, letters).fit >= 1) {
+        double lo = floor, hi = r0;
+        for (int k = 0; k < 24; ++k) {
+            const double mid = (lo + hi) / 2;
+            (ring.Clear(h0, mid, letters).fit >= 1 ? lo : hi) = mid;
+        }
+        plan = ring.Clear(h0, lo, letters);
+        out.Warnings.push_back("title: " + count + " do not fit over " + degrees(plan) + " degrees at width ratio " +
+                               Fmt("%.2f", r0) + "; compressed to " + Fmt("%.2f", lo));
+        return plan;
+    }
+    if (ring.Holds(hMin) && ring.Clear(hMin, floor, letters).fit >= 1) {
+        double lo = hMin, hi = h0;
+        for (int k = 0; k < 24; ++k) {
+            const double mid = (lo + hi) / 2;
+            (ring.Holds(mid) && ring.Clear(mid, floor, letters).fit >= 1 ? lo : hi) = mid;
+        }
+        plan = ring.Clear(lo, floor, letters);
+        out.Warnings.push_back("title: " + count + " do not fit over " + degrees(plan) + " degrees at width ratio " +
+                               Fmt("%.2f", floor) + "; lowered from " + Fmt("%.2f", h0) + " mm to " +
+                               Fmt("%.2f", lo) + " mm");
+        return plan;
+    }
+    // Even small and narrow they need more arc than is clear: the arc grows
+    // past the other items, as far as the ring allows.
+    const double h = ring.Holds(hMin) ? hMin : h0;
+    double span = 2 * ring.ClearHalfSpan(h, floor, ring.MaxSpan() / 2);
+    while (span < 330 && ring.Place(h, floor, -span / 2, span / 2).fit < 1) span += 2;
+    plan = ring.Place(h, floor, -span / 2, span / 2);
+    out.Warnings.push_back("title: " + count + " need " + degrees(plan) + " degrees at width ratio " +
+                           Fmt("%.2f", floor) + " and " + Fmt("%.2f", h) + " mm high; they run past the other items");
+    out.Collides = true;
+    return plan;
+}
+
+// Lines that come within ItemGapMm of the code move up, as far as the
+// item above them allows, or else are lowered to fit under it; each with
+// a warning.
+void KeepLinesOffTheCode(std::vector<TDesignLine>& lines, const TSealLayout& codeRun, const TPlacedEmblem& emblem,
+                         const Inner& in, TSealShape shape, const TAdvanceFn& advance,
+                         std::vector<std::string>& warnings) {
+    if (codeRun.Glyphs.empty()) return;
+    auto clearOfCode = [&](const TDesignLine& line) {
+        TSealLayout scratch;
+        try {
+            LayoutLine(scratch, in, shape, line, 0, advance);
+        } catch (const EDesignError&) {
+            return false;
+        }
+        for (const TPlacedGlyph& g : scratch.Glyphs)
+            for (const TPlacedGlyph& c : codeRun.Glyphs)
+                if (!Separated(BoxOf(g), BoxOf(c), ItemGapMm + 0.01)) return false;
+        return true;
+    };
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        TDesignLine& line = lines[i];
+        if (SplitDisplayChars(line.Text).empty() || clearOfCode(line)) continue;
+        // The lowest bottom edge above this line: the emblem's or another line's.
+        double above = -(in.b - kLineMarginMm) - ItemGapMm;
+        if (emblem.Kind != TEmblemKind::None && emblem.Y + emblem.Size / 2 < line.OffsetMm)
+            above = std::max(above, emblem.Y + emblem.Size / 2);
+        for (std::size_t j = 0; j < lines.size(); ++j)
+            if (j != i && !SplitDisplayChars(lines[j].Text).empty() && lines[j].OffsetMm < line.OffsetMm)
+                above = std::max(above, lines[j].OffsetMm + lines[j].HeightMm / 2);
+        const double top = above + ItemGapMm;
+        const std::string field = "lines[" + std::to_string(i) + "]";
+        bool done = false;
+        for (double shift = 0.1; !done && line.OffsetMm - shift - line.HeightMm / 2 >= top - 1e-9; shift += 0.1) {
+            TDesignLine moved = line;
+            moved.OffsetMm = std::round((line.OffsetMm - shift) * 100) / 100;
+            if (!clearOfCode(moved)) continue;
+            warnings.push_back(field + ": moved up " + Fmt("%.2f", line.OffsetMm - moved.OffsetMm) +
+                               " mm to keep clear of the code");
+            line = moved;
+            done = true;
+        }
+        for (double k = 0.95; !done && k >= 0.5; k -= 0.05) {
+            TDesignLine lowered = line;
+            lowered.HeightMm = std::round(line.HeightMm * k * 100) / 100;
+            lowered.OffsetMm = top + lowered.HeightMm / 2;
+            if (!clearOfCode(lowered)) continue;
+            warnings.push_back(field + ": lowered from " + Fmt("%.2f", line.HeightMm) + " mm to " +
+                               Fmt("%.2f", lowered.HeightMm) + " mm and moved up to keep clear of the code");
+            line = lowered;
+            done = true;
+        }
+    }
+}
+
+// A rectangle's automatic title: straight along the top edge, no taller
+// than leaves ItemGapMm above the emblem and lines, narrowed down to the
+// floor, then lowered, to fit the width.
+void LayoutRectTitle(TSealLayout& out, const Inner& in, const RunText& run, const TDesignTitle& t,
+                     const TSealLayout& rest) {
+    const std::size_t n = run.chars.size();
+    if (n == 0) return;
+    const double top = -(in.b - t.InsetMm);
+    const bool letters = IsLetterRun(run);
+    const double h0 = letters ? t.HeightMm * LatinTitleHeightShare : t.HeightMm;
+    double h = h0;
+    double below = in.b;  // the highest top edge under the title's top
+    for (const TPlacedGlyph& g : rest.Glyphs)
+        if (g.Y - g.Height / 2 > top) below = std::min(below, g.Y - g.Height / 2);
+    if (out.Emblem.Kind != TEmblemKind::None && out.Emblem.Y - out.Emblem.Size / 2 > top)
+        below = std::min(below, out.Emblem.Y - out.Emblem.Size / 2);
+    h = std::min(h, below - ItemGapMm - top);
+    const double r0 = t.WidthRatio, floor = std::min(r0, TitleRatioFloor), hMin = h0 / 2;
+    double ems = 0;
+    for (double a : run.advances) ems += a;
+    const double room = 2 * (in.a - t.InsetMm);
+    double r = r0;
+    if (ems * h * r > room) r = std::max(floor, room / (ems * h));
+    if (ems * h * r > room) h = room / (ems * r);
+    const std::string count = std::to_string(n) + " characters";
+    if (h < hMin) {
+        h = std::max(hMin, 0.5);
+        r = std::min(r0, room / (ems * h));
+        out.Warnings.push_back("title: " + count + " do not fit the frame's top at " + Fmt("%.2f", h) +
+                               " mm high and width ratio " + Fmt("%.2f", TitleRatioFloor) + "; compressed to " +
+                               Fmt("%.2f", r));
+        out.Collides = true;
+    } else if (h < h0 - 1e-9) {
+        out.Warnings.push_back("title: " + count + " lowered from " + Fmt("%.2f", h0) + " mm to " + Fmt("%.2f", h) +
+                               " mm at width ratio " + Fmt("%.2f", r) + " to fit the frame's top");
+    } else if (r < r0 - 1e-9) {
+        out.Warnings.push_back("title: " + count + " do not fit the frame's top at width ratio " + Fmt("%.2f", r0) +
+                               "; compressed to " + Fmt("%.2f", r));
+    }
+    if (in.b - t.InsetMm - h <= 0)
+        throw EDesignError("title.height", Fmt("%.2f", t.HeightMm) + " mm does not fit inside the frame");
+    const double y = top + h / 2;
+    double x = -ems * h * r / 2;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double w = run.advances[i] * h * r;
+        out.Glyphs.push_back({run.chars[i], t.Face, TGlyphRole::Title, 0, x + w / 2, y, 0, w, h});
+        x += w;
+    }
 }
 
 }  // namespace
@@ -377,23 +699,54 @@ TSealLayout LayoutSeal(const TSealDesign& d, const TAdvanceFn& advance) {
     if (d.Emblem.Kind != TEmblemKind::None && d.Emblem.SizeMm > 0)
         out.Emblem = {d.Emblem.Kind, d.Emblem.Index, d.Emblem.File, 0, d.Emblem.OffsetMm, d.Emblem.SizeMm};
 
-    const TDesignTitle& t = d.Title;
-    const RunText title = Split(t.Text, t.Face, advance);
-    const int n = static_cast<int>(title.chars.size());
-    const double span = t.AutoArc ? AutoTitleSpan(n) : t.EndDeg - t.StartDeg;
-    const double start = t.AutoArc ? -span / 2 : t.StartDeg;
-    LayoutArcRun(out, in, s.Kind, title, TGlyphRole::Title, t.Face, t.HeightMm, t.WidthRatio, t.InsetMm, start,
-                 start + span, t.TiltDeg, "title");
-
+    // The code and the lines first: they stay where the design puts them,
+    // and an automatic title keeps clear of them.
+    TSealLayout rest;
     const TDesignCode& c = d.Code;
     const RunText code = Split(c.Text, c.Face, advance);
-    LayoutArcRun(out, in, s.Kind, code, TGlyphRole::Code, c.Face, c.HeightMm, c.WidthRatio, c.InsetMm,
+    LayoutArcRun(rest, in, s.Kind, code, TGlyphRole::Code, c.Face, c.HeightMm, c.WidthRatio, c.InsetMm,
                  180 + c.SpanDeg / 2, 180 - c.SpanDeg / 2, 0, "code");
+    const TDesignTitle& t = d.Title;
+    const bool autoTitle = t.AutoArc && !t.Text.empty();
+    std::vector<TDesignLine> lines = d.Lines;
+    KeepLinesOffTheCode(lines, rest, out.Emblem, in, s.Kind, advance, rest.Warnings);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        LayoutLine(rest, in, s.Kind, lines[i], static_cast<int>(i), advance);
 
-    for (std::size_t i = 0; i < d.Lines.size(); ++i)
-        LayoutLine(out, in, s.Kind, d.Lines[i], static_cast<int>(i), advance);
+    const RunText title = Split(t.Text, t.Face, advance);
+    const int n = static_cast<int>(title.chars.size());
+    if (autoTitle && s.Kind != TSealShape::Rect) {
+        std::vector<Box> obstacles;
+        for (const TPlacedGlyph& g : rest.Glyphs) obstacles.push_back(BoxOf(g));
+        if (out.Emblem.Kind != TEmblemKind::None)
+            obstacles.push_back({out.Emblem.X, out.Emblem.Y, out.Emblem.Size, out.Emblem.Size, 0});
+        const TitleRing ring{in, title, t, obstacles};
+        // A height the ring cannot hold is refused as for an explicit arc.
+        if (!ring.Holds(t.HeightMm)) LayoutArcRun(out, in, s.Kind, title, TGlyphRole::Title, t.Face, t.HeightMm,
+                                                  t.WidthRatio, t.InsetMm, 0, 0, 0, "title");
+        TitlePlan plan = LayoutAutoTitle(ring, out);
+        FitRun(plan.glyphs, "title", plan.glyphs.empty() ? t.HeightMm : plan.glyphs[0].Height, TitleRatioFloor,
+               "over " + Fmt("%g", std::abs(plan.to - plan.from)) + " degrees", out);
+        out.Glyphs.insert(out.Glyphs.end(), plan.glyphs.begin(), plan.glyphs.end());
+        out.TitleStartDeg = plan.from;
+        out.TitleEndDeg = plan.to;
+    } else if (autoTitle) {
+        LayoutRectTitle(out, in, title, t, rest);
+    } else {
+        const double span = t.AutoArc ? AutoTitleSpan(n) : t.EndDeg - t.StartDeg;
+        const double start = t.AutoArc ? -span / 2 : t.StartDeg;
+        LayoutArcRun(out, in, s.Kind, title, TGlyphRole::Title, t.Face, t.HeightMm, t.WidthRatio, t.InsetMm, start,
+                     start + span, t.TiltDeg, "title");
+        if (s.Kind != TSealShape::Rect && n > 0) {
+            out.TitleStartDeg = start;
+            out.TitleEndDeg = start + span;
+        }
+    }
+    out.Glyphs.insert(out.Glyphs.end(), rest.Glyphs.begin(), rest.Glyphs.end());
+    out.Warnings.insert(out.Warnings.end(), rest.Warnings.begin(), rest.Warnings.end());
+    out.Collides = out.Collides || rest.Collides;
 
-    LayoutName(out, in, d.Name);
-    WarnCrossOverlaps(out);
+    LayoutName(out, in, d.Name, advance);
+    WarnCrossOverlaps(out, autoTitle);
     return out;
 }

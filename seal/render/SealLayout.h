@@ -48,8 +48,15 @@ struct TSealLayout {
     std::vector<TPlacedRing> Rings; // outer first
     TPlacedEmblem Emblem;           // Kind None: no emblem
     std::vector<TPlacedGlyph> Glyphs;
+    // The title's arc as placed: polar angles of the first and last
+    // character's centres (both 0 for a straight or empty title). With an
+    // automatic arc this is the arc the layout chose.
+    double TitleStartDeg = 0, TitleEndDeg = 0;
     // Things the layout had to do to the design ("title compressed ...").
     std::vector<std::string> Warnings;
+    // Some warning says that items overlap, come closer than ItemGapMm,
+    // or that characters are narrower than the readable floor.
+    bool Collides = false;
 };
 
 // Advance of a character in the face, in ems (1 for a CJK ideograph in
@@ -65,9 +72,19 @@ double UnitAdvance(const std::string& face, const std::string& ch);
 // placed at all raises EDesignError.
 TSealLayout LayoutSeal(const TSealDesign& design, const TAdvanceFn& advance = UnitAdvance);
 
-// The auto arc: the angle from the first character's centre to the last's
-// for n characters (0 for one), centred on the top.
+// The auto arc's wish: the angle from the first character's centre to the
+// last's for n ideographs (0 for one), centred on the top. The layout
+// takes less where the ends would come within ItemGapMm of the code, a
+// line or the emblem, and then narrows, then lowers the characters.
 double AutoTitleSpan(int count);
 
 // The smallest gap kept between neighbouring glyph boxes, mm.
 inline constexpr double MinGlyphGapMm = 0.15;
+// The gap kept between different items (title, code, each line, emblem)
+// where the layout chooses their place, mm.
+inline constexpr double ItemGapMm = 1.0;
+// Narrowest width ratio an automatic title is given before its height is
+// lowered: narrower characters stop reading as characters.
+inline constexpr double TitleRatioFloor = 0.5;
+// A title of letters only starts at this share of the design's height.
+inline constexpr double LatinTitleHeightShare = 0.7;

@@ -107,7 +107,8 @@ TEST_F(CliMake, WarnsOfASubstitutedFaceAndACompressedTitle) {
     EXPECT_NE(err_.find("sigilcraft-cli: warning: The face 'No Such Face' is not installed; using '"),
               std::string::npos)
         << err_;
-    EXPECT_NE(err_.find("sigilcraft-cli: warning: title: 20 characters do not fit over 270 degrees"),
+    EXPECT_NE(err_.find("sigilcraft-cli: warning: title: 20 characters do not fit over 268 degrees at width ratio "
+                        "0.50; lowered from 6.50 mm to 6.09 mm"),
               std::string::npos)
         << err_;
     EXPECT_TRUE(std::filesystem::exists(Path("s.png")));
@@ -186,6 +187,55 @@ TEST_F(CliMake, JpegIsTheSealOnWhiteWhereThePngIsTransparent) {
     EXPECT_GT(solid, 5000);
     EXPECT_GE(shown, solid * 99 / 100);
 }
+
+// --strict refuses exactly the seals the layout warns are crowded, and
+// writes nothing for them; without it they are made with the warning.
+struct StrictRow {
+    const char* name;
+    const char* args;
+    bool crowded;
+};
+
+class CliMakeStrict : public CliTest, public ::testing::WithParamInterface<StrictRow> {};
+
+TEST_P(CliMakeStrict, FailsExactlyWhereTheLayoutWarnsOfCrowding) {
+    const StrictRow& r = GetParam();
+    {
+        // An arc chosen by hand that runs into the code.
+        std::ofstream f(Path("handarc.json"));
+        f << R"({"format": "sigilcraft-seal-design", "version": 1, "shape": {"kind": "round", "diameter": 42},
+                 "title": {"text": "深圳市腾达电子科技有限公司", "arc": {"start": -150, "end": 150}},
+                 "code": {"text": "1101080012345"}})";
+    }
+    std::string args = r.args;
+    if (const auto at = args.find("HANDARC"); at != std::string::npos) args.replace(at, 7, "'" + Path("handarc.json") + "'");
+    const std::string out = Path("s.png"), saved = Path("d.json");
+    const int status = Run("make " + args + " --strict -o '" + out + "' --save-design '" + saved + "'");
+    if (r.crowded) {
+        EXPECT_EQ(status, 1) << err_;
+        EXPECT_NE(err_.find("--strict: the seal's items overlap or come too near"), std::string::npos) << err_;
+        EXPECT_NE(err_.find("sigilcraft-cli: warning: "), std::string::npos) << err_;
+        EXPECT_FALSE(std::filesystem::exists(out));
+        EXPECT_FALSE(std::filesystem::exists(saved));
+    } else {
+        EXPECT_EQ(status, 0) << err_;
+        EXPECT_TRUE(std::filesystem::exists(out));
+    }
+    // Without --strict the same seal is made, warned about where crowded.
+    ASSERT_EQ(Run("make " + args + " -o '" + out + "'"), 0) << err_;
+    EXPECT_EQ(err_.find("overlap") != std::string::npos || err_.find("come within") != std::string::npos ||
+                  err_.find("run past") != std::string::npos,
+              r.crowded)
+        << err_;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, CliMakeStrict,
+    ::testing::Values(StrictRow{"TenCharacters", "--title 北京星河科技有限公司", false},
+                      StrictRow{"TwentyCharacters", "--preset contract --title 深圳市腾达电子科技发展贸易国际物流有限公司", false},
+                      StrictRow{"LatinForty", "--title 'SIGILCRAFT TRADING AND WORKSHOP COMPANY L'", false},
+                      StrictRow{"HandArcIntoTheCode", "--design HANDARC", true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CliMake, HelpSaysWhatAGifRecords) {
     ASSERT_EQ(Run("make --help"), 0) << err_;

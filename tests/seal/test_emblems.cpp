@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
 
 #include <climits>
 #include <cmath>
@@ -13,6 +14,7 @@
 
 #include "platform/Graphics.h"
 #include "seal/render/EmblemSource.h"
+#include "seal/render/EmblemVectors.h"
 #include "seal/classic/RenderPass.h"
 #include "seal/classic/SealSettings.h"
 
@@ -210,7 +212,8 @@ std::string Runs(const std::vector<bool>& s, int side, double fx, double fy, dou
 
 }  // namespace
 
-// Emblem 12 differs from 13 by its white inner outline. In the default seal
+// Emblem 12 differs from 13 by its white inner outline (and its smaller
+// 八一 inside it). In the default seal
 // (a 59-pixel square) the outline has to show on every arm, and 12 stays the
 // heavier of the two, as the designed ink counts have it.
 TEST(Emblems, ArmyStarOutlineShowsAtSealSize) {
@@ -229,7 +232,41 @@ TEST(Emblems, ArmyStarOutlineShowsAtSealSize) {
     for (int ray = 0; ray < 10; ++ray) {
         const double a = (90.0 + 36.0 * ray) * 3.14159265358979 / 180.0;
         const double reach = ray % 2 ? 0.3 : 0.56;
-        EXPECT_EQ(Runs(army.Mask(), army.side, cx, cy, cx + reach * std::cos(a), cy - reach * std::sin(a)), "IWIW")
-            << "ray " << ray;
+        // The white 八一 at the centre may come first.
+        const std::string runs = Runs(army.Mask(), army.side, cx, cy, cx + reach * std::cos(a), cy - reach * std::sin(a));
+        EXPECT_TRUE(runs.size() >= 4 && runs.compare(runs.size() - 4, 4, "IWIW") == 0) << "ray " << ray << ": " << runs;
+    }
+}
+
+// At the size a seal shows it (a 14 mm star at 300 DPI, about 165 pixels;
+// and the classic window's 59-pixel square), the army star with its white
+// outline and 八一 parts clearly from the plain star and from the star
+// with the larger 八一.
+TEST(Emblems, ArmyStarPartsFromThePlainStarAndTheBayiStarAtSealSize) {
+    auto silhouette = [](int index, int side) {
+        const auto picture = InkPictureFromSvg(QString::fromStdString(EmblemSvgPath(index)));
+        QImage img(side, side, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        const double k = side / std::max(picture->Size.width(), picture->Size.height());
+        p.scale(k, k);
+        for (const TInkArea& a : picture->Areas) p.fillPath(a.Path, QColor(0, 0, 0, qRound(255 * a.Strength)));
+        p.end();
+        std::vector<bool> s;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) s.push_back(qAlpha(img.pixel(x, y)) > 127);
+        return s;
+    };
+    for (int side : {59, 165}) {
+        SCOPED_TRACE(side);
+        const auto army = silhouette(12, side), plain = silhouette(0, side), bayi = silhouette(13, side);
+        const int area = Count(plain);
+        const int fromPlain = Differing(army, plain), fromBayi = Differing(army, bayi);
+        RecordProperty("army_from_plain_" + std::to_string(side), fromPlain);
+        RecordProperty("army_from_bayi_" + std::to_string(side), fromBayi);
+        // Without its 八一 it parted from the plain star in 58 of about 1,200 pixels.
+        EXPECT_GT(fromPlain, area / 14) << fromPlain << " of " << area;
+        EXPECT_GT(fromBayi, area / 14) << fromBayi << " of " << area;
     }
 }

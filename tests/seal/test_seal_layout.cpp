@@ -6,6 +6,7 @@
 #include <QPolygonF>
 #include <QTransform>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -55,42 +56,68 @@ TSealDesign Round42(const std::string& title) {
 
 }  // namespace
 
+// What a title too long for its arc becomes: kept as designed, narrowed
+// down to the floor, or at the floor and lowered.
+enum class Fit { Kept, Narrowed, Lowered };
+
 struct AutoSpanRow {
     int count;
     double span;
-    bool compressed;
+    Fit fit;
 };
 
 class TitleAutoArc : public ::testing::TestWithParam<AutoSpanRow> {};
 
 TEST_P(TitleAutoArc, EvenSpreadOnTheCircleCentredOnTop) {
     const AutoSpanRow row = GetParam();
-    EXPECT_DOUBLE_EQ(AutoTitleSpan(row.count), row.span);
+    EXPECT_DOUBLE_EQ(AutoTitleSpan(row.count), std::min(25.0 * row.count, 270.0));
     const TSealLayout l = LayoutSeal(Round42(Chars(row.count)));
     const auto g = Role(l, TGlyphRole::Title);
     ASSERT_EQ(static_cast<int>(g.size()), row.count);
+    EXPECT_DOUBLE_EQ(l.TitleStartDeg, -row.span / 2);
+    EXPECT_DOUBLE_EQ(l.TitleEndDeg, row.span / 2);
     const double step = row.span / (row.count - 1);
+    const double h = g[0].Height;
     for (int i = 0; i < row.count; ++i) {
         const auto& gi = g[static_cast<std::size_t>(i)];
-        EXPECT_NEAR(std::hypot(gi.X, gi.Y), 15.75, 0.01) << "glyph " << i;
+        // The glyph tops stay 0.8 mm inside the 1.2 mm ring, whatever the height.
+        EXPECT_NEAR(std::hypot(gi.X, gi.Y), 21 - 1.2 - 0.8 - h / 2, 0.01) << "glyph " << i;
         EXPECT_NEAR(AngleOf(gi), -row.span / 2 + i * step, 0.01) << "glyph " << i;
         EXPECT_NEAR(gi.Rotation, AngleOf(gi), 1e-6) << "glyph " << i << " faces the centre";
-        EXPECT_DOUBLE_EQ(gi.Height, 6.5);
+        EXPECT_DOUBLE_EQ(gi.Height, h);
+        EXPECT_DOUBLE_EQ(gi.Width, g[0].Width);
     }
     ExpectNoOverlap(l);
-    EXPECT_EQ(!l.Warnings.empty(), row.compressed);
-    if (row.compressed) {
-        EXPECT_NE(l.Warnings[0].find("title: 20 characters do not fit over 270 degrees"), std::string::npos)
-            << l.Warnings[0];
-        EXPECT_LT(g[0].Width, 6.5 * 0.75);
-    } else {
+    EXPECT_FALSE(l.Collides);
+    const std::string said = l.Warnings.empty() ? "" : l.Warnings[0];
+    switch (row.fit) {
+    case Fit::Kept:
+        EXPECT_TRUE(l.Warnings.empty()) << said;
+        EXPECT_DOUBLE_EQ(h, 6.5);
         EXPECT_DOUBLE_EQ(g[0].Width, 6.5 * 0.75);
+        break;
+    case Fit::Narrowed:
+        EXPECT_DOUBLE_EQ(h, 6.5);
+        EXPECT_LT(g[0].Width / h, 0.75);
+        EXPECT_GE(g[0].Width / h, TitleRatioFloor);
+        EXPECT_NE(said.find("characters do not fit over 270 degrees at width ratio 0.75; compressed to 0.6"),
+                  std::string::npos) << said;
+        break;
+    case Fit::Lowered:
+        EXPECT_LT(h, 6.5);
+        EXPECT_GE(h, 6.5 / 2);
+        EXPECT_NEAR(g[0].Width / h, TitleRatioFloor, 1e-9);
+        EXPECT_NE(said.find("title: 20 characters do not fit over 270 degrees at width ratio 0.50; lowered from "
+                            "6.50 mm to 6.1"),
+                  std::string::npos) << said;
+        break;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, TitleAutoArc,
-                         ::testing::Values(AutoSpanRow{2, 50, false}, AutoSpanRow{4, 100, false},
-                                           AutoSpanRow{10, 250, false}, AutoSpanRow{20, 270, true}));
+                         ::testing::Values(AutoSpanRow{2, 50, Fit::Kept}, AutoSpanRow{4, 100, Fit::Kept},
+                                           AutoSpanRow{10, 250, Fit::Kept}, AutoSpanRow{15, 270, Fit::Narrowed},
+                                           AutoSpanRow{20, 270, Fit::Lowered}));
 
 TEST(SealLayout, ExplicitArcPutsFirstAndLastCentresOnItsEnds) {
     TSealDesign d = Round42(Chars(5));
@@ -152,7 +179,8 @@ TEST(SealLayout, OvalTitleAtEqualArcLengthAlongItsNormal) {
     const double first = EllipseArc(A, B, t[0], t[1]);
     for (std::size_t i = 1; i + 1 < t.size(); ++i)
         EXPECT_NEAR(EllipseArc(A, B, t[i], t[i + 1]), first, 0.01) << "gap " << i;
-    EXPECT_NEAR(AngleOf(g[0]), -AutoTitleSpan(9) / 2, 0.01) << "the span is in polar angle";
+    // The span is in polar angle; an oval's automatic arc keeps to its upper 200 degrees.
+    EXPECT_NEAR(AngleOf(g[0]), -std::min(AutoTitleSpan(9), 200.0) / 2, 0.01);
     EXPECT_NEAR(g[4].X, 0, 1e-6);
     ExpectNoOverlap(l);
 }
@@ -304,12 +332,54 @@ TEST(SealLayout, EmblemBoxAndTextThatCannotBePlaced) {
     }
 }
 
-TEST(SealLayout, TitleAndCodeThatMeetAreReported) {
+TEST(SealLayout, AutomaticArcEndsClearOfTheCodeAndAHandArcThatMeetsItIsReported) {
     TSealDesign d = Round42(Chars(12));
     d.Code.Text = "1101080012345";
     d.Code.SpanDeg = 140;
+    const TSealLayout clear = LayoutSeal(d);
+    EXPECT_FALSE(clear.Collides);
+    EXPECT_LT(clear.TitleEndDeg, 180 - 70);
+    for (const auto& t : Role(clear, TGlyphRole::Title))
+        for (const auto& c : Role(clear, TGlyphRole::Code))
+            EXPECT_FALSE(Outline(t).intersects(Outline(c)));
+
+    d.Title.AutoArc = false;
+    d.Title.StartDeg = -135;
+    d.Title.EndDeg = 135;
     const TSealLayout l = LayoutSeal(d);
-    bool reported = false;
-    for (const auto& w : l.Warnings) reported = reported || w == "title and code overlap";
-    EXPECT_TRUE(reported);
+    EXPECT_TRUE(l.Collides);
+    EXPECT_NE(std::find(l.Warnings.begin(), l.Warnings.end(), "title and code overlap"), l.Warnings.end())
+        << ::testing::PrintToString(l.Warnings);
+    EXPECT_DOUBLE_EQ(l.TitleStartDeg, -135);
+    EXPECT_DOUBLE_EQ(l.TitleEndDeg, 135);
+}
+
+// A line put on the code moves up, with a notice, until its boxes keep
+// ItemGapMm from the code's; a line near the star is the designer's
+// choice (the picture's box is wider than its ink) and nothing is said.
+TEST(SealLayout, ALineOnTheCodeMovesUpAndALineNearTheStarStays) {
+    TSealDesign d = Round42("");
+    d.Code.Text = "1101080012345";
+    d.Code.WidthRatio = 0.55;
+    d.Lines.push_back({"专用章", "", 4, 0.8, 15.5});
+    d.Emblem = {TEmblemKind::Builtin, 0, "", 14, -1};  // box bottom at 6
+    TSealLayout l = LayoutSeal(d);
+    EXPECT_FALSE(l.Collides);
+    ASSERT_EQ(l.Warnings.size(), 1u);
+    EXPECT_EQ(l.Warnings[0].rfind("lines[0]: moved up ", 0), 0u) << l.Warnings[0];
+    const auto line = Role(l, TGlyphRole::Line);
+    double nearest = 1e9;
+    for (const auto& g : line)
+        for (const auto& c : Role(l, TGlyphRole::Code)) {
+            // Corner to corner is enough here: both runs are near upright.
+            const double dy = (c.Y - c.Height / 2) - (g.Y + g.Height / 2);
+            if (std::abs(c.X - g.X) < (c.Width + g.Width) / 2 + 1) nearest = std::min(nearest, dy);
+        }
+    EXPECT_GE(nearest, ItemGapMm - 0.3) << "upright boxes; the turned code glyphs keep the full gap";
+    EXPECT_LT(line[0].Y, 15.5);
+
+    d.Lines[0].OffsetMm = 6.5;  // top 0.5 mm below the star's box
+    l = LayoutSeal(d);
+    EXPECT_FALSE(l.Collides);
+    EXPECT_TRUE(l.Warnings.empty()) << l.Warnings[0];
 }

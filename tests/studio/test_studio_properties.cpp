@@ -200,6 +200,33 @@ TEST_P(PropertyGroups, ReachDesignAndPreview) {
 INSTANTIATE_TEST_SUITE_P(Studio, PropertyGroups, ::testing::ValuesIn(Cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The greyed arc fields show the arc the layout chose, which a longer
+// title shortens to keep clear of the code; leaving the automatic arc
+// keeps that arc, so the seal does not jump.
+TEST_F(StudioTest, AutomaticArcFieldsShowTheArcTheLayoutUses) {
+    TStudioProperties& p = *w->Properties;
+    for (const char* title : {"北京星河科技有限公司", "深圳市腾达电子科技发展贸易国际物流有限公司"}) {
+        SCOPED_TRACE(title);
+        TSealDesign d = StudioPreset("company");
+        d.Title.Text = title;
+        w->NewDesign(d);
+        Settle();
+        const TSealLayout& l = w->Seal().Layout;
+        EXPECT_FALSE(p.TitleStart->isEnabled());
+        EXPECT_NEAR(p.TitleStart->value(), l.TitleStartDeg, 0.51);
+        EXPECT_NEAR(p.TitleEnd->value(), l.TitleEndDeg, 0.51);
+    }
+    // Not the explicit arc the design keeps for when it is not automatic.
+    const double shown = p.TitleEnd->value();
+    EXPECT_GT(shown, w->Design().Title.EndDeg + 5);
+    Click(p.TitleAutoArc);
+    Settle();
+    EXPECT_FALSE(w->Design().Title.AutoArc);
+    EXPECT_NEAR(w->Design().Title.EndDeg, shown, 0.051);
+    EXPECT_TRUE(p.TitleEnd->isEnabled());
+    EXPECT_NEAR(w->Seal().Layout.TitleEndDeg, shown, 0.051);
+}
+
 TEST_F(StudioTest, PresetPickerStartsANewDesign) {
     TStudioProperties& p = *w->Properties;
     ASSERT_GT(p.Preset->count(), 2);

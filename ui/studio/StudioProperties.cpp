@@ -18,6 +18,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 #include "seal/classic/SealSettings.h"
 
 namespace {
@@ -143,8 +145,9 @@ void ShowFace(QComboBox* c, const std::string& face) {
 }
 }  // namespace
 
-void TStudioProperties::SetDesign(const TSealDesign& design) {
+void TStudioProperties::SetDesign(const TSealDesign& design, std::pair<double, double> titleArc) {
     design_ = design;
+    titleArc_ = titleArc;
     loading_ = true;
     for (auto& load : loaders_) load();
     loading_ = false;
@@ -244,7 +247,14 @@ QGroupBox* TStudioProperties::BuildTitle() {
     TitleInset = Spin(Limits::Inset, 0.1, KeyTitleInset, tr("title distance from the ring"), [](TSealDesign& d, double v) { d.Title.InsetMm = v; });
     TitleAutoArc = new QCheckBox(tr("Spread automatically"), this);
     connect(TitleAutoArc, &QCheckBox::clicked, this, [this](bool on) {
-        Emit(tr("title arc"), KeyTitleAuto, [&](TSealDesign& d) { d.Title.AutoArc = on; });
+        // Leaving the automatic arc keeps the arc it had, to be edited from there.
+        Emit(tr("title arc"), KeyTitleAuto, [&](TSealDesign& d) {
+            d.Title.AutoArc = on;
+            if (!on && titleArc_.first < titleArc_.second) {
+                d.Title.StartDeg = std::round(titleArc_.first * 10) / 10;
+                d.Title.EndDeg = std::round(titleArc_.second * 10) / 10;
+            }
+        });
         emit EditFinished();
     });
     TitleStart = Spin(Limits::ArcAngle, 1, KeyTitleStart, tr("title arc start"), [](TSealDesign& d, double v) { d.Title.StartDeg = v; });
@@ -265,8 +275,9 @@ QGroupBox* TStudioProperties::BuildTitle() {
         ShowValue(TitleRatio, t.WidthRatio);
         ShowValue(TitleInset, t.InsetMm);
         TitleAutoArc->setChecked(t.AutoArc);
-        ShowValue(TitleStart, t.StartDeg);
-        ShowValue(TitleEnd, t.EndDeg);
+        const bool placed = t.AutoArc && titleArc_.first < titleArc_.second;
+        ShowValue(TitleStart, placed ? titleArc_.first : t.StartDeg);
+        ShowValue(TitleEnd, placed ? titleArc_.second : t.EndDeg);
         TitleStart->setEnabled(!t.AutoArc);
         TitleEnd->setEnabled(!t.AutoArc);
     });

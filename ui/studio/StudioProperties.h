@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QWidget>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "seal/model/DesignLimits.h"
@@ -48,8 +49,10 @@ class TStudioProperties : public QWidget {
 public:
     explicit TStudioProperties(QWidget* parent = nullptr);
 
-    // Shows the design in the controls; raises no Edited.
-    void SetDesign(const TSealDesign& design);
+    // Shows the design in the controls; raises no Edited. titleArc: the
+    // title's arc as the layout placed it, shown in the greyed arc fields
+    // while the arc is automatic.
+    void SetDesign(const TSealDesign& design, std::pair<double, double> titleArc = {0, 0});
     const TSealDesign& Design() const { return design_; }
     void SetPresets(const QStringList& names);
 
@@ -125,6 +128,7 @@ private:
     void LoadInk();
 
     TSealDesign design_;
+    std::pair<double, double> titleArc_;  // as laid out
     bool loading_ = false;
     QStringList faces_;
     std::vector<std::function<void()>> loaders_;

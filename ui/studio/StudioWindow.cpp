@@ -281,7 +281,7 @@ void TStudioWindow::Apply(const TSealDesign& design) {
 
 void TStudioWindow::Show(std::shared_ptr<const TStudioSeal> seal) {
     seal_ = std::move(seal);
-    Properties->SetDesign(seal_->Design);
+    Properties->SetDesign(seal_->Design, {seal_->Layout.TitleStartDeg, seal_->Layout.TitleEndDeg});
     auto held = seal_;
     Preview->SetSeal(seal_->CanvasMm, [held](double pxPerMm) { return RenderSealImage(*held, pxPerMm); });
     ShowWarnings();
