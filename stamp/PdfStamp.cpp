@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 
@@ -11,8 +12,9 @@
 #include <regex>
 #include <set>
 
+#include <sys/stat.h>
+
 #include <qpdf/Pl_Buffer.hh>
-#include <qpdf/Pl_Discard.hh>
 #include <qpdf/Pl_Flate.hh>
 #include <qpdf/QPDFMatrix.hh>
 
@@ -140,33 +142,73 @@ struct TStackBalance {
     int unmatched = 0, open = 0;
 };
 
-class TStackCounter : public QPDFObjectHandle::TokenFilter {
-public:
-    void handleToken(const QPDFTokenizer::Token& token) override {
-        if (token.getType() != QPDFTokenizer::tt_word) return;
-        const std::string& v = token.getValue();
-        if (v == "q") {
-            ++balance.open;
-        } else if (v == "Q") {
-            if (balance.open) --balance.open;
-            else ++balance.unmatched;
+bool IsPdfSpace(unsigned char c) { return c == 0 || c == 9 || c == 10 || c == 12 || c == 13 || c == 32; }
+bool IsPdfDelimiter(unsigned char c) { return c && std::strchr("()<>[]{}/%", c); }
+
+// The q/Q balance of decoded content. A scan for the operators alone:
+// strings, comments, names and inline image data are skipped whole, so
+// that no q or Q in them counts. (qpdf's tokenizer makes every token an
+// object and costs a hundred times as much on a page of text.)
+TStackBalance ScanStack(const unsigned char* p, std::size_t n) {
+    TStackBalance balance;
+    std::size_t i = 0;
+    while (i < n) {
+        const unsigned char c = p[i];
+        if (IsPdfSpace(c)) {
+            ++i;
+        } else if (c == '%') {
+            while (i < n && p[i] != '\n' && p[i] != '\r') ++i;
+        } else if (c == '(') {
+            int depth = 1;
+            for (++i; i < n && depth; ++i) {
+                if (p[i] == '\\') ++i;
+                else if (p[i] == '(') ++depth;
+                else if (p[i] == ')') --depth;
+            }
+        } else if (c == '<' && i + 1 < n && p[i + 1] != '<') {
+            while (i < n && p[i] != '>') ++i;
+            ++i;
+        } else if (c == '/') {
+            for (++i; i < n && !IsPdfSpace(p[i]) && !IsPdfDelimiter(p[i]);) ++i;
+        } else if (IsPdfDelimiter(c)) {
+            ++i;
+        } else {
+            std::size_t j = i;
+            while (j < n && !IsPdfSpace(p[j]) && !IsPdfDelimiter(p[j])) ++j;
+            const std::size_t len = j - i;
+            if (len == 1 && c == 'q') {
+                ++balance.open;
+            } else if (len == 1 && c == 'Q') {
+                if (balance.open) --balance.open;
+                else ++balance.unmatched;
+            } else if (len == 2 && c == 'I' && p[i + 1] == 'D') {
+                // Inline image data: after one white-space character, up
+                // to an EI standing alone.
+                for (j += 1; j < n; ++j)
+                    if (p[j] == 'E' && j + 1 < n && p[j + 1] == 'I' && IsPdfSpace(p[j - 1]) &&
+                        (j + 2 == n || IsPdfSpace(p[j + 2]) || IsPdfDelimiter(p[j + 2]))) {
+                        j += 2;
+                        break;
+                    }
+            }
+            i = std::min(j, n);
         }
     }
-    TStackBalance balance;
-};
+    return balance;
+}
 
 // Raises EPdfError (Damaged) for content that cannot be read: a stream
 // that does not decode, or contents that are no stream.
 TStackBalance StackBalance(QPDFPageObjectHelper& page, const std::string& name, int number) {
-    TStackCounter counter;
-    Pl_Discard sink;
     try {
-        page.filterContents(&counter, &sink);
+        Pl_Buffer content("page content");
+        page.pipeContents(&content);
+        auto bytes = content.getBufferSharedPointer();
+        return ScanStack(bytes->getBuffer(), bytes->getSize());
     } catch (const std::exception& e) {
         throw EPdfError(K::Damaged, name + " is damaged: the content of page " + std::to_string(number) +
                                         " cannot be read (" + e.what() + ")");
     }
-    return counter.balance;
 }
 
 // A content stream of the seal's own, compressed where that makes it

@@ -358,9 +358,14 @@ INSTANTIATE_TEST_SUITE_P(
                     StackCase{"strayThenScaledAndOpen", "", "Q Q 0.1 0 0 0.1 0 0 cm q q\n"},
                     StackCase{"openedInOneStreamScaledInAnother", "q\n", "0.1 0 0 0.1 0 0 cm\n"},
                     // Qs inside an inline image's data, a string and a
-                    // comment are no operators.
+                    // comment are no operators: counted, they would close
+                    // the qs left open.
                     StackCase{"qInDataIsNoOperator", "",
-                              "0.2 0 0 0.2 0 0 cm q BI /W 4 /H 1 /BPC 8 /CS /G ID QQQQ EI (Q) pop % Q Q\n"}),
+                              "0.2 0 0 0.2 0 0 cm q q BI /W 4 /H 1 /BPC 8 /CS /G ID Q Q EI (Q) pop % Q Q\n"},
+                    StackCase{"qInStringsNamesAndDictionaries", "",
+                              "0.2 0 0 0.2 0 0 cm q /Span << /ActualText (a\\) Q (q) Q) /Q <5151> /q [/Q] >> BDC EMC\n"},
+                    StackCase{"imageDataWithEIInside", "",
+                              "0.2 0 0 0.2 0 0 cm q q BI /W 8 /H 1 /BPC 8 /CS /G ID QEIQ Q Q EI\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The seal multiplies with the page, as ink does: where the ring crosses
