@@ -33,6 +33,8 @@ const std::string kU16BeId = std::string("\x5D\xE5\x53\xF7", 4);
 
 const ReadCase kReads[] = {
     {"CrLf", "a,b\r\n1,2\r\n3,4\r\n", "", {"a", "b"}, {{2, {"1", "2"}}, {3, {"3", "4"}}}, "UTF-8", ','},
+    {"LoneCrLineEnds", "a,b\r1,2\r\r3,\"x\ry\"\r", "", {"a", "b"}, {{2, {"1", "2"}}, {4, {"3", "x\ny"}}}, "UTF-8",
+     ','},
     {"BlankLinesBetweenRows", "a,b\n\n1,2\n\n  \n3,4\n\n", "", {"a", "b"}, {{3, {"1", "2"}}, {6, {"3", "4"}}},
      "UTF-8", ','},
     {"FirstCellOverLines", "a,b\n\"x\ny\nz\",2\n3,4\n", "", {"a", "b"}, {{2, {"x\ny\nz", "2"}}, {5, {"3", "4"}}},
