@@ -64,7 +64,8 @@ void Set(PlaceSpec& p, const std::string& key, const std::string& value) {
 }
 
 void Check(const PlaceSpec& p) {
-    if (!p.preset.empty() && !p.design.empty()) throw UsageError(p.where + ": give a preset or a design, not both");
+    if (!p.preset.empty() && (!p.design.empty() || !p.designJson.empty()))
+        throw UsageError(p.where + ": give a preset or a design, not both");
     if (p.across) {
         if (!p.y) throw UsageError(p.where + ": the cross-page seal needs y, its centre in mm from the top");
         if (p.at) throw UsageError(p.where + ": the cross-page seal takes y, not at");

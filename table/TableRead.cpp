@@ -219,6 +219,9 @@ TTable ParseTable(const std::string& name, std::string_view bytes, const TTableO
         throw EConvertError(name + " is a spreadsheet workbook, which is not read here; save it as CSV (UTF-8) "
                                    "and give that file");
     auto [text, encoding] = Decode(name, bytes, options.Encoding);
+    // Old Mac programs end lines with a lone CR: a line all the same.
+    for (std::size_t i = text.find('\r'); i != std::string::npos; i = text.find('\r', i + 1))
+        if (i + 1 == text.size() || text[i + 1] != '\n') text[i] = '\n';
     const char sep = options.Separator ? options.Separator : DetectSeparator(text);
 
     csv_parser parser;

@@ -138,7 +138,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "plan.json placement 1: at is [X, Y] in mm"},
         PlanRefusal{"PlanMissingDesign", R"({"placements": [{"design": "none.json", "at": [50, 50]}]})",
                     "--plan DIR/plan.json", 1, "plan.json placement 1: Cannot open file"},
-        PlanRefusal{"PlanMissing", "", "--plan DIR/none.json", 1, "Cannot open file"}),
+        PlanRefusal{"PlanMissing", "", "--plan DIR/none.json", 1, "Cannot open file"},
+        PlanRefusal{"PlanInlineDesignAndPreset",
+                    R"({"placements": [{"preset": "company", "design": {"shape": {"kind": "round"}}, "at": [50, 50]}]})",
+                    "--plan DIR/plan.json", 1, "plan.json placement 1: give a preset or a design, not both"},
+        PlanRefusal{"PlanInlineDesignBad", R"({"placements": [{"design": {"ink": "pink"}, "at": [50, 50]}]})",
+                    "--plan DIR/plan.json", 1, "plan.json placement 1: format: missing; expected \"sigilcraft-seal-design\""}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(StampedFileName, AddsTheSuffixOnce) {

@@ -66,6 +66,13 @@ TEST_F(StudioTest, BatchDialogMakesASealARowAndStopsCleanly) {
         EXPECT_EQ(d.NameColumn->currentText(), QStringLiteral("姓名"));
         EXPECT_EQ(d.TitleColumn->currentIndex(), 0) << "no title column in a staff sheet";
         EXPECT_EQ(d.Pattern->text(), QStringLiteral("{工号}_{姓名}"));
+        // Named wrongly, the sheet is refused with the line; detected, it reads.
+        d.Encoding->setCurrentIndex(d.Encoding->findData(QStringLiteral("UTF-8")));
+        EXPECT_TRUE(d.Summary->toPlainText().contains(QStringLiteral("staff.csv line 1: bytes that are not UTF-8 text")))
+            << d.Summary->toPlainText().toStdString();
+        EXPECT_FALSE(d.StartButton->isEnabled());
+        d.Encoding->setCurrentIndex(0);
+        EXPECT_EQ(d.Summary->toPlainText(), QStringLiteral("51 rows, read as GB18030"));
         d.Format->setCurrentIndex(d.Format->findData(QStringLiteral("png")));
         EXPECT_EQ(d.PatternResult->text(), QStringLiteral("001_王明.png\n002_李明.png\n003_张明.png"));
         d.Pattern->setText(QStringLiteral("{工号}-{姓名}"));

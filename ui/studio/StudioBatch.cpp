@@ -45,7 +45,12 @@ TBatchDialog::TBatchDialog(QWidget* parent, const TSealDesign& base) : QDialog(p
     TableFile->setReadOnly(true);
     TableFile->setPlaceholderText(tr("A CSV table: a header row, then one seal a row"));
     OpenButton = new QPushButton(tr("Open Table…"), this);
+    Encoding = new QComboBox(this);
+    Encoding->setAccessibleName(tr("Encoding"));
+    Encoding->addItem(tr("Detected"), QString());
+    for (const char* e : {"UTF-8", "GB18030", "GBK", "UTF-16", "BIG5"}) Encoding->addItem(QString::fromLatin1(e), QString::fromLatin1(e));
     fileRow->addWidget(TableFile, 1);
+    fileRow->addWidget(Encoding);
     fileRow->addWidget(OpenButton);
     v->addLayout(fileRow);
 
@@ -112,6 +117,9 @@ TBatchDialog::TBatchDialog(QWidget* parent, const TSealDesign& base) : QDialog(p
         const QString f = AskTable ? AskTable() : QString();
         if (!f.isEmpty()) OpenTable(f);
     });
+    connect(Encoding, &QComboBox::currentIndexChanged, this, [this] {
+        if (!tableName_.isEmpty() && !Running()) OpenTable(tableName_);
+    });
     connect(FolderButton, &QPushButton::clicked, this, [this] {
         const QString f = AskFolder ? AskFolder() : QString();
         if (!f.isEmpty()) Folder->setText(f);
@@ -134,16 +142,22 @@ TBatchDialog::~TBatchDialog() {
 }
 
 bool TBatchDialog::OpenTable(const QString& fileName) {
+    tableName_ = fileName;
+    TableFile->setText(QDir::toNativeSeparators(fileName));
     try {
-        table_ = table::ReadTable(fileName.toStdString());
+        table::TTableOptions options;
+        options.Encoding = Encoding->currentData().toString().toStdString();
+        table_ = table::ReadTable(fileName.toStdString(), options);
     } catch (const std::exception& e) {
         table_ = {};
         Preview->clear();
+        Preview->setRowCount(0);
+        Preview->setColumnCount(0);
+        PatternResult->clear();
         Summary->setPlainText(Q(table::ErrorText(e)));
         StartButton->setEnabled(false);
         return false;
     }
-    TableFile->setText(QDir::toNativeSeparators(fileName));
     const auto& header = table_.Header;
     Preview->clear();
     Preview->setColumnCount(static_cast<int>(header.size()));
@@ -175,8 +189,9 @@ bool TBatchDialog::OpenTable(const QString& fileName) {
     const bool staff = std::count(header.begin(), header.end(), "工号") && std::count(header.begin(), header.end(), "姓名");
     Pattern->setText(staff ? QStringLiteral("{工号}_{姓名}") : header.empty() ? QString() : u'{' + Q(header[0]) + u'}');
     if (Folder->text().isEmpty()) Folder->setText(QFileInfo(fileName).absolutePath() + QStringLiteral("/seals"));
-    Summary->setPlainText(tr("%n row(s), read as %1", nullptr, static_cast<int>(table_.Rows.size()))
-                              .arg(Q(table_.Encoding)));
+    const int rows = static_cast<int>(table_.Rows.size());
+    Summary->setPlainText(rows == 1 ? tr("1 row, read as %1").arg(Q(table_.Encoding))
+                                    : tr("%1 rows, read as %2").arg(rows).arg(Q(table_.Encoding)));
     UpdatePattern();
     return true;
 }

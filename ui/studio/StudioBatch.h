@@ -43,6 +43,7 @@ public:
     // Controls, for the tests.
     QLineEdit* TableFile;
     QPushButton* OpenButton;
+    QComboBox* Encoding;  // detected, or one named
     QTableWidget* Preview;
     QComboBox *TitleColumn, *CodeColumn, *NameColumn, *LineColumn;
     QLineEdit* Pattern;
@@ -64,6 +65,7 @@ signals:
 private:
     void UpdatePattern();
     table::TBatchPlan Plan() const;
+    QString tableName_;
     void RowDone(int index, const QString& error);
     void Done();
 

@@ -170,7 +170,7 @@ void TStudioWindow::OnStamp() {
 void TStudioWindow::OnBatch(const QString& tableFile) {
     TBatchDialog dialog(this, Design());
     dialog.AskTable = [this] {
-        return AskOpenName(tr("Seals from a Table"), tr("Tables (*.csv *.tsv *.txt)"));
+        return AskOpenName(tr("Seals from a Table"), tr("Tables (*.csv *.tsv *.txt);;Workbooks, to be saved as CSV first (*.xlsx *.xls *.ods)"));
     };
     dialog.AskFolder = [&dialog] {
         return QFileDialog::getExistingDirectory(&dialog, tr("Folder for the seals"), dialog.Folder->text());
