@@ -77,9 +77,10 @@ TSealDesign ClassicToDesign(const TSealSettings& s, const TSealGeometry& geometr
     const std::string face = s.FontName;
     const std::string family = ResolveFace(face).Family;
 
-    // Ring: the ellipse inscribed 3 pixels in, the pen centred on it.
+    // The diameter as the window sets it (its preview rounds the ring to
+    // whole pixels: 40 mm draws as 39.7); the ring's width as drawn.
     d.Shape.Kind = TSealShape::Round;
-    d.Shape.WidthMm = d.Shape.HeightMm = Q((W - 6 + RingPenWidth) * mmPerPx, Limits::ShapeSide);
+    d.Shape.WidthMm = d.Shape.HeightMm = Q(geometry.DiameterMm, Limits::ShapeSide);
     d.Border.WidthMm = Q(RingPenWidth * mmPerPx, Limits::BorderWidth);
 
     if (s.EmblemIndex >= 0 && s.EmblemIndex <= Limits::LastEmblem && tr.EmblemSide > 0) {

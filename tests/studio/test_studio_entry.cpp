@@ -2,9 +2,14 @@
 // the Chinese and English texts of the studio and of Qt's own dialogs.
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDoubleSpinBox>
 #include <QFile>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+
+#include <map>
 
 #include "StudioFixture.h"
 #include "seal/classic/ClassicDesign.h"
@@ -40,6 +45,9 @@ TEST_F(WindowTest, MoreOpensTheStudioOnTheClassicSeal) {
     EXPECT_EQ(s->Design().Title.Text, "测试科技有限公司");
     EXPECT_EQ(s->Design().Ink, "blue");
     EXPECT_EQ(s->Properties->TitleText->text(), "测试科技有限公司");
+    // The diameter as the window sets it, not as its preview rounds it.
+    EXPECT_DOUBLE_EQ(s->Design().Shape.WidthMm, 40);
+    EXPECT_EQ(s->Properties->ShapeWidth->text(), "40.00 mm");
     EXPECT_GT(InkPixels(s->Preview->LastPicture()), 0);
     s->Undo->setClean();
     s->close();
@@ -81,6 +89,37 @@ TEST(StudioLanguage, ChineseTranslatesTheStudioAndQtsDialogs) {
     ASSERT_TRUE(InstallTranslations(app, ChooseLanguage("en")));
     EXPECT_EQ(QCoreApplication::translate("TStudioWindow", "&File"), "&File");
     EXPECT_EQ(QCoreApplication::translate("QFileDialog", "&Save"), "&Save");
+}
+
+// In each language no two entries of one menu share an access key, so
+// Alt and the letter always reach one entry.
+TEST(StudioLanguage, NoTwoEntriesOfAMenuShareAnAccessKey) {
+    QCoreApplication& app = *QCoreApplication::instance();
+    for (const char* language : {"zh_CN", "en"}) {
+        SCOPED_TRACE(language);
+        ASSERT_TRUE(InstallTranslations(app, ChooseLanguage(language)));
+        QTemporaryDir dir;
+        TStudioWindow s(nullptr, dir.filePath("s.ini"));
+        int menus = 0;
+        for (QAction* top : s.menuBar()->actions()) {
+            QMenu* menu = top->menu();
+            if (!menu) continue;
+            ++menus;
+            std::map<QChar, QString> keys;
+            for (QAction* a : menu->actions()) {
+                if (a->isSeparator()) continue;
+                const QString text = a->text();
+                const qsizetype amp = text.indexOf(QLatin1Char('&'));
+                ASSERT_GE(amp, 0) << "no access key: " << text.toStdString();
+                const QChar key = text.at(amp + 1).toUpper();
+                const auto [it, fresh] = keys.emplace(key, text);
+                EXPECT_TRUE(fresh) << menu->title().toStdString() << ": " << it->second.toStdString() << " and "
+                                   << text.toStdString() << " share " << QString(key).toStdString();
+            }
+        }
+        EXPECT_GE(menus, 4);
+        s.Undo->setClean();
+    }
 }
 
 TEST(StudioLanguage, EveryStringHasItsChineseTranslation) {

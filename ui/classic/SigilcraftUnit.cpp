@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QRadioButton>
 #include <QScreen>
 #include <QStyle>
@@ -294,6 +295,9 @@ void TSigilFrm::Connect() {
         });
     connect(SpinEdit3, &TSpinEdit::Change, this, [this] { Guarded(this, [this] { SpinEdit3Change(); }); });
     connect(BtnSave, &QPushButton::clicked, this, [this] { Guarded(this, [this] { BtnSaveClick(); }); });
+    // Ctrl+S saves as the button does; a shortcut leaves the tab order alone.
+    auto* save = new QShortcut(QKeySequence::Save, this);
+    connect(save, &QShortcut::activated, this, [this] { Guarded(this, [this] { BtnSaveClick(); }); });
     connect(BtnMore, &QPushButton::clicked, this, [this] { Guarded(this, [this] { BtnMoreClick(); }); });
     connect(Button1, &QPushButton::clicked, this, [this] { Guarded(this, [this] { Button1Click(); }); });
     connect(Label18, &TLinkLabel::clicked, this, [this] { Guarded(this, [this] { Label18Click(); }); });

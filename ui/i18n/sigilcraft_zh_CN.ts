@@ -711,8 +711,8 @@
         <translation>棋盘格背景(&amp;C)</translation>
     </message>
     <message>
-        <source>&amp;Calibrate True Size…</source>
-        <translation>校准实际尺寸(&amp;C)…</translation>
+        <source>C&amp;alibrate True Size…</source>
+        <translation>校准实际尺寸(&amp;A)…</translation>
     </message>
     <message>
         <source>&amp;About Sigilcraft Studio</source>
