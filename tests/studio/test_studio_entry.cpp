@@ -8,11 +8,13 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 
 #include <map>
 
 #include "StudioFixture.h"
 #include "seal/classic/ClassicDesign.h"
+#include "seal/render/SealLayout.h"
 #include "ui/studio/StudioProperties.h"
 #include "ui/common/Translations.h"
 #include "ui/WindowFixture.h"
@@ -49,6 +51,35 @@ TEST_F(WindowTest, MoreOpensTheStudioOnTheClassicSeal) {
     EXPECT_DOUBLE_EQ(s->Design().Shape.WidthMm, 40);
     EXPECT_EQ(s->Properties->ShapeWidth->text(), "40.00 mm");
     EXPECT_GT(InkPixels(s->Preview->LastPicture()), 0);
+    s->Undo->setClean();
+    s->close();
+}
+
+// A long title and two riders that the preview draws past the ring: the
+// engine refuses that design as it is, and 更多… still opens the studio,
+// with the lines brought inside and a notice saying so.
+TEST_F(WindowTest, MoreNeverRefusesALineOutsideTheBorder) {
+    QStandardPaths::setTestModeEnabled(true);
+    Retype(frm->EdtSignTitle, "");
+    TypeText(frm->EdtSignTitle, "深圳市腾达电子科技发展贸易国际物流有限公司");
+    Retype(frm->EdtRider1, "");
+    TypeText(frm->EdtRider1, "合同专用章");
+    const TSealDesign raw = ClassicToDesign(frm->CurrentSettings(), frm->Geometry());
+    try {
+        LayoutSeal(raw);
+        FAIL() << "the engine takes the raw design; the case shows nothing";
+    } catch (const EDesignError& e) {
+        EXPECT_NE(std::string(e.what()).find("puts the line outside the border"), std::string::npos) << e.what();
+    }
+    QTest::mouseClick(frm->BtnMore, Qt::LeftButton);
+    ASSERT_TRUE(errors.empty()) << errors.front().toStdString();
+    ASSERT_FALSE(frm->Studio.isNull());
+    TStudioWindow* s = frm->Studio;
+    EXPECT_DOUBLE_EQ(s->Design().Shape.WidthMm, 40);
+    EXPECT_EQ(s->Design().Title.Text, raw.Title.Text);
+    ASSERT_EQ(s->Design().Lines.size(), raw.Lines.size());
+    EXPECT_NE(s->Design().Lines, raw.Lines);
+    EXPECT_TRUE(s->statusBar()->currentMessage().contains("moved from")) << s->statusBar()->currentMessage().toStdString();
     s->Undo->setClean();
     s->close();
 }

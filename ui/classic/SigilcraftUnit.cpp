@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStatusBar>
 #include <QRadioButton>
 #include <QScreen>
 #include <QStyle>
@@ -458,10 +459,17 @@ void TSigilFrm::Label18Click() { OpenUrl(QUrl(LinkAddress)); }
 
 void TSigilFrm::BtnMoreClick() {
     // The seal as the preview draws it, in millimetres.
-    const TSealDesign design = ClassicToDesign(CurrentSettings(), Geometry());
+    TSealDesign design = ClassicToDesign(CurrentSettings(), Geometry());
+    // What the preview lets run past the ring is brought inside, and said.
+    const std::vector<std::string> notices = FitInsideTheBorder(design);
     auto* studio = new TStudioWindow;
     studio->setAttribute(Qt::WA_DeleteOnClose);
     studio->NewDesign(design);
+    if (!notices.empty()) {
+        QStringList parts;
+        for (const std::string& n : notices) parts << QString::fromStdString(n);
+        studio->statusBar()->showMessage(tr("Fitted inside the border: %1").arg(parts.join(QStringLiteral("; "))));
+    }
     studio->show();
     studio->raise();
     studio->activateWindow();
