@@ -16,6 +16,7 @@
 #include "seal/classic/ClassicDesign.h"
 #include "seal/render/SealLayout.h"
 #include "ui/studio/StudioProperties.h"
+#include "ui/classic/SavePictureDialog.h"
 #include "ui/common/Translations.h"
 #include "ui/WindowFixture.h"
 
@@ -111,6 +112,13 @@ TEST(StudioLanguage, ChineseTranslatesTheStudioAndQtsDialogs) {
     EXPECT_EQ(QCoreApplication::translate("TStudioProperties", "Shape"), "形状");
     // Qt's own file dialog, as the classic window's save dialog shows it.
     EXPECT_NE(QCoreApplication::translate("QFileDialog", "&Save"), "&Save");
+    {
+        // The classic save dialog's picture pane.
+        TPicturePane pane;
+        const auto buttons = pane.findChildren<QPushButton*>();
+        ASSERT_EQ(buttons.size(), 1);
+        EXPECT_EQ(buttons[0]->text(), "放大查看");
+    }
     {
         QTemporaryDir dir;
         TStudioWindow s(nullptr, dir.filePath("s.ini"));
