@@ -77,9 +77,10 @@ TSealDesign ClassicToDesign(const TSealSettings& s, const TSealGeometry& geometr
     const std::string face = s.FontName;
     const std::string family = ResolveFace(face).Family;
 
-    // Ring: the ellipse inscribed 3 pixels in, the pen centred on it.
+    // The diameter as the window sets it (its preview rounds the ring to
+    // whole pixels: 40 mm draws as 39.7); the ring's width as drawn.
     d.Shape.Kind = TSealShape::Round;
-    d.Shape.WidthMm = d.Shape.HeightMm = Q((W - 6 + RingPenWidth) * mmPerPx, Limits::ShapeSide);
+    d.Shape.WidthMm = d.Shape.HeightMm = Q(geometry.DiameterMm, Limits::ShapeSide);
     d.Border.WidthMm = Q(RingPenWidth * mmPerPx, Limits::BorderWidth);
 
     if (s.EmblemIndex >= 0 && s.EmblemIndex <= Limits::LastEmblem && tr.EmblemSide > 0) {
@@ -147,4 +148,54 @@ TSealDesign ClassicToDesign(const TSealSettings& s, const TSealGeometry& geometr
         d.Title.EndDeg = std::clamp(angles.back(), d.Title.StartDeg, Limits::ArcAngle.Max);
     }
     return d;
+}
+
+std::vector<std::string> FitInsideTheBorder(TSealDesign& d) {
+    const TSealDesign given = d;
+    const TDesignFaces faces(d);
+    // Each step moves or lowers one text a little; a few hundred are
+    // enough for any text the classic window can make.
+    for (int step = 0;; ++step) {
+        try {
+            LayoutSeal(d, faces.Advance());
+            break;
+        } catch (const EDesignError& e) {
+            if (step >= 400) throw;
+            const std::string& field = e.Field();
+            int index = -1;
+            if (std::sscanf(field.c_str(), "lines[%d].offset", &index) == 1 && index >= 0 &&
+                index < static_cast<int>(d.Lines.size())) {
+                TDesignLine& line = d.Lines[static_cast<std::size_t>(index)];
+                if (std::abs(line.OffsetMm) > 0.25)
+                    line.OffsetMm = Q(line.OffsetMm - (line.OffsetMm > 0 ? 0.25 : -0.25), Limits::Offset);
+                else
+                    line.HeightMm = Q(line.HeightMm * 0.9, Limits::TextHeight);
+                continue;
+            }
+            if (field == "title.height" && d.Title.HeightMm > Limits::TextHeight.Min) {
+                d.Title.HeightMm = Q(d.Title.HeightMm * 0.9, Limits::TextHeight);
+                continue;
+            }
+            throw;
+        }
+    }
+    std::vector<std::string> notices;
+    auto mm = [](double v) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.2f mm", v);
+        return std::string(buf);
+    };
+    for (std::size_t i = 0; i < d.Lines.size(); ++i) {
+        const std::string name = "lines[" + std::to_string(i) + "]: ";
+        if (d.Lines[i].OffsetMm != given.Lines[i].OffsetMm)
+            notices.push_back(name + "moved from " + mm(given.Lines[i].OffsetMm) + " to " + mm(d.Lines[i].OffsetMm) +
+                              " to sit inside the border");
+        if (d.Lines[i].HeightMm != given.Lines[i].HeightMm)
+            notices.push_back(name + "lowered from " + mm(given.Lines[i].HeightMm) + " to " + mm(d.Lines[i].HeightMm) +
+                              " to sit inside the border");
+    }
+    if (d.Title.HeightMm != given.Title.HeightMm)
+        notices.push_back("title: lowered from " + mm(given.Title.HeightMm) + " to " + mm(d.Title.HeightMm) +
+                          " to sit inside the ring");
+    return notices;
 }

@@ -292,7 +292,60 @@ void LayoutLine(TSealLayout& out, const Inner& in, TSealShape shape, const TDesi
     }
 }
 
+bool IsLetterRun(const RunText& run);
+
+// A name in letters ("Zhang Wei") reads along lines, not down a grid of
+// single letters: one line, or its words on two, whichever is taller;
+// refused when even that leaves letters too small to read.
+void LayoutLetterName(TSealLayout& out, const Inner& in, const TDesignName& name, const TAdvanceFn& advance) {
+    constexpr double kMinLetterMm = 2.0;
+    const double gap = name.MarginMm;
+    const double areaW = 2 * in.a - 2 * gap, areaH = 2 * in.b - 2 * gap;
+    auto ems = [&](const std::string& text) {
+        double w = 0;
+        for (const std::string& c : SplitDisplayChars(text)) w += std::max(0.0, advance(name.Face, c));
+        return w;
+    };
+    const std::string text = name.AutoSuffix ? name.Text : name.Text + name.Suffix;
+    std::vector<std::string> best{text};
+    double bestH = std::min(areaH, areaW / std::max(1e-9, ems(text)));
+    // Two lines: split at the space that best balances them.
+    for (std::size_t at = text.find(' '); at != std::string::npos; at = text.find(' ', at + 1)) {
+        const std::string a = text.substr(0, at), b = text.substr(at + 1);
+        if (a.empty() || b.empty()) continue;
+        const double h = std::min((areaH - gap) / 2, areaW / std::max({1e-9, ems(a), ems(b)}));
+        if (h > bestH + 1e-9) {
+            bestH = h;
+            best = {a, b};
+        }
+    }
+    if (bestH < kMinLetterMm) {
+        char buf[200];
+        std::snprintf(buf, sizeof buf,
+                      "'%s' is too long for this name seal: on one line or two its letters would be %.2f mm high; "
+                      "allowed at least %.1f mm",
+                      text.c_str(), bestH, kMinLetterMm);
+        throw EDesignError("name.text", buf);
+    }
+    const double h = bestH;
+    const double top = -(static_cast<double>(best.size()) * h + static_cast<double>(best.size() - 1) * gap) / 2;
+    for (std::size_t k = 0; k < best.size(); ++k) {
+        const double y = top + h / 2 + static_cast<double>(k) * (h + gap);
+        double x = -ems(best[k]) * h / 2;
+        for (const std::string& c : SplitDisplayChars(best[k])) {
+            const double w = std::max(0.0, advance(name.Face, c)) * h;
+            out.Glyphs.push_back({c, name.Face, TGlyphRole::Name, static_cast<int>(k), x + w / 2, y, 0, w, h});
+            x += w;
+        }
+    }
+}
+
 void LayoutName(TSealLayout& out, const Inner& in, const TDesignName& name, const TAdvanceFn& advance) {
+    {
+        RunText letters;
+        letters.chars = SplitDisplayChars(name.Text);
+        if (IsLetterRun(letters)) return LayoutLetterName(out, in, name, advance);
+    }
     const std::vector<std::string> chars = SplitDisplayChars(NameSealText(name));
     const int m = static_cast<int>(chars.size());
     if (m == 0) return;

@@ -383,3 +383,63 @@ TEST(SealLayout, ALineOnTheCodeMovesUpAndALineNearTheStarStays) {
     EXPECT_FALSE(l.Collides);
     EXPECT_TRUE(l.Warnings.empty()) << l.Warnings[0];
 }
+
+// A name in letters reads along one line, or its words on two, never down
+// a grid of single letters; too long for that, it is refused by name.
+struct LetterNameRow {
+    const char* name;
+    std::vector<const char*> lines;  // empty: refused
+};
+
+class LetterName : public ::testing::TestWithParam<LetterNameRow> {};
+
+TEST_P(LetterName, OneLineOrTwoOrARefusal) {
+    const LetterNameRow& row = GetParam();
+    TSealDesign d;
+    d.Shape = {TSealShape::Rect, 20, 20, 0};
+    d.Border.WidthMm = 1;
+    d.Title.Text.clear();
+    d.Name = {row.name, "", true, "", 0.8};
+    auto letters = [](const std::string&, const std::string& ch) { return ch == " " ? 0.3 : 0.6; };
+    if (row.lines.empty()) {
+        try {
+            LayoutSeal(d, letters);
+            FAIL() << "laid out";
+        } catch (const EDesignError& e) {
+            EXPECT_EQ(e.Field(), "name.text");
+            EXPECT_NE(std::string(e.what()).find("is too long for this name seal"), std::string::npos) << e.what();
+        }
+        return;
+    }
+    const TSealLayout l = LayoutSeal(d, letters);
+    const auto g = Role(l, TGlyphRole::Name);
+    std::vector<std::string> lines(row.lines.size());
+    std::vector<double> ys(row.lines.size());
+    for (const auto& gi : g) {
+        ASSERT_LT(gi.Run, static_cast<int>(lines.size()));
+        lines[static_cast<std::size_t>(gi.Run)] += gi.Char;
+        ys[static_cast<std::size_t>(gi.Run)] = gi.Y;
+        EXPECT_GE(gi.Height, 2.0);
+        EXPECT_NEAR(gi.Width, (gi.Char == " " ? 0.3 : 0.6) * gi.Height, 1e-9) << "letters keep their shape";
+        EXPECT_LE(std::abs(gi.X) + gi.Width / 2, 9 - 0.8 + 1e-9);
+        EXPECT_LE(std::abs(gi.Y) + gi.Height / 2, 9 - 0.8 + 1e-9);
+    }
+    for (std::size_t k = 0; k < lines.size(); ++k) EXPECT_EQ(lines[k], row.lines[k]);
+    if (ys.size() == 2) {
+        EXPECT_LT(ys[0], ys[1]) << "first line on top";
+        EXPECT_GE(ys[1] - ys[0], g.front().Height) << "the lines do not overlap";
+    }
+    for (std::size_t i = 1; i < g.size(); ++i)
+        if (g[i].Run == g[i - 1].Run) {
+            EXPECT_GE(g[i].X - g[i].Width / 2, g[i - 1].X + g[i - 1].Width / 2 - 1e-9) << "letters side by side";
+        }
+    EXPECT_TRUE(l.Warnings.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, LetterName,
+    ::testing::Values(LetterNameRow{"Li", {"Li"}}, LetterNameRow{"Zhang Wei", {"Zhang", "Wei"}},
+                      LetterNameRow{"Ana Maria Lopez", {"Ana Maria", "Lopez"}},
+                      LetterNameRow{"Maximilianvonundzuhohenberg", {}},
+                      LetterNameRow{"Alexandria Konstantinopolous", {}}),
+    [](const auto& info) { return "Row" + std::to_string(info.index); });

@@ -2,13 +2,21 @@
 // the Chinese and English texts of the studio and of Qt's own dialogs.
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDoubleSpinBox>
 #include <QFile>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
+
+#include <map>
 
 #include "StudioFixture.h"
 #include "seal/classic/ClassicDesign.h"
+#include "seal/render/SealLayout.h"
 #include "ui/studio/StudioProperties.h"
+#include "ui/classic/SavePictureDialog.h"
 #include "ui/common/Translations.h"
 #include "ui/WindowFixture.h"
 
@@ -40,7 +48,39 @@ TEST_F(WindowTest, MoreOpensTheStudioOnTheClassicSeal) {
     EXPECT_EQ(s->Design().Title.Text, "测试科技有限公司");
     EXPECT_EQ(s->Design().Ink, "blue");
     EXPECT_EQ(s->Properties->TitleText->text(), "测试科技有限公司");
+    // The diameter as the window sets it, not as its preview rounds it.
+    EXPECT_DOUBLE_EQ(s->Design().Shape.WidthMm, 40);
+    EXPECT_EQ(s->Properties->ShapeWidth->text(), "40.00 mm");
     EXPECT_GT(InkPixels(s->Preview->LastPicture()), 0);
+    s->Undo->setClean();
+    s->close();
+}
+
+// A long title and two riders that the preview draws past the ring: the
+// engine refuses that design as it is, and 更多… still opens the studio,
+// with the lines brought inside and a notice saying so.
+TEST_F(WindowTest, MoreNeverRefusesALineOutsideTheBorder) {
+    QStandardPaths::setTestModeEnabled(true);
+    Retype(frm->EdtSignTitle, "");
+    TypeText(frm->EdtSignTitle, "深圳市腾达电子科技发展贸易国际物流有限公司");
+    Retype(frm->EdtRider1, "");
+    TypeText(frm->EdtRider1, "合同专用章");
+    const TSealDesign raw = ClassicToDesign(frm->CurrentSettings(), frm->Geometry());
+    try {
+        LayoutSeal(raw);
+        FAIL() << "the engine takes the raw design; the case shows nothing";
+    } catch (const EDesignError& e) {
+        EXPECT_NE(std::string(e.what()).find("puts the line outside the border"), std::string::npos) << e.what();
+    }
+    QTest::mouseClick(frm->BtnMore, Qt::LeftButton);
+    ASSERT_TRUE(errors.empty()) << errors.front().toStdString();
+    ASSERT_FALSE(frm->Studio.isNull());
+    TStudioWindow* s = frm->Studio;
+    EXPECT_DOUBLE_EQ(s->Design().Shape.WidthMm, 40);
+    EXPECT_EQ(s->Design().Title.Text, raw.Title.Text);
+    ASSERT_EQ(s->Design().Lines.size(), raw.Lines.size());
+    EXPECT_NE(s->Design().Lines, raw.Lines);
+    EXPECT_TRUE(s->statusBar()->currentMessage().contains("moved from")) << s->statusBar()->currentMessage().toStdString();
     s->Undo->setClean();
     s->close();
 }
@@ -73,6 +113,13 @@ TEST(StudioLanguage, ChineseTranslatesTheStudioAndQtsDialogs) {
     // Qt's own file dialog, as the classic window's save dialog shows it.
     EXPECT_NE(QCoreApplication::translate("QFileDialog", "&Save"), "&Save");
     {
+        // The classic save dialog's picture pane.
+        TPicturePane pane;
+        const auto buttons = pane.findChildren<QPushButton*>();
+        ASSERT_EQ(buttons.size(), 1);
+        EXPECT_EQ(buttons[0]->text(), "放大查看");
+    }
+    {
         QTemporaryDir dir;
         TStudioWindow s(nullptr, dir.filePath("s.ini"));
         EXPECT_EQ(s.ActOpen->text(), "打开(&O)…");
@@ -81,6 +128,37 @@ TEST(StudioLanguage, ChineseTranslatesTheStudioAndQtsDialogs) {
     ASSERT_TRUE(InstallTranslations(app, ChooseLanguage("en")));
     EXPECT_EQ(QCoreApplication::translate("TStudioWindow", "&File"), "&File");
     EXPECT_EQ(QCoreApplication::translate("QFileDialog", "&Save"), "&Save");
+}
+
+// In each language no two entries of one menu share an access key, so
+// Alt and the letter always reach one entry.
+TEST(StudioLanguage, NoTwoEntriesOfAMenuShareAnAccessKey) {
+    QCoreApplication& app = *QCoreApplication::instance();
+    for (const char* language : {"zh_CN", "en"}) {
+        SCOPED_TRACE(language);
+        ASSERT_TRUE(InstallTranslations(app, ChooseLanguage(language)));
+        QTemporaryDir dir;
+        TStudioWindow s(nullptr, dir.filePath("s.ini"));
+        int menus = 0;
+        for (QAction* top : s.menuBar()->actions()) {
+            QMenu* menu = top->menu();
+            if (!menu) continue;
+            ++menus;
+            std::map<QChar, QString> keys;
+            for (QAction* a : menu->actions()) {
+                if (a->isSeparator()) continue;
+                const QString text = a->text();
+                const qsizetype amp = text.indexOf(QLatin1Char('&'));
+                ASSERT_GE(amp, 0) << "no access key: " << text.toStdString();
+                const QChar key = text.at(amp + 1).toUpper();
+                const auto [it, fresh] = keys.emplace(key, text);
+                EXPECT_TRUE(fresh) << menu->title().toStdString() << ": " << it->second.toStdString() << " and "
+                                   << text.toStdString() << " share " << QString(key).toStdString();
+            }
+        }
+        EXPECT_GE(menus, 4);
+        s.Undo->setClean();
+    }
 }
 
 TEST(StudioLanguage, EveryStringHasItsChineseTranslation) {

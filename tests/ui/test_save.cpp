@@ -109,6 +109,18 @@ TEST_F(SaveTest, SavedFileHoldsThePreview) {
               frm->SignImg->PictureImage().convertToFormat(QImage::Format_RGB888));
 }
 
+// Ctrl+S saves as the button does, from wherever the focus is.
+TEST_F(SaveTest, CtrlSSavesFromAnyField) {
+    const QString path = dir.filePath("keys.gif");
+    ChooseName(path);
+    frm->SpinEdit3->setFocus();
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : frm.get(), Qt::Key_S,
+                    Qt::ControlModifier);
+    ASSERT_TRUE(errors.empty()) << errors[0].toStdString();
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_TRUE(FileBytes(path).startsWith("GIF89a"));
+}
+
 // The window and `render -o x.gif` save through one call: the same seal
 // gives the same file, byte for byte.
 TEST_F(SaveTest, SavedFileIsWhatRenderWrites) {

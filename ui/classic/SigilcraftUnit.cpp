@@ -10,6 +10,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
+#include <QStatusBar>
 #include <QRadioButton>
 #include <QScreen>
 #include <QStyle>
@@ -294,6 +296,9 @@ void TSigilFrm::Connect() {
         });
     connect(SpinEdit3, &TSpinEdit::Change, this, [this] { Guarded(this, [this] { SpinEdit3Change(); }); });
     connect(BtnSave, &QPushButton::clicked, this, [this] { Guarded(this, [this] { BtnSaveClick(); }); });
+    // Ctrl+S saves as the button does; a shortcut leaves the tab order alone.
+    auto* save = new QShortcut(QKeySequence::Save, this);
+    connect(save, &QShortcut::activated, this, [this] { Guarded(this, [this] { BtnSaveClick(); }); });
     connect(BtnMore, &QPushButton::clicked, this, [this] { Guarded(this, [this] { BtnMoreClick(); }); });
     connect(Button1, &QPushButton::clicked, this, [this] { Guarded(this, [this] { Button1Click(); }); });
     connect(Label18, &TLinkLabel::clicked, this, [this] { Guarded(this, [this] { Label18Click(); }); });
@@ -454,10 +459,17 @@ void TSigilFrm::Label18Click() { OpenUrl(QUrl(LinkAddress)); }
 
 void TSigilFrm::BtnMoreClick() {
     // The seal as the preview draws it, in millimetres.
-    const TSealDesign design = ClassicToDesign(CurrentSettings(), Geometry());
+    TSealDesign design = ClassicToDesign(CurrentSettings(), Geometry());
+    // What the preview lets run past the ring is brought inside, and said.
+    const std::vector<std::string> notices = FitInsideTheBorder(design);
     auto* studio = new TStudioWindow;
     studio->setAttribute(Qt::WA_DeleteOnClose);
     studio->NewDesign(design);
+    if (!notices.empty()) {
+        QStringList parts;
+        for (const std::string& n : notices) parts << QString::fromStdString(n);
+        studio->statusBar()->showMessage(tr("Fitted inside the border: %1").arg(parts.join(QStringLiteral("; "))));
+    }
     studio->show();
     studio->raise();
     studio->activateWindow();

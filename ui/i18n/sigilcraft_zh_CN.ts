@@ -48,6 +48,13 @@
     </message>
 </context>
 <context>
+    <name>TPicturePane</name>
+    <message>
+        <source>Larger view</source>
+        <translation>放大查看</translation>
+    </message>
+</context>
+<context>
     <name>TPlaceDialog</name>
     <message>
         <source>Place the Seal</source>
@@ -151,6 +158,13 @@
     <message>
         <source>Stamp</source>
         <translation>盖章</translation>
+    </message>
+</context>
+<context>
+    <name>TSigilFrm</name>
+    <message>
+        <source>Fitted inside the border: %1</source>
+        <translation>已移入边框之内：%1</translation>
     </message>
 </context>
 <context>
@@ -711,8 +725,8 @@
         <translation>棋盘格背景(&amp;C)</translation>
     </message>
     <message>
-        <source>&amp;Calibrate True Size…</source>
-        <translation>校准实际尺寸(&amp;C)…</translation>
+        <source>C&amp;alibrate True Size…</source>
+        <translation>校准实际尺寸(&amp;A)…</translation>
     </message>
     <message>
         <source>&amp;About Sigilcraft Studio</source>

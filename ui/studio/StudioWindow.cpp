@@ -202,7 +202,7 @@ void TStudioWindow::BuildActions() {
     ActRulers->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     ActChecker = make(tr("&Checkerboard Ground"), none, [this] { Preview->SetCheckerboard(ActChecker->isChecked()); });
     ActChecker->setCheckable(true);
-    ActCalibrate = make(tr("&Calibrate True Size…"), none, [this] { OnCalibrate(); });
+    ActCalibrate = make(tr("C&alibrate True Size…"), none, [this] { OnCalibrate(); });
     ActAbout = make(tr("&About Sigilcraft Studio"), none, [this] { OnAbout(); });
     ActAbout->setMenuRole(QAction::AboutRole);
 }
