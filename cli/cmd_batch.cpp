@@ -48,7 +48,7 @@ const char* const kHelp =
     "Columns name design fields as make's options do: title, code, name, ink, font,\n"
     "shape, size, emblem, line1..line8, or a path such as title.height; the headers\n"
     "姓名 (name), 名称 and 单位名称 (title), 编码 (code) and 文件名 (output) are\n"
-    "known too. 'output' is the file name in DIR: .png, .gif, .bmp, .svg or .pdf.\n"
+    "known too. 'output' is the file name in DIR: .png, .gif, .bmp, .jpg, .svg or .pdf.\n"
     "An empty cell for a text the seal shows is an error for its row; an empty ink,\n"
     "size... keeps the design's. A bad row is reported with its line and column\n"
     "and the other rows still complete; the exit status is then 1.\n";

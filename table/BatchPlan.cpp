@@ -118,7 +118,7 @@ std::string RecognisedField(const std::string& header) {
 }
 
 const std::vector<std::string>& BatchFormats() {
-    static const std::vector<std::string> formats{"png", "gif", "bmp", "svg", "pdf"};
+    static const std::vector<std::string> formats{"png", "gif", "bmp", "jpg", "svg", "pdf"};
     return formats;
 }
 

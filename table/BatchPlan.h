@@ -58,7 +58,7 @@ std::vector<TRowJob> PlanRows(const TBatchPlan& plan, const std::vector<TTableRo
 // EConvertError saying why.
 void CheckOutputName(const std::string& name);
 
-// "png", "gif", "bmp", "svg", "pdf": the formats a row may ask for.
+// "png", "gif", "bmp", "jpg", "svg", "pdf": the formats a row may ask for.
 const std::vector<std::string>& BatchFormats();
 
 // Sets one design field from its text (the command line's field setter).
