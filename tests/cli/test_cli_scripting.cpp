@@ -95,9 +95,11 @@ TEST_F(CliScripting, PictureOnStandardOutputIsTheFilesBytes) {
         ASSERT_EQ(Run("make --title 北京星河科技有限公司 --dpi 100 -o - --format " + format), 0) << err_;
         const std::string written = ReadText(file);
         if (format == "pdf") {
-            // The PDF writer stamps the time of writing; the rest is the same.
-            ASSERT_EQ(out_.size(), written.size());
+            // The PDF writer stamps the time of writing, compressed with the
+            // document's information, so the length may move by a byte or two.
+            EXPECT_NEAR(static_cast<double>(out_.size()), static_cast<double>(written.size()), 8);
             EXPECT_EQ(out_.substr(0, 5), "%PDF-");
+            EXPECT_NE(out_.find("%%EOF", out_.size() - 16), std::string::npos);
         } else {
             EXPECT_EQ(out_, written) << format;
         }

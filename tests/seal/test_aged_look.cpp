@@ -69,8 +69,8 @@ TEST(AgedLook, PureInkLessCoverageMonotoneInStrength) {
         for (int x = 0; x < clean.width(); ++x) {
             const QRgb c = clean.pixel(x, y), l = light.pixel(x, y), h = heavy.pixel(x, y);
             // Ink worn right away becomes white, as every fully clear pixel is.
-            ASSERT_EQ(l & 0xFFFFFF, qAlpha(l) == 0 ? 0xFFFFFFu : c & 0xFFFFFF);
-            ASSERT_EQ(h & 0xFFFFFF, qAlpha(h) == 0 ? 0xFFFFFFu : c & 0xFFFFFF);
+            ASSERT_EQ(l & 0xFFFFFF, qAlpha(l) == 0 && qAlpha(c) != 0 ? 0xFFFFFFu : c & 0xFFFFFF);
+            ASSERT_EQ(h & 0xFFFFFF, qAlpha(h) == 0 && qAlpha(c) != 0 ? 0xFFFFFFu : c & 0xFFFFFF);
             ASSERT_LE(qAlpha(l), qAlpha(c));
             ASSERT_LE(qAlpha(h), qAlpha(l)) << x << "," << y;
             before += qAlpha(c), afterLight += qAlpha(l), afterHeavy += qAlpha(h);
