@@ -182,6 +182,13 @@ void ReadName(Reader& r, TDesignName& n) {
     n.AutoSuffix = suffix == "auto";
     n.Suffix = n.AutoSuffix ? std::string() : suffix;
     r.Number("margin", n.MarginMm);
+    if (r.Has("style")) {
+        std::string style;
+        r.Text("style", style);
+        if (style != "yang" && style != "yin")
+            throw EDesignError(r.Path("style"), "'" + style + "' is not a style; allowed yang (ink characters), yin (white characters on ink)");
+        n.Intaglio = style == "yin";
+    }
 }
 
 template <typename T, typename F>
@@ -314,6 +321,12 @@ QJsonObject DesignToJson(const TSealDesign& d) {
                             {"face", Q(d.Name.Face)},
                             {"suffix", d.Name.AutoSuffix ? QStringLiteral("auto") : Q(d.Name.Suffix)},
                             {"margin", d.Name.MarginMm}};
+    // Written only when cut out, so that other designs' files stay as they were.
+    if (d.Name.Intaglio) {
+        QJsonObject name = o["name"].toObject();
+        name["style"] = QStringLiteral("yin");
+        o["name"] = name;
+    }
     o["aged"] = QJsonObject{{"strength", d.Aged.Strength}, {"seed", d.Aged.Seed}};
     return o;
 }

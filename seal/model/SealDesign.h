@@ -95,6 +95,7 @@ struct TDesignName {
     bool AutoSuffix = true;      // 2 characters + 之印, 3 characters + 印
     std::string Suffix;          // used when AutoSuffix is false (may be empty)
     double MarginMm = 0.8;       // inside the frame, and between cells
+    bool Intaglio = false;       // 阴文: the characters cut white out of a ground of ink filling the frame
     bool operator==(const TDesignName&) const = default;
 };
 

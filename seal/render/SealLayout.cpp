@@ -800,6 +800,14 @@ TSealLayout LayoutSeal(const TSealDesign& d, const TAdvanceFn& advance) {
     out.Collides = out.Collides || rest.Collides;
 
     LayoutName(out, in, d.Name, advance);
+    if (d.Name.Intaglio && !d.Name.Text.empty()) {
+        out.Intaglio = true;
+        // Reaching a little under the frame leaves no seam of paper along it.
+        const double under = std::min(0.2, s.WidthMm / 2 - in.a);
+        out.GroundWidth = 2 * (in.a + under);
+        out.GroundHeight = 2 * (in.b + under);
+        out.GroundCorner = in.corner + under;
+    }
     WarnCrossOverlaps(out, autoTitle);
     return out;
 }

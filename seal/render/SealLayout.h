@@ -48,6 +48,10 @@ struct TSealLayout {
     std::vector<TPlacedRing> Rings; // outer first
     TPlacedEmblem Emblem;           // Kind None: no emblem
     std::vector<TPlacedGlyph> Glyphs;
+    // 阴文: the frame's inside (the innermost ring's inner edge) is ink and
+    // the name's characters are cut out of it.
+    bool Intaglio = false;
+    double GroundWidth = 0, GroundHeight = 0, GroundCorner = 0;
     // The title's arc as placed: polar angles of the first and last
     // character's centres (both 0 for a straight or empty title). With an
     // automatic arc this is the arc the layout chose.

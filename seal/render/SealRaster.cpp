@@ -90,16 +90,34 @@ void DrawEmblem(QPainter& painter, const TPlacedEmblem& e, const QColor& ink) {
     painter.restore();
 }
 
-void DrawGlyph(QPainter& painter, const TPlacedGlyph& g, const TDesignFaces& faces, const QColor& ink) {
+// The glyph's outline in millimetres, where the layout placed it.
+QPainterPath GlyphPath(const TPlacedGlyph& g, const TDesignFaces& faces) {
     const TGlyphShape shape = faces.Shape(g.Face, g.Char);
-    if (shape.Outline.isEmpty() || !(shape.Advance > 0) || g.Width <= 0 || g.Height <= 0) return;
-    painter.save();
-    painter.translate(g.X, g.Y);
-    painter.rotate(g.Rotation);
-    painter.scale(g.Width / shape.Advance, g.Height);
-    painter.translate(-shape.Advance / 2, -shape.MiddleY);
-    painter.fillPath(shape.Outline, ink);
-    painter.restore();
+    if (shape.Outline.isEmpty() || !(shape.Advance > 0) || g.Width <= 0 || g.Height <= 0) return {};
+    QTransform t;
+    t.translate(g.X, g.Y);
+    t.rotate(g.Rotation);
+    t.scale(g.Width / shape.Advance, g.Height);
+    t.translate(-shape.Advance / 2, -shape.MiddleY);
+    return t.map(shape.Outline);
+}
+
+void DrawGlyph(QPainter& painter, const TPlacedGlyph& g, const TDesignFaces& faces, const QColor& ink) {
+    const QPainterPath path = GlyphPath(g, faces);
+    if (!path.isEmpty()) painter.fillPath(path, ink);
+}
+
+// 阴文: the ground inside the frame in ink, the name's characters cut out
+// of it as paper; one path, so every writer (raster, SVG, PDF) shows holes.
+void DrawCutOutName(QPainter& painter, const TSealLayout& l, const TDesignFaces& faces, const QColor& ink) {
+    QPainterPath ground;
+    ground.addRoundedRect(QRectF(-l.GroundWidth / 2, -l.GroundHeight / 2, l.GroundWidth, l.GroundHeight),
+                          l.GroundCorner, l.GroundCorner);
+    QPainterPath holes;
+    holes.setFillRule(Qt::WindingFill);
+    for (const TPlacedGlyph& g : l.Glyphs)
+        if (g.Role == TGlyphRole::Name) holes.addPath(GlyphPath(g, faces));
+    painter.fillPath(ground.subtracted(holes.simplified()), ink);
 }
 
 }  // namespace
@@ -113,7 +131,9 @@ void PaintSeal(QPainter& painter, const TSealLayout& l, const TDesignFaces& face
         painter.strokePath(OutlinePath(r.Shape, r.Width, r.Height, r.CornerRadius), pen);
     }
     if (l.Emblem.Kind != TEmblemKind::None) DrawEmblem(painter, l.Emblem, ink);
-    for (const TPlacedGlyph& g : l.Glyphs) DrawGlyph(painter, g, faces, ink);
+    if (l.Intaglio) DrawCutOutName(painter, l, faces, ink);
+    for (const TPlacedGlyph& g : l.Glyphs)
+        if (!l.Intaglio || g.Role != TGlyphRole::Name) DrawGlyph(painter, g, faces, ink);
     painter.restore();
 }
 

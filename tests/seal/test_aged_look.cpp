@@ -56,7 +56,8 @@ TEST(AgedLook, SameSeedSameWearOtherSeedOtherWear) {
     EXPECT_GT(differ, 1000);
 }
 
-// Only alpha changes, never upward, and the colour stays pure ink.
+// Only alpha changes, never upward, and the colour stays pure ink where
+// any is left.
 // Stronger wear is wear everywhere: no pixel gains ink as strength rises.
 TEST(AgedLook, PureInkLessCoverageMonotoneInStrength) {
     const QImage clean = Ring(kPx);
@@ -68,9 +69,11 @@ TEST(AgedLook, PureInkLessCoverageMonotoneInStrength) {
     for (int y = 0; y < clean.height(); ++y)
         for (int x = 0; x < clean.width(); ++x) {
             const QRgb c = clean.pixel(x, y), l = light.pixel(x, y), h = heavy.pixel(x, y);
-            // Ink worn right away becomes white, as every fully clear pixel is.
-            ASSERT_EQ(l & 0xFFFFFF, qAlpha(l) == 0 && qAlpha(c) != 0 ? 0xFFFFFFu : c & 0xFFFFFF);
-            ASSERT_EQ(h & 0xFFFFFF, qAlpha(h) == 0 && qAlpha(c) != 0 ? 0xFFFFFFu : c & 0xFFFFFF);
+            // Ink worn away entirely is paper: white, as around the seal;
+            // what was clear to begin with is left as it was.
+            const QRgb paper = qAlpha(c) ? 0xFFFFFFu : c & 0xFFFFFF;
+            ASSERT_EQ(l & 0xFFFFFF, qAlpha(l) ? c & 0xFFFFFF : paper);
+            ASSERT_EQ(h & 0xFFFFFF, qAlpha(h) ? c & 0xFFFFFF : paper);
             ASSERT_LE(qAlpha(l), qAlpha(c));
             ASSERT_LE(qAlpha(h), qAlpha(l)) << x << "," << y;
             before += qAlpha(c), afterLight += qAlpha(l), afterHeavy += qAlpha(h);

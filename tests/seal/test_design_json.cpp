@@ -19,7 +19,7 @@ TSealDesign Everything() {
     d.Emblem = {TEmblemKind::File, 0, "/tmp/emblem.svg", 9.5, -0.75};
     d.Ink = "#A0102F";
     d.Bold = false;
-    d.Name = {"王明", "", false, "私印", 0.65};
+    d.Name = {"王明", "", false, "私印", 0.65, true};
     d.Aged = {35, 123456789};
     return d;
 }
@@ -118,6 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadField{"RingsFillSeal", R"({"format": "sigilcraft-seal-design", "version": 1, "shape": {"diameter": 30},
                      "border": {"width": 5, "innerGap": 10, "innerWidth": 3}})",
                  "border.width: the rings are 18 mm deep and leave no room inside a 30 mm seal"},
+        BadField{"NameStyle", With("name", R"("style": "relief")"),
+                 "name.style: 'relief' is not a style; allowed yang (ink characters), yin (white characters on ink)"},
         BadField{"AgedStrength", With("aged", R"("strength": 101)"),
                  "aged.strength: 101 is out of range; allowed 0 to 100"},
         BadField{"AgedSeedFraction", With("aged", R"("seed": 1.5)"), "aged.seed: expected a whole number, got a fraction"},

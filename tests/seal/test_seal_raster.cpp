@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
+#include <QSvgRenderer>
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +15,7 @@
 #include "gif/GifImage.h"
 #include "platform/Stream.h"
 #include "seal/render/SealExport.h"
+#include "seal/render/SealFiles.h"
 #include "seal/model/SealPresets.h"
 #include "seal/render/SealRaster.h"
 
@@ -296,4 +299,49 @@ TEST(SealPresets, AreListedByNameAndAnUnknownOneIsNamed) {
     } catch (const EDesignError& e) {
         EXPECT_EQ(e.Field(), "preset");
     }
+}
+
+// 阴文: inside the frame the cut-out name is the ink name turned over, in
+// the raster and in the SVG alike; the frame itself is ink in both.
+TEST(SealRaster, CutOutNameIsTheInkNameTurnedOver) {
+    TSealDesign yang = LoadPreset("name");
+    TSealDesign yin = yang;
+    yin.Name.Intaglio = true;
+    constexpr double kDpi = 300;
+    const QImage a = MakeSeal(yang, kDpi).Image, b = MakeSeal(yin, kDpi).Image;
+    ASSERT_EQ(a.size(), b.size());
+    const TDesignFaces faces(yin);
+    const TSealLayout layout = LayoutSeal(yin, faces.Advance());
+    ASSERT_TRUE(layout.Intaglio);
+    const std::vector<std::uint8_t> svgBytes = SealVectorBytes(layout, faces, yin.Aged, TSealVectorFormat::Svg, "x");
+    QSvgRenderer svg(QByteArray(reinterpret_cast<const char*>(svgBytes.data()), static_cast<qsizetype>(svgBytes.size())));
+    ASSERT_TRUE(svg.isValid());
+    QImage fromSvg(a.size(), QImage::Format_ARGB32_Premultiplied);
+    fromSvg.fill(Qt::transparent);
+    {
+        QPainter p(&fromSvg);
+        svg.render(&p);
+    }
+    const double pxPerMm = kDpi / 25.4;
+    // Inside the frame's inner edge (20 mm, 1 mm frame, 0.5 mm canvas margin), less 0.3 mm.
+    const int lo = static_cast<int>(std::ceil((0.5 + 1 + 0.3) * pxPerMm));
+    const int hi = static_cast<int>(std::floor((0.5 + 19 - 0.3) * pxPerMm));
+    int inside = 0, turned = 0, svgAgrees = 0, yangInk = 0;
+    for (int y = lo; y < hi; ++y)
+        for (int x = lo; x < hi; ++x) {
+            ++inside;
+            const int ya = qAlpha(a.pixel(x, y)), yb = qAlpha(b.pixel(x, y));
+            yangInk += ya > 127;
+            turned += std::abs(yb - (255 - ya)) <= 64;
+            svgAgrees += std::abs(qAlpha(fromSvg.pixel(x, y)) - yb) <= 64;
+        }
+    EXPECT_GT(yangInk, inside / 10) << "the ink name has characters to cut out";
+    EXPECT_GE(turned, inside * 97 / 100) << turned << " of " << inside;
+    // The SVG writer's edges fall a pixel apart here and there; a ground
+    // without its holes would agree in little more than two pixels of three.
+    EXPECT_GE(svgAgrees, inside * 90 / 100) << svgAgrees << " of " << inside;
+    // The frame: ink in both.
+    const int frame = static_cast<int>((0.5 + 0.5) * pxPerMm);
+    EXPECT_GT(qAlpha(b.pixel(frame, a.height() / 2)), 200);
+    EXPECT_GT(qAlpha(a.pixel(frame, a.height() / 2)), 200);
 }

@@ -92,6 +92,8 @@ const PropertyCase Cases[] = {
          EXPECT_DOUBLE_EQ(d.Title.StartDeg, -100);
          EXPECT_DOUBLE_EQ(d.Title.EndDeg, 100);
      }},
+    {"NameCutOut", "name", [](auto& p, auto&) { Click(p.NameIntaglio); },
+     [](const TSealDesign& d) { EXPECT_TRUE(d.Name.Intaglio); }},
     {"Code", "contract", [](auto& p, auto&) { Retype(p.CodeText, "3101150012345"); },
      [](const TSealDesign& d) { EXPECT_EQ(d.Code.Text, "3101150012345"); }},
     {"CodeHeight", "company", [](auto& p, auto&) { Retype(p.CodeHeight, "2"); },

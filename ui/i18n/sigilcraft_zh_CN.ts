@@ -418,6 +418,18 @@
         <translation>自动加“之印”或“印”</translation>
     </message>
     <message>
+        <source>Cut out: white characters on ink (阴文)</source>
+        <translation>阴文：红底白字</translation>
+    </message>
+    <message>
+        <source>name style</source>
+        <translation>姓名章样式</translation>
+    </message>
+    <message>
+        <source>Style</source>
+        <translation>样式</translation>
+    </message>
+    <message>
         <source>name suffix</source>
         <translation>姓名后缀</translation>
     </message>

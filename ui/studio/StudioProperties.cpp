@@ -369,11 +369,17 @@ QGroupBox* TStudioProperties::BuildName() {
     });
     NameSuffix = Text(KeyNameSuffix, tr("name suffix"), [](TSealDesign& d, const std::string& t) { d.Name.Suffix = t; });
     NameMargin = Spin(Limits::Inset, 0.1, KeyNameMargin, tr("name margin"), [](TSealDesign& d, double v) { d.Name.MarginMm = v; });
+    NameIntaglio = new QCheckBox(tr("Cut out: white characters on ink (阴文)"), this);
+    connect(NameIntaglio, &QCheckBox::clicked, this, [this](bool on) {
+        Emit(tr("name style"), KeyNameIntaglio, [&](TSealDesign& d) { d.Name.Intaglio = on; });
+        emit EditFinished();
+    });
     AddRow(f, tr("Name"), NameText);
     AddRow(f, tr("Face"), NameFace);
     AddRow(f, tr("Suffix"), NameAutoSuffix);
     AddRow(f, tr("Own suffix"), NameSuffix);
     AddRow(f, tr("Margin"), NameMargin);
+    AddRow(f, tr("Style"), NameIntaglio);
     loaders_.push_back([this] {
         const auto& n = design_.Name;
         if (NameText->text().toStdString() != n.Text) NameText->setText(QString::fromStdString(n.Text));
@@ -382,6 +388,7 @@ QGroupBox* TStudioProperties::BuildName() {
         if (NameSuffix->text().toStdString() != n.Suffix) NameSuffix->setText(QString::fromStdString(n.Suffix));
         NameSuffix->setEnabled(!n.AutoSuffix);
         ShowValue(NameMargin, n.MarginMm);
+        NameIntaglio->setChecked(n.Intaglio);
     });
     return g;
 }

@@ -34,7 +34,7 @@ enum TEditKey : int {
     KeyLineList, KeyLineText, KeyLineFace, KeyLineHeight, KeyLineRatio, KeyLineOffset,
     KeyEmblem, KeyEmblemSize, KeyEmblemOffset, KeyInk,
     KeyNameText, KeyNameFace, KeyNameAuto, KeyNameSuffix, KeyNameMargin,
-    KeyAgedStrength, KeyAgedSeed,
+    KeyAgedStrength, KeyAgedSeed, KeyNameIntaglio,
 };
 
 // Shows a value in a spin box. Only a value that differs is set: setting
@@ -90,6 +90,7 @@ public:
     QCheckBox* NameAutoSuffix;
     QLineEdit* NameSuffix;
     QDoubleSpinBox* NameMargin;
+    QCheckBox* NameIntaglio;
     QSlider* AgedStrength;
     QSpinBox* AgedSeed;
     QPushButton* AgedNewSeed;
