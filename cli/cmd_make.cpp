@@ -53,10 +53,6 @@ struct MakeCall {
     double dpi = DefaultSealDpi;
 };
 
-void WriteText(const std::string& path, const std::string& text) {
-    WriteFileAtomically(path, text.data(), static_cast<std::int64_t>(text.size()));
-}
-
 int Make(MakeCall& c) {
     if (c.output.empty() && c.saveDesign.empty() && c.layoutFile.empty())
         throw cli::UsageError("no output given (-o FILE, --save-design FILE or --layout FILE)");
@@ -70,23 +66,32 @@ int Make(MakeCall& c) {
     TSealDesign design = c.designFile.empty() ? LoadPreset(c.preset) : cli::ReadDesignFile(c.designFile);
     for (const auto& [name, value] : c.fields) cli::ApplyDesignField(design, name, value);
 
-    if (!c.saveDesign.empty()) WriteText(c.saveDesign, DesignToJsonText(design));
+    // Every output is made before any is written, and they are written as
+    // one: a failure leaves none of them, and no file replaced.
+    TFileSet files;
+    auto add = [&files](const std::string& path, const void* data, std::size_t size) {
+        files.Add(path, data, static_cast<std::int64_t>(size));
+    };
+    std::string designText, layoutText;
+    if (!c.saveDesign.empty()) designText = DesignToJsonText(design);
     const TDesignFaces faces(design);
     const TSealLayout layout = LayoutSeal(design, faces.Advance());
     for (const std::string& w : faces.Warnings()) std::cerr << "sigilcraft-cli: warning: " << w << "\n";
     for (const std::string& w : layout.Warnings) std::cerr << "sigilcraft-cli: warning: " << w << "\n";
-    if (!c.layoutFile.empty()) WriteText(c.layoutFile, LayoutToJsonText(layout, &faces));
+    if (!c.layoutFile.empty()) layoutText = LayoutToJsonText(layout, &faces);
+    std::vector<std::uint8_t> bytes;
     if (vector) {
         const std::string title = !design.Name.Text.empty() ? design.Name.Text : design.Title.Text;
-        const std::vector<std::uint8_t> bytes =
-            SealVectorBytes(layout, faces, design.Aged, vectorFormat, title.empty() ? "Seal" : title);
-        WriteFileAtomically(c.output, bytes.data(), static_cast<std::int64_t>(bytes.size()));
+        bytes = SealVectorBytes(layout, faces, design.Aged, vectorFormat, title.empty() ? "Seal" : title);
     } else if (!c.output.empty()) {
         QImage image = RasterizeSeal(layout, faces, c.dpi);
         ApplyAgedLook(image, design.Aged, c.dpi / 25.4);
-        const std::vector<std::uint8_t> bytes = EncodeSeal(image, format);
-        WriteFileAtomically(c.output, bytes.data(), static_cast<std::int64_t>(bytes.size()));
+        bytes = EncodeSeal(image, format);
     }
+    if (!c.saveDesign.empty()) add(c.saveDesign, designText.data(), designText.size());
+    if (!c.layoutFile.empty()) add(c.layoutFile, layoutText.data(), layoutText.size());
+    if (!c.output.empty()) add(c.output, bytes.data(), bytes.size());
+    files.Commit();
     return 0;
 }
 
