@@ -58,7 +58,7 @@ fuzz() {
   mkdir -p "$work/found" "$work/artifacts"
   rm -f "$work"/artifacts/*
   local status=0
-  "$build/bin/$target" -max_total_time="$secs" -max_len="$maxlen" -timeout=10 -rss_limit_mb=2048 \
+  LSAN_OPTIONS=suppressions=$PWD/fuzz/lsan.supp "$build/bin/$target" -max_total_time="$secs" -max_len="$maxlen" -timeout=10 -rss_limit_mb=2048 \
     "${extra[@]}" -artifact_prefix="$work/artifacts/" -print_final_stats=1 \
     "$work/found" "${seeds[@]}" >"$work/fuzz.log" 2>&1 || status=$?
   local runs kept
