@@ -1,6 +1,5 @@
 #include "cli/DesignFields.h"
 
-#include <QFile>
 #include <QString>
 
 #include <cmath>
@@ -14,9 +13,6 @@
 namespace cli {
 
 namespace {
-
-// A design file is a few kilobytes; anything this large is not one.
-constexpr qint64 kMaxDesignBytes = 4 << 20;
 
 double ParseMm(const std::string& field, const std::string& text) {
     bool ok = false;
@@ -130,6 +126,7 @@ void ApplyDesignField(TSealDesign& d, const std::string& name, const std::string
     if (name == "size") return SetSize(d, value);
     if (name == "emblem") return SetEmblem(d, value);
     if (name == "font") {
+        CheckDesignText("font", value, Limits::MaxFaceChars);
         d.Title.Face = d.Code.Face = d.Name.Face = value;
         for (TDesignLine& l : d.Lines) l.Face = value;
         return;
@@ -154,17 +151,6 @@ TSealDesign DesignFromOptions(const std::string& preset, const std::string& desi
     return design;
 }
 
-TSealDesign ReadDesignFile(const std::string& path) {
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly)) throw EFOpenError(PlatformMsg::OpenFile(path));
-    if (file.size() > kMaxDesignBytes)
-        throw EDesignError(path, "is " + std::to_string(file.size()) + " bytes, too large for a design file");
-    const QByteArray bytes = file.read(kMaxDesignBytes + 1);
-    try {
-        return DesignFromJsonText(bytes.toStdString());
-    } catch (const EDesignError& e) {
-        throw EDesignError(path + ": " + e.Field(), std::string(e.what()).substr(e.Field().size() + 2));
-    }
-}
+TSealDesign ReadDesignFile(const std::string& path) { return LoadDesignFile(path); }
 
 }  // namespace cli

@@ -76,13 +76,7 @@ double DpiForPixels(const TSealLayout& layout, int px) {
     return dpi;
 }
 
-void WriteText(const std::string& path, const std::string& text) {
-    WriteFileAtomically(path, text.data(), static_cast<std::int64_t>(text.size()));
-}
-
-// A file, or standard output for "-".
-void WritePicture(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    if (path != "-") return WriteFileAtomically(path, bytes.data(), static_cast<std::int64_t>(bytes.size()));
+void WriteToStdout(const std::vector<std::uint8_t>& bytes) {
     if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0)
         throw EWriteError("Cannot write the picture to standard output", std::strerror(errno));
 }
@@ -103,20 +97,25 @@ int Make(MakeCall& c) {
 
     const TSealDesign design = c.seal.Design();
 
-    if (!c.strict && !c.saveDesign.empty()) WriteText(c.saveDesign, DesignToJsonText(design));
+    // Every output is made before any is written, and they are written as
+    // one: a failure leaves none of them, and no file replaced.
+    TFileSet files;
+    auto add = [&files](const std::string& path, const void* data, std::size_t size) {
+        files.Add(path, data, static_cast<std::int64_t>(size));
+    };
+    std::string designText, layoutText;
+    if (!c.saveDesign.empty()) designText = DesignToJsonText(design);
     const TDesignFaces faces(design);
     const TSealLayout layout = LayoutSeal(design, faces.Advance());
     for (const std::string& w : faces.Warnings()) std::cerr << "sigilcraft-cli: warning: " << w << "\n";
     for (const std::string& w : layout.Warnings) std::cerr << "sigilcraft-cli: warning: " << w << "\n";
     if (c.strict && layout.Collides)
         throw EConvertError("--strict: the seal's items overlap or come too near (see the warnings); nothing written");
-    if (c.strict && !c.saveDesign.empty()) WriteText(c.saveDesign, DesignToJsonText(design));
-    if (!c.layoutFile.empty()) WriteText(c.layoutFile, LayoutToJsonText(layout, &faces));
+    if (!c.layoutFile.empty()) layoutText = LayoutToJsonText(layout, &faces);
+    std::vector<std::uint8_t> bytes;
     if (vector) {
         const std::string title = !design.Name.Text.empty() ? design.Name.Text : design.Title.Text;
-        const std::vector<std::uint8_t> bytes =
-            SealVectorBytes(layout, faces, design.Aged, vectorFormat, title.empty() ? "Seal" : title);
-        WritePicture(c.output, bytes);
+        bytes = SealVectorBytes(layout, faces, design.Aged, vectorFormat, title.empty() ? "Seal" : title);
     } else if (!c.output.empty()) {
         double dpi = c.dpi;
         if (c.px) dpi = DpiForPixels(layout, c.px);
@@ -130,9 +129,13 @@ int Make(MakeCall& c) {
         }
         QImage image = RasterizeSeal(layout, faces, dpi);
         ApplyAgedLook(image, design.Aged, dpi / 25.4);
-        const std::vector<std::uint8_t> bytes = EncodeSeal(image, format);
-        WritePicture(c.output, bytes);
+        bytes = EncodeSeal(image, format);
     }
+    if (!c.saveDesign.empty()) add(c.saveDesign, designText.data(), designText.size());
+    if (!c.layoutFile.empty()) add(c.layoutFile, layoutText.data(), layoutText.size());
+    if (!c.output.empty() && c.output != "-") add(c.output, bytes.data(), bytes.size());
+    files.Commit();
+    if (c.output == "-") WriteToStdout(bytes);
     return 0;
 }
 

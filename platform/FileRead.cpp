@@ -67,6 +67,25 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& fileName, std::int64_
     return ReadDescriptor(fd, message, limit);
 }
 
+std::vector<std::uint8_t> ReadRegularFile(const std::string& fileName, std::int64_t limit) {
+    const std::string message = PlatformMsg::OpenFile(fileName);
+    struct stat st;
+    if (::stat(fileName.c_str(), &st) != 0) throw EFOpenError(message, PlatformMsg::SystemReason(errno));
+    if (S_ISDIR(st.st_mode)) throw EFOpenError(message, PlatformMsg::SystemReason(EISDIR));
+    if (!S_ISREG(st.st_mode)) throw EFOpenError(message, "Not a regular file");
+    // Non-blocking, in case the name was swapped for a pipe since the stat:
+    // the open then returns at once and the fstat below refuses it.
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) throw EFOpenError(message, PlatformMsg::SystemReason(errno));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    if (::fstat(fd, &st) != 0) throw EFOpenError(message, PlatformMsg::SystemReason(errno));
+    if (!S_ISREG(st.st_mode)) throw EFOpenError(message, "Not a regular file");
+    return ReadDescriptor(fd, message, limit);
+}
+
 std::vector<std::uint8_t> ReadStandardInput(std::int64_t limit) {
     return ReadDescriptor(STDIN_FILENO, "Cannot read standard input", limit);
 }

@@ -100,6 +100,11 @@ inline constexpr std::int64_t MaxInputFileBytes = std::int64_t(1) << 30;
 // a stream to its end; a directory, a device, an unreadable file or one
 // past the limit raises EFOpenError "Cannot open file %s" with the reason.
 std::vector<std::uint8_t> ReadWholeFile(const std::string& fileName, std::int64_t limit = MaxInputFileBytes);
+// A regular file only: a pipe, a device or a directory is refused at once,
+// never waited on ("Not a regular file", "Is a directory"), as is a file
+// past the limit (kind TooLarge). For files named inside other files
+// (designs, their emblems), where nothing should ever be streamed.
+std::vector<std::uint8_t> ReadRegularFile(const std::string& fileName, std::int64_t limit);
 // Standard input the same way, "Cannot read standard input" when it fails.
 std::vector<std::uint8_t> ReadStandardInput(std::int64_t limit = MaxInputFileBytes);
 
@@ -110,4 +115,25 @@ std::vector<std::uint8_t> ReadStandardInput(std::int64_t limit = MaxInputFileByt
 // group where the process may set them. A target that is not a regular file,
 // or that the process may not write, is refused. Raises EFCreateError
 // "Cannot create file %s" with the system's reason beside it.
+// The temporary file goes when SIGINT, SIGTERM or SIGHUP ends the process
+// during the write (unless the program handles the signal itself).
 void WriteFileAtomically(const std::string& fileName, const void* data, std::int64_t size);
+
+// Several files replaced all together or not at all: each is written whole
+// under its temporary name by Add, and only Commit renames them over their
+// targets. A set destroyed before Commit (a later step failed) removes its
+// temporary files and leaves every target as it was.
+class TFileSet {
+public:
+    TFileSet();
+    ~TFileSet();
+    TFileSet(const TFileSet&) = delete;
+    TFileSet& operator=(const TFileSet&) = delete;
+    // Raises EFCreateError as WriteFileAtomically does.
+    void Add(const std::string& fileName, const void* data, std::int64_t size);
+    void Commit();
+
+private:
+    struct TFiles;
+    std::unique_ptr<TFiles> files_;
+};

@@ -12,7 +12,7 @@ SIGIL_PACKAGES=(
   clang libclang-rt-14-dev
   xvfb xauth
   libcli11-dev libcsv-dev
-  libqpdf-dev qpdf poppler-utils ghostscript
+  libqpdf-dev qpdf poppler-utils ghostscript librsvg2-bin
   libssl-dev openssl libnss3-tools python3
   qt6-pdf-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   appstream desktop-file-utils dpkg-dev file help2man shared-mime-info

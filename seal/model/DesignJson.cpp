@@ -1,5 +1,7 @@
 #include "seal/model/DesignJson.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -12,6 +14,7 @@
 #include <map>
 #include <string_view>
 
+#include "platform/Stream.h"
 #include "seal/model/DesignLimits.h"
 
 namespace {
@@ -49,7 +52,12 @@ public:
         if (!Has(key)) return;
         const QJsonValue v = Value(key);
         if (!v.isString()) throw EDesignError(Path(key), std::string("expected a text, got ") + TypeName(v));
-        out = v.toString().toStdString();
+        const QString text = v.toString();
+        // A \udc00 escape alone decodes to half a character, which would
+        // become "?" unseen.
+        if (!text.isValidUtf16())
+            throw EDesignError(Path(key), "holds half a character (a lone \\ud800-\\udfff escape); not text");
+        out = text.toStdString();
     }
     void Number(const char* key, double& out) {
         if (!Has(key)) return;
@@ -346,7 +354,27 @@ TSealDesign DesignFromJsonText(const std::string& utf8) {
     return DesignFromJson(doc.object());
 }
 
+TSealDesign LoadDesignFile(const std::string& path) {
+    const std::vector<std::uint8_t> bytes = ReadRegularFile(path, MaxDesignFileBytes);
+    TSealDesign design;
+    try {
+        design = DesignFromJsonText(std::string(bytes.begin(), bytes.end()));
+    } catch (const EDesignError& e) {
+        throw EDesignError(path + ": " + e.Field(), std::string(e.what()).substr(e.Field().size() + 2));
+    }
+    if (design.Emblem.Kind == TEmblemKind::File) {
+        const QString file = QString::fromStdString(design.Emblem.File);
+        if (QFileInfo(file).isRelative())
+            design.Emblem.File =
+                QDir::cleanPath(QFileInfo(QString::fromStdString(path)).absoluteDir().filePath(file)).toStdString();
+    }
+    return design;
+}
+
 void SetDesignField(TSealDesign& design, const std::string& path, const std::string& value) {
+    // The text as given, before it becomes a QString: a stray byte would
+    // turn into U+FFFD there and pass unseen.
+    CheckDesignText(path, value, Limits::MaxAnyTextChars);
     // Through the JSON form, so that a field set here is checked exactly as
     // one read from a file, with the same names and messages.
     QJsonObject root = DesignToJson(design);

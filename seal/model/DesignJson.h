@@ -19,6 +19,7 @@
 #pragma once
 #include <QJsonObject>
 
+#include <cstdint>
 #include <string>
 
 #include "seal/model/SealDesign.h"
@@ -34,6 +35,17 @@ std::string DesignToJsonText(const TSealDesign& design);
 // Text that is not JSON raises EDesignError for the field "(file)" with
 // the parser's message and the byte offset.
 TSealDesign DesignFromJsonText(const std::string& utf8);
+
+// A design file is a few kilobytes; anything this large is not one.
+inline constexpr std::int64_t MaxDesignFileBytes = 4 << 20;
+
+// The design file at path, for every reader of one (the commands and the
+// studio). Only a regular file of at most MaxDesignFileBytes is read; a
+// pipe, device or directory is refused without waiting (EFOpenError with
+// the reason). Errors in the design name the file and the field
+// ("d.json: title.height: ..."). A relative emblem file is taken from the
+// design file's folder, wherever the program runs.
+TSealDesign LoadDesignFile(const std::string& path);
 
 // Sets one field by its path, the value given as text the way a command
 // line or a table cell gives it: "title.text", "lines[1].offset",

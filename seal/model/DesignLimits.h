@@ -31,5 +31,17 @@ inline constexpr TDesignRange EmblemSize{0, 150, 0.05, "mm"};
 inline constexpr TDesignRange AgedStrength{0, 100, 0, ""};
 inline constexpr TDesignRange AgedSeed{0, 999999999, 0, ""};
 inline constexpr std::size_t MaxLines = 8;
+// Characters a text may hold. A title of 2000 is more than the longest arc
+// takes at the smallest height and narrowest width; past that a text is
+// refused before any work is done on it.
+inline constexpr std::size_t MaxTitleChars = 2000;
+inline constexpr std::size_t MaxCodeChars = 2000;
+inline constexpr std::size_t MaxLineChars = 2000;
+inline constexpr std::size_t MaxNameChars = 100;
+inline constexpr std::size_t MaxSuffixChars = 10;
+inline constexpr std::size_t MaxFaceChars = 200;
+inline constexpr std::size_t MaxConventionChars = 2000;
+inline constexpr std::size_t MaxFileNameChars = 4096;
+inline constexpr std::size_t MaxAnyTextChars = 4096;
 inline constexpr int LastEmblem = 24;
 }  // namespace Limits

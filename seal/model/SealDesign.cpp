@@ -52,7 +52,54 @@ void Check(const std::string& field, double v, const TDesignRange& r) {
     }
 }
 
+// Characters of well-formed UTF-8, or npos with the offset of the first
+// byte that is not: stray continuation bytes, overlong forms, surrogate
+// halves (as CESU or WTF-8 write them) and values past U+10FFFF.
+std::size_t Utf8Chars(const std::string& s, std::size_t& bad) {
+    std::size_t chars = 0;
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const std::size_t n = s.size();
+    for (std::size_t i = 0; i < n; ++chars) {
+        const unsigned c = p[i];
+        std::size_t len = 0;
+        unsigned min = 0, cp = 0;
+        if (c < 0x80) len = 1, cp = c;
+        else if ((c & 0xE0) == 0xC0) len = 2, cp = c & 0x1F, min = 0x80;
+        else if ((c & 0xF0) == 0xE0) len = 3, cp = c & 0x0F, min = 0x800;
+        else if ((c & 0xF8) == 0xF0) len = 4, cp = c & 0x07, min = 0x10000;
+        bool ok = len > 0 && i + len <= n;
+        for (std::size_t k = 1; ok && k < len; ++k) {
+            ok = (p[i + k] & 0xC0) == 0x80;
+            cp = (cp << 6) | (p[i + k] & 0x3F);
+        }
+        if (!ok || cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+            bad = i;
+            return std::string::npos;
+        }
+        i += len;
+    }
+    return chars;
+}
+
 }  // namespace
+
+void CheckDesignText(const std::string& field, const std::string& text, std::size_t maxChars) {
+    // Checked on bytes first: a text far too long is refused unread.
+    if (text.size() > 4 * maxChars)
+        throw EDesignError(field, std::to_string(text.size()) + " bytes of text; allowed at most " +
+                                      std::to_string(maxChars) + " characters");
+    std::size_t bad = 0;
+    const std::size_t chars = Utf8Chars(text, bad);
+    if (chars == std::string::npos) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned char>(text[bad]));
+        throw EDesignError(field, std::string("is not UTF-8 text: byte ") + hex + " at offset " +
+                                      std::to_string(bad) + " starts no character");
+    }
+    if (chars > maxChars)
+        throw EDesignError(field, std::to_string(chars) + " characters; allowed at most " +
+                                      std::to_string(maxChars));
+}
 
 std::string DescribeRange(const TDesignRange& r) {
     std::string s = Num(r.Min) + " to " + Num(r.Max);
@@ -62,6 +109,23 @@ std::string DescribeRange(const TDesignRange& r) {
 }
 
 void ValidateDesign(const TSealDesign& d) {
+    // Texts first: a later message may quote one.
+    CheckDesignText("convention", d.Convention, Limits::MaxConventionChars);
+    CheckDesignText("title.text", d.Title.Text, Limits::MaxTitleChars);
+    CheckDesignText("title.face", d.Title.Face, Limits::MaxFaceChars);
+    CheckDesignText("code.text", d.Code.Text, Limits::MaxCodeChars);
+    CheckDesignText("code.face", d.Code.Face, Limits::MaxFaceChars);
+    for (std::size_t i = 0; i < d.Lines.size() && i <= Limits::MaxLines; ++i) {
+        const std::string p = "lines[" + std::to_string(i) + "].";
+        CheckDesignText(p + "text", d.Lines[i].Text, Limits::MaxLineChars);
+        CheckDesignText(p + "face", d.Lines[i].Face, Limits::MaxFaceChars);
+    }
+    if (d.Emblem.Kind == TEmblemKind::File) CheckDesignText("emblem.file", d.Emblem.File, Limits::MaxFileNameChars);
+    CheckDesignText("ink", d.Ink, Limits::MaxFaceChars);
+    CheckDesignText("name.text", d.Name.Text, Limits::MaxNameChars);
+    CheckDesignText("name.face", d.Name.Face, Limits::MaxFaceChars);
+    CheckDesignText("name.suffix", d.Name.Suffix, Limits::MaxSuffixChars);
+
     const TDesignShape& s = d.Shape;
     Check("shape.width", s.WidthMm, Limits::ShapeSide);
     Check("shape.height", s.HeightMm, Limits::ShapeSide);

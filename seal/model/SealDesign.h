@@ -6,6 +6,7 @@
 // centre, x to the right, y downward. Arc angles are measured clockwise
 // from the top (0 = 12 o'clock, 90 = 3 o'clock, -90 = 9 o'clock).
 #pragma once
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,10 @@ TColor DesignInkColor(const std::string& ink);
 
 // The characters of the name seal: the name plus its suffix.
 std::string NameSealText(const TDesignName& name);
+
+// A text field must be UTF-8 (no stray bytes, no surrogate halves) of at
+// most maxChars characters; raises EDesignError naming the field.
+void CheckDesignText(const std::string& field, const std::string& text, std::size_t maxChars);
 
 // Checks every field's range and the fields' agreement with each other
 // (a round seal's width equals its height, a name seal is a rectangle...).

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <numbers>
 
 #include "platform/Errors.h"
 
@@ -141,45 +142,174 @@ private:
     mutable TCaptureEngine engine_;
 };
 
+double SignedArea(const QPolygonF& ring) {
+    double twice = 0;
+    for (qsizetype i = 0, n = ring.size(); i < n; ++i) {
+        const QPointF& p = ring[i];
+        const QPointF& q = ring[(i + 1) % n];
+        twice += p.x() * q.y() - q.x() * p.y();
+    }
+    return twice / 2;
+}
+
+// Path elements the cuts between shapes may visit, all told: the built-in
+// pictures need at most 150 thousand; a picture past this many
+// is refused rather than worked on for minutes.
+constexpr long long kMostWork = 600000;
+constexpr const char* kTooComplex = "its shapes cut each other too often to be drawn as vectors";
+
+// One closed ring that turns one way all along, once round: a circle, an
+// ellipse, a rectangle, any convex polygon.
+bool IsConvexRing(const QPolygonF& ring) {
+    const qsizetype n = ring.size() - (ring.size() > 1 && ring.front() == ring.back() ? 1 : 0);
+    if (n < 3) return false;
+    int sign = 0;
+    double turning = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QPointF a = ring[i], b = ring[(i + 1) % n], c = ring[(i + 2) % n];
+        const QPointF u = b - a, v = c - b;
+        const double cross = u.x() * v.y() - u.y() * v.x();
+        if (cross != 0) {
+            const int s = cross > 0 ? 1 : -1;
+            if (sign != 0 && s != sign) return false;
+            sign = s;
+        }
+        turning += std::atan2(cross, u.x() * v.x() + u.y() * v.y());
+    }
+    return sign != 0 && std::abs(std::abs(turning) - 2 * std::numbers::pi) < 0.1;
+}
+
+// The same area as rings that never cross, each turned so that the winding
+// number is 1 inside and 0 outside (outer rings one way, holes the other).
+// Such paths, put together and filled by the winding rule, fill their
+// union once, with no boolean operation between them. The work is the
+// shape's own: nothing else is looked at.
+QPainterPath WindingForm(const QPainterPath& path) {
+    const QList<QPolygonF> flat = path.toSubpathPolygons();
+    if (flat.size() == 1 && IsConvexRing(flat.front())) {
+        // Kept with its curves, only turned the right way.
+        QPainterPath out = SignedArea(flat.front()) > 0 ? path : path.toReversed();
+        out.setFillRule(Qt::WindingFill);
+        return out;
+    }
+    const QList<QPolygonF> rings = path.simplified().toSubpathPolygons();
+    QPainterPath out;
+    out.setFillRule(Qt::WindingFill);
+    for (qsizetype i = 0; i < rings.size(); ++i) {
+        // Rings do not cross, so any corner tells whether one lies inside another.
+        int depth = 0;
+        for (qsizetype j = 0; j < rings.size(); ++j)
+            if (j != i && !rings[i].isEmpty() && rings[j].containsPoint(rings[i].front(), Qt::OddEvenFill)) ++depth;
+        QPolygonF ring = rings[i];
+        if ((SignedArea(ring) > 0) != (depth % 2 == 0)) std::reverse(ring.begin(), ring.end());
+        out.addPolygon(ring);
+        out.closeSubpath();
+    }
+    return out;
+}
+
+// An area: one shape as painted, or a tint's shapes in their winding form,
+// kept apart until the end, so that joining one more never copies the rest.
+struct TArea {
+    std::vector<QPainterPath> Parts;
+    QRectF Box;
+    int Level = 0;
+    bool Winding = false;  // every part is in its winding form
+
+    QPainterPath Path() const {
+        if (Parts.size() == 1) return Parts.front();
+        QPainterPath all;
+        all.setFillRule(Qt::WindingFill);
+        qsizetype n = 0;
+        for (const QPainterPath& p : Parts) n += p.elementCount();
+        all.reserve(n);
+        for (const QPainterPath& p : Parts) all.addPath(p);
+        return all;
+    }
+    void ToWinding() {
+        if (Winding) return;
+        for (QPainterPath& p : Parts) p = WindingForm(p);
+        Winding = true;
+    }
+};
+
 TInkPicture Flatten(const QSizeF& size, std::vector<TShape>& shapes) {
     // Later paint covers earlier paint: each shape cuts itself out of the
     // areas of other strengths below it. Only areas it touches are cut, so
     // the work stays local however many shapes a picture has. Full ink may
-    // overlap itself; a tint joins the tint areas it touches, so that no
-    // spot of it is inked twice.
-    struct TArea {
-        QPainterPath Path;
-        QRectF Box;
-        int Level;
-    };
+    // overlap itself. A tint joins the tint areas of its strength it
+    // touches, so that no spot of it is inked twice: the shapes are put
+    // together in their winding form and filled by the winding rule, which
+    // takes time in proportion to the shapes, where uniting them one by one
+    // took time in proportion to their square.
     std::vector<TArea> areas;
+    long long work = 0;
     for (TShape& s : shapes) {
         const QRectF box = s.Path.boundingRect();
-        TArea mine{s.Path, box, s.Level};
-        std::vector<TArea> kept;
-        kept.reserve(areas.size() + 1);
-        for (TArea& a : areas) {
-            if (!a.Box.intersects(box)) {
-                kept.push_back(std::move(a));
-            } else if (a.Level != s.Level) {
-                a.Path = a.Path.subtracted(s.Path);
-                a.Box = a.Path.boundingRect();
-                if (!a.Path.isEmpty()) kept.push_back(std::move(a));
+        TArea mine{{s.Path}, box, s.Level, false};
+        // Areas are changed where they lie; those cut away or joined into
+        // this shape's are left empty and swept out after.
+        std::vector<std::size_t> joined;
+        bool emptied = false;
+        for (std::size_t i = 0; i < areas.size(); ++i) {
+            TArea& a = areas[i];
+            if (!a.Box.intersects(box)) continue;
+            if (a.Level != s.Level) {
+                // Part by part: what the shape cuts from a union is what it
+                // cuts from each member, and most members it does not touch.
+                std::vector<QPainterPath> parts;
+                parts.reserve(a.Parts.size());
+                QRectF rest;
+                for (QPainterPath& p : a.Parts) {
+                    if (p.boundingRect().intersects(box)) {
+                        work += p.elementCount() + s.Path.elementCount();
+                        if (work > kMostWork) throw EInvalidGraphic(kTooComplex);
+                        p = p.subtracted(s.Path);
+                        if (p.isEmpty()) continue;
+                        if (a.Winding) p = WindingForm(p);
+                    }
+                    rest = rest.united(p.boundingRect());
+                    parts.push_back(std::move(p));
+                }
+                a.Parts = std::move(parts);
+                a.Box = rest;
+                emptied = emptied || a.Parts.empty();
             } else if (s.Level < 255) {
-                mine.Path = mine.Path.united(a.Path);
-                mine.Box = mine.Path.boundingRect();
-            } else {
-                kept.push_back(std::move(a));
+                joined.push_back(i);
             }
         }
-        if (s.Level > 0) kept.push_back(std::move(mine));
-        areas = std::move(kept);
+        if (!joined.empty()) {
+            // Into the one of most parts, which then only grows.
+            const std::size_t into = *std::max_element(joined.begin(), joined.end(), [&](std::size_t x, std::size_t y) {
+                return areas[x].Parts.size() < areas[y].Parts.size();
+            });
+            TArea& all = areas[into];
+            all.ToWinding();
+            for (std::size_t i : joined) {
+                if (i == into) continue;
+                TArea& a = areas[i];
+                a.ToWinding();
+                all.Parts.insert(all.Parts.end(), std::make_move_iterator(a.Parts.begin()),
+                                 std::make_move_iterator(a.Parts.end()));
+                all.Box = all.Box.united(a.Box);
+                a.Parts.clear();
+                emptied = true;
+            }
+            mine.ToWinding();
+            all.Parts.push_back(std::move(mine.Parts.front()));
+            all.Box = all.Box.united(box);
+        } else if (s.Level > 0) {
+            areas.push_back(std::move(mine));
+        }
+        if (emptied)
+            areas.erase(std::remove_if(areas.begin(), areas.end(), [](const TArea& a) { return a.Parts.empty(); }),
+                        areas.end());
     }
     TInkPicture out;
     out.Size = size;
     const QTransform back = QTransform::fromScale(1 / kDetail, 1 / kDetail);
     std::stable_sort(areas.begin(), areas.end(), [](const TArea& x, const TArea& y) { return x.Level > y.Level; });
-    for (const TArea& a : areas) out.Areas.push_back({back.map(a.Path), a.Level / 255.0});
+    for (const TArea& a : areas) out.Areas.push_back({back.map(a.Path()), a.Level / 255.0});
     return out;
 }
 
@@ -189,6 +319,24 @@ double InkStrengthOf(const QColor& c) {
     const QColor rgb = c.toRgb();
     return 1 - std::min({rgb.redF(), rgb.greenF(), rgb.blueF()});
 }
+
+namespace {
+
+// Raises EInvalidGraphic with the reason alone ("not an SVG picture").
+std::shared_ptr<const TInkPicture> Capture(QSvgRenderer& svg) {
+    if (!svg.isValid()) throw EInvalidGraphic("not an SVG picture");
+    const QSizeF size = svg.viewBoxF().size();
+    if (size.isEmpty()) throw EInvalidGraphic("the SVG picture has no size");
+    TCaptureDevice device(QSize(static_cast<int>(std::ceil(size.width() * kDetail)),
+                                static_cast<int>(std::ceil(size.height() * kDetail))));
+    {
+        QPainter p(&device);
+        svg.render(&p, QRectF(0, 0, size.width() * kDetail, size.height() * kDetail));
+    }
+    return std::make_shared<const TInkPicture>(Flatten(size, device.Engine().shapes));
+}
+
+}  // namespace
 
 std::shared_ptr<const TInkPicture> InkPictureFromSvg(const QString& fileName) {
     // Built-in pictures never change; a user's file might, so it is read anew.
@@ -200,19 +348,20 @@ std::shared_ptr<const TInkPicture> InkPictureFromSvg(const QString& fileName) {
         if (auto it = kept.find(fileName); it != kept.end()) return it->second;
     }
     QSvgRenderer svg(fileName);
-    if (!svg.isValid()) throw EInvalidGraphic("Cannot read '" + fileName.toStdString() + "' as an SVG picture");
-    const QSizeF size = svg.viewBoxF().size();
-    if (size.isEmpty()) throw EInvalidGraphic("The SVG picture '" + fileName.toStdString() + "' has no size");
-    TCaptureDevice device(QSize(static_cast<int>(std::ceil(size.width() * kDetail)),
-                                static_cast<int>(std::ceil(size.height() * kDetail))));
-    {
-        QPainter p(&device);
-        svg.render(&p, QRectF(0, 0, size.width() * kDetail, size.height() * kDetail));
+    std::shared_ptr<const TInkPicture> picture;
+    try {
+        picture = Capture(svg);
+    } catch (const EInvalidGraphic& e) {
+        throw EInvalidGraphic("Cannot read '" + fileName.toStdString() + "': " + e.Message());
     }
-    auto picture = std::make_shared<const TInkPicture>(Flatten(size, device.Engine().shapes));
     if (builtIn) {
         std::lock_guard<std::mutex> hold(lock);
         kept.emplace(fileName, picture);
     }
     return picture;
+}
+
+std::shared_ptr<const TInkPicture> InkPictureFromSvgData(const QByteArray& data) {
+    QSvgRenderer svg(data);
+    return Capture(svg);
 }

@@ -5,6 +5,7 @@
 // (raster, SVG, PDF) fills each in the ink at that strength and shows what
 // the picture shows on white, as vectors.
 #pragma once
+#include <QByteArray>
 #include <QPainterPath>
 #include <QSizeF>
 #include <QString>
@@ -13,7 +14,9 @@
 #include <vector>
 
 struct TInkArea {
-    QPainterPath Path;   // in the picture's own units, origin at its view box's top-left
+    // In the picture's own units, origin at its view box's top-left; filled
+    // by its own fill rule (a tint's many shapes: the winding rule).
+    QPainterPath Path;
     double Strength = 1; // of the ink: 1 full, 0.4 a light tint
 };
 
@@ -24,9 +27,13 @@ struct TInkPicture {
     std::vector<TInkArea> Areas;  // strongest first
 };
 
-// Raises EInvalidGraphic for a file that is not a readable SVG. The same
+// Raises EInvalidGraphic for a file that is not a readable SVG, or whose
+// shapes cut each other so often that the work would take minutes. The same
 // file yields the same areas; the built-in emblems are made once and kept.
 std::shared_ptr<const TInkPicture> InkPictureFromSvg(const QString& fileName);
+// The same from an SVG's bytes already read; the message is the reason
+// alone ("not an SVG picture"), for the caller to name the file.
+std::shared_ptr<const TInkPicture> InkPictureFromSvgData(const QByteArray& svg);
 
 // Ink strength of a colour on white paper: white none, any colour or
 // darkness ink, a light tint light ink.

@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "seal/model/DisplayChars.h"
+#include "seal/render/EmblemFile.h"
 
 namespace {
 
@@ -750,7 +751,8 @@ TSealLayout LayoutSeal(const TSealDesign& d, const TAdvanceFn& advance) {
     const Inner in{s.WidthMm / 2 - depth, s.HeightMm / 2 - depth, std::max(0.0, out.CornerRadius - depth)};
 
     if (d.Emblem.Kind != TEmblemKind::None && d.Emblem.SizeMm > 0)
-        out.Emblem = {d.Emblem.Kind, d.Emblem.Index, d.Emblem.File, 0, d.Emblem.OffsetMm, d.Emblem.SizeMm};
+        out.Emblem = {d.Emblem.Kind, d.Emblem.Index, d.Emblem.File, 0, d.Emblem.OffsetMm, d.Emblem.SizeMm, nullptr};
+    if (std::string w = EmblemOutsideWarning(out); !w.empty()) out.Warnings.push_back(w);
 
     // The code and the lines first: they stay where the design puts them,
     // and an automatic title keeps clear of them.

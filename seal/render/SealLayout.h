@@ -7,6 +7,7 @@
 // that box, centred on (X, Y), and turned by Rotation about its centre.
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,8 @@ struct TPlacedEmblem {
     std::string File;
     double X = 0, Y = 0;       // centre of the square box
     double Size = 0;           // side of the box
+    // The picture once read (seal/render/EmblemFile.h); null: read when drawn.
+    std::shared_ptr<const struct TEmblemPicture> Picture;
 };
 
 struct TSealLayout {

@@ -11,8 +11,7 @@
 
 #include "platform/Errors.h"
 #include "seal/render/AgedLook.h"
-#include "seal/render/EmblemSource.h"
-#include "seal/render/EmblemVectors.h"
+#include "seal/render/EmblemFile.h"
 
 namespace {
 
@@ -26,64 +25,34 @@ QPainterPath OutlinePath(TSealShape shape, double w, double h, double corner) {
     return p;
 }
 
-// Ink of a picture pixel composited on white: white is paper, any colour
-// or darkness is ink, a light tint is light ink.
-inline int InkOf(QRgb p) { return 255 - std::min({qRed(p), qGreen(p), qBlue(p)}); }
-
 // The emblem in its box, keeping its proportions, centred. An SVG picture
 // (every built-in one) is drawn as vectors: its areas, each filled in the
 // ink at its strength, so that an SVG or PDF of the seal keeps it as
-// outlines. A PNG becomes an ink picture whose alpha is its ink, drawn
-// into the box at its own resolution and resampled smoothly.
-void DrawEmblem(QPainter& painter, const TPlacedEmblem& e, const QColor& ink) {
-    std::shared_ptr<const TInkPicture> vectors;
-    QImage picture;
-    const QString file = QString::fromStdString(e.Kind == TEmblemKind::Builtin ? EmblemSvgPath(e.Index) : e.File);
-    if (e.Kind == TEmblemKind::Builtin) {
-        try {
-            vectors = InkPictureFromSvg(file);
-        } catch (const EInvalidGraphic&) {
-            throw EInvalidGraphic("Emblem picture " + std::to_string(e.Index) + " is missing or not valid");
-        }
-    } else if (QFileInfo(file).suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) == 0) {
-        try {
-            vectors = InkPictureFromSvg(file);
-        } catch (const EInvalidGraphic&) {
-            throw EDesignError("emblem.file", "cannot read '" + e.File + "' as an SVG picture");
-        }
-    } else if (!picture.load(file)) {
-        throw EDesignError("emblem.file", "cannot read '" + e.File + "' as a PNG or SVG picture");
-    }
-    const QSizeF natural = vectors ? vectors->Size : QSizeF(picture.size());
+// outlines. A PNG's ink is drawn into the box at its own resolution and
+// resampled smoothly.
+void DrawEmblem(QPainter& painter, const TPlacedEmblem& e, const TEmblemPicture& picture, const QColor& ink) {
+    const QSizeF natural = picture.Size();
     if (natural.isEmpty()) return;
 
     const double k = e.Size / std::max(natural.width(), natural.height());
     const QSizeF size(natural.width() * k, natural.height() * k);
     const QRectF box(QPointF(e.X - size.width() / 2, e.Y - size.height() / 2), size);
     painter.save();
-    if (vectors) {
+    if (picture.Vectors) {
         painter.translate(box.topLeft());
         painter.scale(k, k);
         painter.setPen(Qt::NoPen);
-        for (const TInkArea& a : vectors->Areas) {
+        for (const TInkArea& a : picture.Vectors->Areas) {
             QColor c = ink;
             c.setAlphaF(ink.alphaF() * a.Strength);
             painter.fillPath(a.Path, c);
         }
     } else {
-        // The picture as it shows on white: white is paper, a tint light ink.
-        QImage paper(picture.size(), QImage::Format_RGB32);
-        paper.fill(Qt::white);
+        QImage mask = picture.Ink;
         {
-            QPainter p(&paper);
-            p.drawImage(0, 0, picture);
-        }
-        QImage mask(picture.size(), QImage::Format_ARGB32);
-        const QRgb rgb = ink.rgb() & 0x00FFFFFFu;
-        for (int y = 0; y < mask.height(); ++y) {
-            const QRgb* src = reinterpret_cast<const QRgb*>(paper.constScanLine(y));
-            QRgb* dst = reinterpret_cast<QRgb*>(mask.scanLine(y));
-            for (int x = 0; x < mask.width(); ++x) dst[x] = rgb | (static_cast<QRgb>(InkOf(src[x])) << 24);
+            QPainter p(&mask);
+            p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            p.fillRect(mask.rect(), QColor(ink.red(), ink.green(), ink.blue()));
         }
         painter.drawImage(box, mask);
     }
@@ -123,6 +92,9 @@ void DrawCutOutName(QPainter& painter, const TSealLayout& l, const TDesignFaces&
 }  // namespace
 
 void PaintSeal(QPainter& painter, const TSealLayout& l, const TDesignFaces& faces, const QColor& ink) {
+    // Read before painting starts, so that a refusal leaves the painter as it was.
+    std::shared_ptr<const TEmblemPicture> emblem;
+    if (l.Emblem.Kind != TEmblemKind::None) emblem = l.Emblem.Picture ? l.Emblem.Picture : LoadEmblemPicture(l.Emblem);
     painter.save();
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     for (const TPlacedRing& r : l.Rings) {
@@ -130,7 +102,7 @@ void PaintSeal(QPainter& painter, const TSealLayout& l, const TDesignFaces& face
         pen.setJoinStyle(Qt::MiterJoin);
         painter.strokePath(OutlinePath(r.Shape, r.Width, r.Height, r.CornerRadius), pen);
     }
-    if (l.Emblem.Kind != TEmblemKind::None) DrawEmblem(painter, l.Emblem, ink);
+    if (emblem) DrawEmblem(painter, l.Emblem, *emblem, ink);
     if (l.Intaglio) DrawCutOutName(painter, l, faces, ink);
     for (const TPlacedGlyph& g : l.Glyphs)
         if (!l.Intaglio || g.Role != TGlyphRole::Name) DrawGlyph(painter, g, faces, ink);

@@ -83,6 +83,33 @@ std::string SvgMask(const TVectorCanvas& c, const TSealDrawing& draw, const TDes
            "\"/>\n</mask>\n";
 }
 
+// Text as XML character data: markup characters escaped, and characters
+// XML 1.0 cannot hold at all (most control characters, U+FFFE, U+FFFF,
+// half a surrogate pair) shown as U+FFFD.
+std::string XmlText(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        const char16_t u = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            out += c;
+            out += text[++i];
+        } else if (u == '&') out += QLatin1String("&amp;");
+        else if (u == '<') out += QLatin1String("&lt;");
+        else if (u == '>') out += QLatin1String("&gt;");
+        else if (u == '"') out += QLatin1String("&quot;");
+        else if ((u < 0x20 && u != '\t' && u != '\n' && u != '\r') || u == 0xFFFE || u == 0xFFFF || c.isSurrogate())
+            out += QChar(0xFFFD);
+        else out += c;
+    }
+    return out.toStdString();
+}
+
+// Qt's SVG writer copies the title into the file as it is; it is given a
+// plain word and the escaped title is put in its place.
+constexpr const char* kTitleMark = "SigilcraftTitleMark";
+
 }  // namespace
 
 std::string DrawingToSvg(const TVectorCanvas& c, const TSealDrawing& draw, const TDesignAged& aged,
@@ -100,7 +127,7 @@ std::string DrawingToSvg(const TVectorCanvas& c, const TSealDrawing& draw, const
         gen.setSize(QSize(static_cast<int>(std::lround(c.WidthMm * 1000)),
                           static_cast<int>(std::lround(c.HeightMm * 1000))));
         gen.setViewBox(QRectF(0, 0, c.WidthMm, c.HeightMm));
-        gen.setTitle(QString::fromStdString(title));
+        gen.setTitle(QString::fromLatin1(kTitleMark));
         gen.setDescription(QStringLiteral("Made with Sigilcraft"));
         QPainter p(&gen);
         p.setRenderHint(QPainter::Antialiasing);
@@ -108,6 +135,10 @@ std::string DrawingToSvg(const TVectorCanvas& c, const TSealDrawing& draw, const
         draw(p);
     }
     std::string svg = out.toStdString();
+    const std::string mark = std::string("<title>") + kTitleMark + "</title>";
+    const std::size_t at = svg.find(mark);
+    if (at == std::string::npos) throw EInvalidGraphicOperation("The SVG writer's output has an unexpected form");
+    svg.replace(at, mark.size(), "<title>" + XmlText(QString::fromStdString(title)) + "</title>");
     if (aged.Strength == 0) return svg;
 
     // Everything drawn goes under the mask.

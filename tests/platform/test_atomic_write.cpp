@@ -8,6 +8,9 @@
 #include <string>
 
 #include <sys/fsuid.h>
+#include <sys/wait.h>
+#include <csignal>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -155,6 +158,66 @@ TEST_F(AtomicWrite, NamesOfTheFullLengthCanBeWritten) {
         fs::remove(target);
     }
     EXPECT_EQ(Entries(), 0u);
+}
+
+bool AnyTemporary(const fs::path& dir) {
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string().rfind(".sigil-", 0) == 0) return true;
+    return false;
+}
+
+// A signal that ends the process while it writes takes the temporary file
+// with it. The child writes a large file over and over, so the signal lands
+// while a temporary file is there almost every time.
+TEST_F(AtomicWrite, SignalDuringTheWriteRemovesTheTemporaryFile) {
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        const fs::path target = dir / "big.bin";
+        fs::remove(target);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const std::vector<char> bytes(64 << 20, 'x');
+            for (;;) WriteFileAtomically(target.string(), bytes.data(), static_cast<std::int64_t>(bytes.size()));
+        }
+        while (!fs::exists(target)) ::usleep(1000);
+        ::usleep(20000);
+        ASSERT_EQ(::kill(child, sig), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+        EXPECT_FALSE(AnyTemporary(dir)) << "signal " << sig;
+        EXPECT_EQ(fs::file_size(target), std::uintmax_t(64) << 20);
+    }
+}
+
+TEST_F(AtomicWrite, FileSetReplacesAllOrNone) {
+    Put(dir / "a", "old a");
+    Put(dir / "b", "old b");
+    {
+        TFileSet set;
+        set.Add((dir / "a").string(), "new a", 5);
+        set.Add((dir / "b").string(), "new b", 5);
+        EXPECT_TRUE(AnyTemporary(dir));
+        // Not committed: a later step failed.
+    }
+    EXPECT_EQ(Read(dir / "a"), "old a");
+    EXPECT_EQ(Read(dir / "b"), "old b");
+    EXPECT_FALSE(AnyTemporary(dir));
+    {
+        TFileSet set;
+        set.Add((dir / "a").string(), "new a", 5);
+        EXPECT_THROW(set.Add((dir / "no" / "c").string(), "c", 1), EFCreateError);
+    }
+    EXPECT_EQ(Read(dir / "a"), "old a");
+    EXPECT_FALSE(AnyTemporary(dir));
+    EXPECT_EQ(Entries(), 2u);
+    TFileSet set;
+    set.Add((dir / "a").string(), "new a", 5);
+    set.Add((dir / "c").string(), "new c", 5);
+    set.Commit();
+    EXPECT_EQ(Read(dir / "a"), "new a");
+    EXPECT_EQ(Read(dir / "c"), "new c");
+    EXPECT_FALSE(AnyTemporary(dir));
 }
 
 }  // namespace

@@ -244,7 +244,7 @@ TEST(SealRaster, BadEmblemFileFaceAndCharactersAreNamed) {
         MakeSeal(d, 100);
         FAIL();
     } catch (const EDesignError& e) {
-        EXPECT_STREQ(e.what(), "emblem.file: cannot read '/nonexistent/logo.png' as a PNG or SVG picture");
+        EXPECT_STREQ(e.what(), "emblem.file: cannot read '/nonexistent/logo.png': No such file or directory");
     }
 
     d = Company();

@@ -1,9 +1,9 @@
 #include "ui/studio/StudioEngine.h"
 
-#include <QFile>
 #include <QSaveFile>
 
 #include "seal/render/AgedLook.h"
+#include "seal/render/EmblemFile.h"
 #include "seal/model/DesignJson.h"
 #include "seal/render/SealExport.h"
 #include "seal/render/SealFonts.h"
@@ -19,6 +19,17 @@ std::shared_ptr<const TStudioSeal> PrepareSeal(const TSealDesign& design) {
     seal->CanvasMm = QSizeF(seal->Layout.Width + 2 * CanvasMarginMm, seal->Layout.Height + 2 * CanvasMarginMm);
     seal->Warnings = seal->Faces->Warnings();
     seal->Warnings.insert(seal->Warnings.end(), seal->Layout.Warnings.begin(), seal->Layout.Warnings.end());
+    // The emblem is read once, here: the seal draws without it, and says
+    // why, when its file cannot be read, and keeps drawing it at any zoom
+    // should the file go away later.
+    if (seal->Layout.Emblem.Kind != TEmblemKind::None) {
+        try {
+            seal->Layout.Emblem.Picture = LoadEmblemPicture(seal->Layout.Emblem);
+        } catch (const Exception& e) {
+            seal->Warnings.insert(seal->Warnings.begin(), e.Message());
+            seal->Layout.Emblem = TPlacedEmblem();
+        }
+    }
     return seal;
 }
 
@@ -92,11 +103,7 @@ QByteArray SealPngBytes(const TStudioSeal& seal, int dpi) {
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
 }
 
-TSealDesign ReadDesignFile(const QString& fileName) {
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly)) throw EFOpenError(PlatformMsg::OpenFile(fileName.toStdString()));
-    return DesignFromJsonText(f.readAll().toStdString());
-}
+TSealDesign ReadDesignFile(const QString& fileName) { return LoadDesignFile(fileName.toStdString()); }
 
 void WriteDesignFile(const TSealDesign& design, const QString& fileName) {
     const std::string text = DesignToJsonText(design);

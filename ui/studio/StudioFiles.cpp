@@ -36,7 +36,10 @@ bool TStudioWindow::OpenDesign(const QString& fileName) {
         seal = PrepareSeal(design);
     } catch (const Exception& e) {
         // The engine's message names the field; the current design stays.
-        ErrorDisplay(this, tr("%1: %2").arg(QFileInfo(fileName).fileName(), QString::fromStdString(e.Message())), {});
+        QString text = QString::fromStdString(e.Message());
+        if (!e.Reason().empty()) text += QStringLiteral(": ") + QString::fromStdString(e.Reason());
+        if (!text.contains(fileName)) text = tr("%1: %2").arg(QFileInfo(fileName).fileName(), text);
+        ErrorDisplay(this, text, {});
         return false;
     }
     Undo->clear();
@@ -219,7 +222,7 @@ void TStudioWindow::OnCalibrate() {
     TCalibrationDialog dialog(this, ScreenPxPerMm(Preview->screen(), 1), Preview->Calibration());
     if (dialog.exec() != QDialog::Accepted) return;
     Preview->SetCalibration(dialog.Factor());
-    settings_->setValue("studio/calibration", dialog.Factor());
+    settings_->setValue("studio/calibration", Preview->Calibration());
 }
 
 void TStudioWindow::OnAbout() {

@@ -40,7 +40,7 @@ double ScreenPxPerMm(const QScreen* screen, double calibration) {
         const double physical = screen->physicalDotsPerInch();
         dpi = (physical >= 50 && physical <= 600) ? physical : screen->logicalDotsPerInch();
     }
-    return dpi / 25.4 * (calibration > 0 ? calibration : 1);
+    return dpi / 25.4 * (calibration >= MinCalibration && calibration <= MaxCalibration ? calibration : 1);
 }
 
 TStudioPreview::TStudioPreview(QWidget* parent) : QAbstractScrollArea(parent) {
@@ -110,7 +110,7 @@ void TStudioPreview::ZoomOut() {
 }
 
 void TStudioPreview::SetCalibration(double factor) {
-    calibration_ = factor > 0 ? factor : 1;
+    calibration_ = factor >= MinCalibration && factor <= MaxCalibration ? factor : 1;
     picturePxPerMm_ = 0;
     UpdateScrollBars();
     viewport()->update();
@@ -255,7 +255,9 @@ void TStudioRuler::paintEvent(QPaintEvent*) {
     p.setPen(palette().color(QPalette::Mid));
     if (horizontal) p.drawLine(0, height() - 1, width(), height() - 1);
     else p.drawLine(width() - 1, 0, width() - 1, height());
-    if (pxPerMm_ <= 0) return;
+    // At most a tick every 4 pixels: a scale too small (or not a number)
+    // to give that draws none.
+    if (!(pxPerMm_ * 50 >= 4) || !std::isfinite(pxPerMm_)) return;
     // The finest tick that keeps ticks 4 pixels apart; labels at a round
     // number of millimetres at least 40 pixels apart, a longer tick halfway.
     double minor = 50;

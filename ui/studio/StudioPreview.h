@@ -19,6 +19,9 @@ double ScreenPxPerMm(const QScreen* screen, double calibration);
 // Zoom factors the zoom commands step through (1 = true size).
 inline constexpr double ZoomSteps[] = {0.25, 0.5, 0.75, 1, 1.5, 2, 3, 4, 6, 8};
 inline constexpr double MaxZoom = 8;
+// The calibration factors accepted: a screen that far off is not measured.
+inline constexpr double MinCalibration = 0.2;
+inline constexpr double MaxCalibration = 5;
 
 class TStudioPreview : public QAbstractScrollArea {
     Q_OBJECT
@@ -41,6 +44,7 @@ public:
     void ZoomOut();
     double FitZoom() const;
 
+    // A factor outside MinCalibration..MaxCalibration (or not finite) is 1.
     void SetCalibration(double factor);
     double Calibration() const { return calibration_; }
     // Logical pixels a millimetre at true size on the preview's screen.

@@ -19,6 +19,8 @@
 #include <QUndoStack>
 #include <QWindow>
 
+#include <cmath>
+
 #include "seal/model/DesignJson.h"
 #include "ui/common/AppIcon.h"
 #include "ui/common/ErrorGuard.h"
@@ -117,7 +119,9 @@ TStudioWindow::TStudioWindow(QWidget* parent, const QString& settingsFile) : QMa
         return data;
     };
 
-    // Start from the design of last time, or the first preset.
+    // Start from the design of last time, or the first preset. A design
+    // that no longer loads is set aside, not retried at every start.
+    CheckSettings();
     TSealDesign start;
     bool restored = false;
     const QByteArray last = settings_->value("studio/lastDesign").toByteArray();
@@ -126,7 +130,10 @@ TStudioWindow::TStudioWindow(QWidget* parent, const QString& settingsFile) : QMa
             start = DesignFromJsonText(last.toStdString());
             PrepareSeal(start);
             restored = true;
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            SetAside(QStringLiteral("studio/lastDesign"),
+                     tr("The last design did not load (%1); it is kept in the settings as %2 and a preset is shown.")
+                         .arg(QString::fromUtf8(e.what()), QStringLiteral("setAside/studio/lastDesign")));
         }
     }
     if (!restored) {
@@ -261,6 +268,7 @@ bool TStudioWindow::Edit(const TSealDesign& design, const QString& what, int key
         return false;
     }
     refusal_.clear();
+    notices_.clear();
     pushing_ = true;
     Undo->push(new TDesignEdit(Design(), design, tr("Change %1").arg(what), key,
                                [this](const TSealDesign& d) { Apply(d); }));
@@ -283,7 +291,19 @@ void TStudioWindow::Show(std::shared_ptr<const TStudioSeal> seal) {
     seal_ = std::move(seal);
     Properties->SetDesign(seal_->Design, {seal_->Layout.TitleStartDeg, seal_->Layout.TitleEndDeg});
     auto held = seal_;
-    Preview->SetSeal(seal_->CanvasMm, [held](double pxPerMm) { return RenderSealImage(*held, pxPerMm); });
+    // Painting must not throw: a picture that cannot be made shows nothing
+    // and says why.
+    QPointer<TStudioWindow> self(this);
+    Preview->SetSeal(seal_->CanvasMm, [held, self](double pxPerMm) {
+        try {
+            return RenderSealImage(*held, pxPerMm);
+        } catch (const std::exception& e) {
+            const QString why = QString::fromUtf8(e.what());
+            QMetaObject::invokeMethod(
+                self, [self, why] { if (self) self->statusBar()->showMessage(why); }, Qt::QueuedConnection);
+            return QImage();
+        }
+    });
     ShowWarnings();
     settings_->setValue("studio/lastDesign", QByteArray::fromStdString(DesignToJsonText(seal_->Design)));
 }
@@ -291,6 +311,7 @@ void TStudioWindow::Show(std::shared_ptr<const TStudioSeal> seal) {
 void TStudioWindow::ShowWarnings() {
     QStringList parts;
     if (!refusal_.isEmpty()) parts << refusal_;
+    parts << notices_;
     for (const std::string& w : seal_->Warnings) parts << QString::fromStdString(w);
     WarningLabel->setText(parts.join(QStringLiteral("; ")));
     WarningLabel->setStyleSheet(refusal_.isEmpty() ? QString() : QStringLiteral("color: #b00000"));
@@ -372,6 +393,38 @@ void TStudioWindow::OpenDropped(const QString& file) {
 }
 
 // ---------------------------------------------------------------- memory
+
+void TStudioWindow::SetAside(const QString& key, const QString& notice) {
+    settings_->setValue(QStringLiteral("setAside/") + key, settings_->value(key));
+    settings_->remove(key);
+    notices_ << notice;
+}
+
+void TStudioWindow::CheckSettings() {
+    // Numbers the studio computes with, and the range each must lie in;
+    // anything else in the file is harmless whatever it holds.
+    struct TRange {
+        const char* key;
+        double min, max;
+    };
+    static const TRange ranges[] = {
+        {"studio/calibration", MinCalibration, MaxCalibration},
+        {"studio/dpi", 72, 2400},
+    };
+    for (const TRange& r : ranges) {
+        const QString key = QString::fromLatin1(r.key);
+        if (!settings_->contains(key)) continue;
+        const QVariant v = settings_->value(key);
+        bool ok = false;
+        const double d = v.toDouble(&ok);
+        if (ok && std::isfinite(d) && d >= r.min && d <= r.max) continue;
+        SetAside(key, tr("The setting %1 = %2 is outside %3 to %4; it is kept as %5 and the default is used.")
+                          .arg(key, v.toString())
+                          .arg(r.min)
+                          .arg(r.max)
+                          .arg(QStringLiteral("setAside/") + key));
+    }
+}
 
 void TStudioWindow::RestoreSettings() {
     QSettings& s = *settings_;

@@ -95,6 +95,8 @@ private:
     bool MaybeSave();
     void AddRecent(const QString& fileName);
     void FillRecentMenu();
+    void CheckSettings();
+    void SetAside(const QString& key, const QString& notice);
     void RestoreSettings();
     void SaveSettings();
 
@@ -113,6 +115,7 @@ private:
     std::shared_ptr<const TStudioSeal> seal_;
     QString fileName_;
     QString refusal_;  // why the last edit was refused, until the next good one
+    QStringList notices_;  // settings set aside at start, until the first edit
     bool pushing_ = false;
     std::unique_ptr<QTemporaryDir> dragDir_;
 };
