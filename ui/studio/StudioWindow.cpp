@@ -177,6 +177,8 @@ void TStudioWindow::BuildActions() {
     ActExportGif = make(tr("Export &GIF…"), none, [this] { OnExport(TExportFormat::Gif); });
     ActStamp = make(tr("S&tamp a PDF…"), none, [this] { OnStamp(); });
     ActStamp->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T));
+    ActSign = make(tr("Si&gn a PDF…"), none, [this] { OnSign(); });
+    ActSignatures = make(tr("Signatures of a PD&F…"), none, [this] { OnSignatures(); });
     ActBatch = make(tr("&Batch from a Table…"), none, [this] { OnBatch(); });
     ActPrint = make(tr("&Print…"), QKeySequence::Print, [this] { OnPrint(); });
     ActQuit = make(tr("&Quit"), QKeySequence::Quit, [this] { close(); });
@@ -224,6 +226,8 @@ void TStudioWindow::BuildMenus() {
     QMenu* exports = file->addMenu(tr("&Export"));
     for (QAction* a : {ActExportPng, ActExportSvg, ActExportPdf, ActExportGif}) exports->addAction(a);
     file->addAction(ActStamp);
+    file->addAction(ActSign);
+    file->addAction(ActSignatures);
     file->addAction(ActBatch);
     file->addAction(ActPrint);
     file->addSeparator();
