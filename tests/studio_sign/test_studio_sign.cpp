@@ -245,18 +245,31 @@ TEST_F(StudioSignTest, ASignedThenTamperedFileIsMarkedBad) {
         EXPECT_TRUE(mark.startsWith(QString::fromUtf8(row.mark))) << mark.toStdString();
         EXPECT_EQ(integrity, row.file == bad ? "Broken" : "Intact");
 
-        // The signing dialog shows the same, for whoever signs next.
+        // The signing dialog shows the same, for whoever signs next, and
+        // its page shows the seal signed before.
         bool shown = false;
+        int redBefore = 0;
         TSignatureList::TVerdict inSign{};
         w->RunSignDialog = [&](TSignDialog& d) {
             shown = !d.SignaturesBox->isHidden();
             if (d.Signatures->topLevelItemCount() == 1) inSign = d.Signatures->Verdict(0);
+            d.show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
+            d.X->setValue(40);
+            d.Y->setValue(50);
+            const QImage view = d.View->grab().toImage();
+            const QPointF c = d.View->FromMm(QPointF(140, 230));
+            const double r = d.View->FromMm(QPointF(10, 0)).x() - d.View->FromMm(QPointF(0, 0)).x();
+            for (int y = int(c.y() - r); y <= int(c.y() + r); ++y)
+                for (int x = int(c.x() - r); x <= int(c.x() + r); ++x)
+                    redBefore += IsInk(view.pixel(x * view.width() / d.View->width(), y * view.height() / d.View->height()));
             return int(QDialog::Rejected);
         };
         w->ActSign->trigger();
         ASSERT_TRUE(errors.empty()) << errors.front().toStdString();
         EXPECT_TRUE(shown);
         EXPECT_EQ(inSign, row.verdict);
+        EXPECT_GT(redBefore, 20) << "the first signer's seal is on the page shown";
     }
 }
 

@@ -1,5 +1,6 @@
 #include "ui/studio/StudioStamp.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QJsonArray>
@@ -17,12 +18,14 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPdfDocument>
+#include <QPdfDocumentRenderOptions>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
 #include "pdf/PdfDocument.h"
+#include "pdf/PdfFlatten.h"
 #include "platform/Errors.h"
 #include "stamp/PdfStamp.h"
 #include "stamp/StampPlan.h"
@@ -155,7 +158,15 @@ TStampDialog::TStampDialog(QWidget* parent, const QString& pdfFile, const QImage
     // Signing appends to the file, so a signed document is no refusal here;
     // an encrypted or damaged one still is.
     try {
-        pageMm_ = ReadPdfPages(ReadPdfFile(pdfFile.toStdString()), pdfFile.toStdString());
+        const std::vector<std::uint8_t> bytes = ReadPdfFile(pdfFile.toStdString());
+        pageMm_ = ReadPdfPages(bytes, pdfFile.toStdString());
+        // Qt's PDF module leaves form widgets out, and the seals signed
+        // before are widgets: it is shown a copy with them drawn in.
+        const std::vector<std::uint8_t> shown = FlattenedForDisplay(bytes, pdfFile.toStdString());
+        auto* buffer = new QBuffer(this);
+        buffer->setData(reinterpret_cast<const char*>(shown.data()), qsizetype(shown.size()));
+        buffer->open(QIODevice::ReadOnly);
+        shownFrom_ = buffer;
     } catch (const Exception& e) {
         error_ = QString::fromStdString(e.Message());
     }
@@ -167,7 +178,8 @@ int TStampDialog::SideIndexOfOutput() const { return side_->indexOf(output_); }
 void TStampDialog::Build(const QImage& seal, QSizeF sealMm, bool signing) {
     const QString& pdfFile = file_;
     if (error_.isEmpty()) {
-        const auto status = doc_->load(pdfFile);
+        if (shownFrom_) doc_->load(shownFrom_);
+        const auto status = shownFrom_ ? doc_->error() : doc_->load(pdfFile);
         if (status != QPdfDocument::Error::None || doc_->pageCount() != int(pageMm_.size()))
             error_ = tr("%1 cannot be shown: it is not a readable PDF, or it is encrypted").arg(QFileInfo(pdfFile).fileName());
     }
@@ -367,7 +379,10 @@ void TStampDialog::ShowPage() {
     // Enough pixels for the view on a 2x screen, no more; the picture is
     // stretched to the page's true size in the view.
     const double scale = std::min(1400.0 / mm.height(), 1100.0 / mm.width());
-    const QImage img = doc_->render(index, (mm * scale).toSize());
+    // Annotations too: a signed document's seals are its widgets' appearances.
+    QPdfDocumentRenderOptions options;
+    options.setRenderFlags(QPdfDocumentRenderOptions::RenderFlag::Annotations);
+    const QImage img = doc_->render(index, (mm * scale).toSize(), options);
     View->SetPage(img, mm);
     UpdateMark();
     ShowPlaced();

@@ -15,6 +15,7 @@ class QCheckBox;
 class QComboBox;
 class QDialogButtonBox;
 class QFormLayout;
+class QIODevice;
 class QGroupBox;
 class QVBoxLayout;
 class QListWidget;
@@ -163,6 +164,7 @@ private:
     std::vector<TPdfPageSize> pageMm_;
     QString error_;
     QPdfDocument* doc_;
+    QIODevice* shownFrom_ = nullptr;  // what the page view shows, when not the file
     QVBoxLayout* side_ = nullptr;
     QGroupBox* output_ = nullptr;
     QDialogButtonBox* buttons_ = nullptr;
