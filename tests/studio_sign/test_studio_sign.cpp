@@ -157,6 +157,7 @@ struct TRefusal {
     bool pem;
     const char *key, *cert, *password, *message;
 };
+void PrintTo(const TRefusal& r, std::ostream* os) { *os << r.name; }
 class SignRefusals : public StudioSignTest, public testing::WithParamInterface<TRefusal> {};
 
 TEST_P(SignRefusals, ShowTheErrorAndWriteNothing) {
