@@ -4,6 +4,7 @@
 // ctest; made here when the program runs alone).
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QGroupBox>
@@ -60,6 +61,13 @@ QByteArray Read(const QString& file) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// The signer as the dialog takes it: a .p12 (key), or a PEM key and certificate.
+struct TSigner {
+    bool pem;
+    const char *key, *cert, *password;
+};
+const TSigner RsaP12{false, "rsa.p12", "", "secret"};
+
 class StudioSignTest : public StudioTest {
 protected:
     void SetUp() override {
@@ -72,11 +80,13 @@ protected:
     }
 
     // Fills the dialog as a user would and presses Sign; the dialog's result.
-    int FillAndSign(TSignDialog& d, const QString& p12, const QString& password, const QString& out) {
-        d.UseP12->click();
-        d.P12File->setText(p12);
+    int FillAndSign(TSignDialog& d, const TSigner& s, const QString& out) {
+        const auto file = [](const char* name) { return *name ? PkiFile(name) : QString(); };
+        (s.pem ? d.UsePem : d.UseP12)->click();
+        (s.pem ? d.KeyFile : d.P12File)->setText(file(s.key));
+        d.CertFile->setText(file(s.cert));
         d.Password->setFocus();
-        QTest::keyClicks(d.Password, password);
+        QTest::keyClicks(d.Password, s.password);
         d.Reason->setText(QStringLiteral("同意"));
         d.Location->setText(QStringLiteral("Beijing"));
         d.Output->setText(out);
@@ -85,13 +95,13 @@ protected:
     }
 
     // Signs in.pdf to out through the studio's command; the dialog's result.
-    int SignThroughTheDialog(const QString& out, const QString& p12, const QString& password) {
+    int SignThroughTheDialog(const QString& out, const TSigner& signer) {
         int result = -1;
         w->RunSignDialog = [&](TSignDialog& d) {
             d.show();
             EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
             QTest::mouseClick(d.View, Qt::LeftButton, {}, d.View->FromMm(QPointF(140, 230)).toPoint());
-            return result = FillAndSign(d, p12, password, out);
+            return result = FillAndSign(d, signer, out);
         };
         w->ActSign->trigger();
         return result;
@@ -100,7 +110,18 @@ protected:
     QString in, open;
 };
 
-TEST_F(StudioSignTest, SignsWhereTheSealIsClickedAndPdfsigAcceptsIt) {
+// Each kind of key signs; pdfsig, over the test CA, finds the signature
+// valid and the signer named, and the seal is where it was clicked.
+struct TGoodSigner {
+    const char* name;
+    TSigner signer;
+    const char* cn;
+};
+void PrintTo(const TGoodSigner& r, std::ostream* os) { *os << r.name; }
+class SignsWith : public StudioSignTest, public testing::WithParamInterface<TGoodSigner> {};
+
+TEST_P(SignsWith, SealWhereClickedAndPdfsigAcceptsIt) {
+    const TGoodSigner& row = GetParam();
     const QString out = File("signed.pdf");
     bool hidden = false, masked = false, listShown = true;
     QPointF at;
@@ -111,7 +132,7 @@ TEST_F(StudioSignTest, SignsWhereTheSealIsClickedAndPdfsigAcceptsIt) {
         hidden = !d.Across->isVisible() && !d.InPlaceBox->isChecked();
         QTest::mouseClick(d.View, Qt::LeftButton, {}, d.View->FromMm(QPointF(140, 230)).toPoint());
         at = {d.X->value(), d.Y->value()};
-        const int r = FillAndSign(d, PkiFile("rsa.p12"), "secret", out);
+        const int r = FillAndSign(d, row.signer, out);
         masked = d.Password->echoMode() == QLineEdit::Password && d.Password->displayText() != "secret";
         return r;
     };
@@ -128,7 +149,7 @@ TEST_F(StudioSignTest, SignsWhereTheSealIsClickedAndPdfsigAcceptsIt) {
     EXPECT_TRUE(Has(report, "Certificate is Trusted")) << report;
     EXPECT_TRUE(Has(report, "Total document signed")) << report;
     EXPECT_TRUE(Has(report, "ETSI.CAdES.detached")) << report;
-    EXPECT_TRUE(Has(report, "Zhang Wei")) << report;
+    EXPECT_TRUE(Has(report, row.cn)) << report;
 
     // The seal is the signature's appearance, on the last page (where the
     // dialog opens), centred where it was clicked.
@@ -146,16 +167,23 @@ TEST_F(StudioSignTest, SignsWhereTheSealIsClickedAndPdfsigAcceptsIt) {
     QFile ini(File("studio.ini"));
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
     const QByteArray settings = ini.readAll();
-    EXPECT_TRUE(settings.contains("rsa.p12"));
+    EXPECT_TRUE(settings.contains(row.signer.key));
     EXPECT_FALSE(settings.contains("secret"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Keys, SignsWith,
+                         testing::Values(TGoodSigner{"rsaP12", RsaP12, "Zhang Wei"},
+                                         TGoodSigner{"ecPem", {true, "ec.key", "ec.crt", ""}, "Li Na"},
+                                         TGoodSigner{"encryptedPem", {true, "rsa-encrypted.key", "rsa.crt", "secret"},
+                                                     "Zhang Wei"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Each refusal shows its message through the error guard, keeps the dialog
 // open, and writes nothing.
 struct TRefusal {
     const char* name;
-    bool pem;
-    const char *key, *cert, *password, *message;
+    TSigner signer;
+    const char* message;
 };
 void PrintTo(const TRefusal& r, std::ostream* os) { *os << r.name; }
 class SignRefusals : public StudioSignTest, public testing::WithParamInterface<TRefusal> {};
@@ -165,20 +193,8 @@ TEST_P(SignRefusals, ShowTheErrorAndWriteNothing) {
     const QString out = File("signed.pdf");
     const QByteArray before = Read(in);
     ASSERT_FALSE(before.isEmpty());
-    const QString key = *r.key ? PkiFile(r.key) : QString();
     int result = -1;
-    w->RunSignDialog = [&](TSignDialog& d) {
-        if (r.pem) {
-            d.UsePem->click();
-            d.KeyFile->setText(key);
-            d.CertFile->setText(PkiFile(r.cert));
-            d.Password->setText(r.password);
-            d.Output->setText(out);
-            d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
-            return result = d.result();
-        }
-        return result = FillAndSign(d, key, r.password, out);
-    };
+    w->RunSignDialog = [&](TSignDialog& d) { return result = FillAndSign(d, r.signer, out); };
     w->ActSign->trigger();
     EXPECT_NE(result, int(QDialog::Accepted));
     ASSERT_EQ(errors.size(), 1u);
@@ -189,18 +205,20 @@ TEST_P(SignRefusals, ShowTheErrorAndWriteNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SignRefusals,
-    testing::Values(TRefusal{"wrongPassword", false, "rsa.p12", "", "wrong", "wrong password"},
-                    TRefusal{"expired", false, "expired.p12", "", "secret", "expired on"},
-                    TRefusal{"notForSigning", false, "encipher.p12", "", "secret", "does not allow signing"},
-                    TRefusal{"keyNotTheCertificates", true, "ec.key", "rsa.crt", "", "does not belong"},
-                    TRefusal{"noCertificateChosen", false, "", "", "secret", "certificate"}),
+    testing::Values(TRefusal{"wrongPassword", {false, "rsa.p12", "", "wrong"}, "wrong password"},
+                    TRefusal{"wrongPemPassword", {true, "rsa-encrypted.key", "rsa.crt", "wrong"}, "wrong password"},
+                    TRefusal{"expired", {false, "expired.p12", "", "secret"}, "expired on"},
+                    TRefusal{"notYetValid", {false, "future.p12", "", "secret"}, "is not valid before"},
+                    TRefusal{"notForSigning", {false, "encipher.p12", "", "secret"}, "does not allow signing"},
+                    TRefusal{"keyNotTheCertificates", {true, "ec.key", "rsa.crt", ""}, "does not belong"},
+                    TRefusal{"noCertificateChosen", {false, "", "", "secret"}, "certificate"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A signed document's signature is marked good once its CA is trusted, and
 // bad after a byte of it changed; the signing dialog lists them for a second signer.
 TEST_F(StudioSignTest, ASignedThenTamperedFileIsMarkedBad) {
     const QString good = File("signed.pdf"), bad = File("tampered.pdf");
-    ASSERT_EQ(SignThroughTheDialog(good, PkiFile("rsa.p12"), "secret"), int(QDialog::Accepted));
+    ASSERT_EQ(SignThroughTheDialog(good, RsaP12), int(QDialog::Accepted));
     ASSERT_TRUE(errors.empty()) << errors.front().toStdString();
     // A byte of the header's comment line, inside the first signed range.
     QByteArray bytes = Read(good);
@@ -277,7 +295,7 @@ TEST_F(StudioSignTest, ASignedThenTamperedFileIsMarkedBad) {
 // Trusting the CA from the signatures dialog re-verifies, and is remembered.
 TEST_F(StudioSignTest, TrustingTheCaTurnsTheMarkGood) {
     const QString good = File("signed.pdf");
-    ASSERT_EQ(SignThroughTheDialog(good, PkiFile("rsa.p12"), "secret"), int(QDialog::Accepted));
+    ASSERT_EQ(SignThroughTheDialog(good, RsaP12), int(QDialog::Accepted));
     open = good;
     std::vector<TSignatureList::TVerdict> seen;
     w->RunSignaturesDialog = [&](TSignaturesDialog& d) {
@@ -291,6 +309,23 @@ TEST_F(StudioSignTest, TrustingTheCaTurnsTheMarkGood) {
     ASSERT_TRUE(errors.empty()) << errors.front().toStdString();
     EXPECT_EQ(seen, (std::vector{TSignatureList::TVerdict::Untrusted, TSignatureList::TVerdict::Good}));
     EXPECT_EQ(w->Settings().value("studio/trust").toStringList(), QStringList{PkiFile("ca.crt")});
+}
+
+// A document that needs a password to open is refused before the dialog,
+// through the same guard, and nothing is written.
+TEST_F(StudioSignTest, AnEncryptedDocumentIsRefusedBeforeTheDialog) {
+    open = File("locked.pdf");
+    ASSERT_EQ(RunTool("qpdf --encrypt user owner 256 -- '" + in.toStdString() + "' '" + open.toStdString() + "'"), 0);
+    bool ran = false;
+    w->RunSignDialog = [&](TSignDialog&) {
+        ran = true;
+        return int(QDialog::Accepted);
+    };
+    w->ActSign->trigger();
+    EXPECT_FALSE(ran);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].contains("encrypted")) << errors[0].toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList({"*signed*"}), QStringList{});
 }
 
 }  // namespace
