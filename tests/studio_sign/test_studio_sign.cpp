@@ -328,4 +328,30 @@ TEST_F(StudioSignTest, AnEncryptedDocumentIsRefusedBeforeTheDialog) {
     EXPECT_EQ(QDir(dir.path()).entryList({"*signed*"}), QStringList{});
 }
 
+// A signed document dropped on the studio opens for signing: stamping it
+// would break its signature.
+TEST_F(StudioSignTest, ADroppedSignedDocumentOpensForSigning) {
+    const QString good = File("signed.pdf");
+    ASSERT_EQ(SignThroughTheDialog(good, RsaP12), int(QDialog::Accepted));
+    struct TRow {
+        QString file;
+        bool signs;
+    };
+    for (const TRow& row : {TRow{in, false}, TRow{good, true}}) {
+        bool signs = false, stamps = false;
+        w->RunSignDialog = [&](TSignDialog&) {
+            signs = true;
+            return int(QDialog::Rejected);
+        };
+        w->RunStampDialog = [&](TStampDialog&) {
+            stamps = true;
+            return int(QDialog::Rejected);
+        };
+        w->OpenDropped(row.file);
+        ASSERT_TRUE(errors.empty()) << errors.front().toStdString();
+        EXPECT_EQ(signs, row.signs) << row.file.toStdString();
+        EXPECT_EQ(stamps, !row.signs) << row.file.toStdString();
+    }
+}
+
 }  // namespace

@@ -20,6 +20,7 @@
 #include <QWindow>
 
 #include "seal/model/DesignJson.h"
+#include "stamp/PdfStamp.h"
 #include "ui/common/AppIcon.h"
 #include "ui/common/ErrorGuard.h"
 #include "ui/studio/StudioCommands.h"
@@ -362,7 +363,15 @@ void TStudioWindow::dropEvent(QDropEvent* event) {
 
 void TStudioWindow::OpenDropped(const QString& file) {
     const QString ext = QFileInfo(file).suffix().toLower();
-    if (ext == QLatin1String("pdf")) return StampFile(file);
+    if (ext == QLatin1String("pdf")) {
+        // A signed document cannot be stamped, only signed again.
+        try {
+            ReadStampablePdf(file.toStdString());
+        } catch (const EPdfError& e) {
+            if (e.Kind() == EPdfError::TKind::Signed) return SignFile(file);
+        }
+        return StampFile(file);
+    }
     if (ext == QLatin1String("csv") || ext == QLatin1String("tsv") || ext == QLatin1String("txt")) return OnBatch(file);
     if (ext == QLatin1String("svg") || ext == QLatin1String("png")) {
         TSealDesign d = Design();
