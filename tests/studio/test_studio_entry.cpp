@@ -123,6 +123,7 @@ TEST(StudioLanguage, ChineseTranslatesTheStudioAndQtsDialogs) {
         QTemporaryDir dir;
         TStudioWindow s(nullptr, dir.filePath("s.ini"));
         EXPECT_EQ(s.ActOpen->text(), "打开(&O)…");
+        EXPECT_EQ(s.ActSign->text(), "签章到 PDF(&G)…");
         s.Undo->setClean();
     }
     ASSERT_TRUE(InstallTranslations(app, ChooseLanguage("en")));

@@ -2,6 +2,103 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>TBatchDialog</name>
+    <message>
+        <source>Seals from a Table</source>
+        <translation>从表格批量制章</translation>
+    </message>
+    <message>
+        <source>A CSV table: a header row, then one seal a row</source>
+        <translation>CSV 表格：第一行为表头，之后每行一枚印章</translation>
+    </message>
+    <message>
+        <source>Open Table…</source>
+        <translation>打开表格…</translation>
+    </message>
+    <message>
+        <source>Columns</source>
+        <translation>列</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>正文</translation>
+    </message>
+    <message>
+        <source>Code</source>
+        <translation>编码</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>姓名</translation>
+    </message>
+    <message>
+        <source>First line</source>
+        <translation>第一行文字</translation>
+    </message>
+    <message>
+        <source>Each seal&apos;s file name: column names in braces, e.g. {工号}_{姓名}</source>
+        <translation>每枚印章的文件名：用花括号写列名，例如 {工号}_{姓名}</translation>
+    </message>
+    <message>
+        <source>File names</source>
+        <translation>文件名</translation>
+    </message>
+    <message>
+        <source>Output</source>
+        <translation>输出</translation>
+    </message>
+    <message>
+        <source>Choose…</source>
+        <translation>选择…</translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation>文件夹</translation>
+    </message>
+    <message>
+        <source>Format</source>
+        <translation>格式</translation>
+    </message>
+    <message>
+        <source> DPI</source>
+        <translation> DPI</translation>
+    </message>
+    <message>
+        <source>Resolution</source>
+        <translation>分辨率</translation>
+    </message>
+    <message>
+        <source>Make Seals</source>
+        <translation>制作印章</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <source>(none)</source>
+        <translation>（无）</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n row(s), read as %1</source>
+        <translation>
+            <numerusform>%n 行，按 %1 读取</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Cannot create the folder %1</source>
+        <translation>无法创建文件夹 %1</translation>
+    </message>
+    <message>
+        <source>Stopped: %1 of %2 rows done, %3 written to %4, %5 failed</source>
+        <translation>已停止：完成 %2 行中的 %1 行，%3 个写入 %4，%5 个失败</translation>
+    </message>
+    <message>
+        <source>%1 rows: %2 written to %3, %4 failed</source>
+        <translation>%1 行：%2 个写入 %3，%4 个失败</translation>
+    </message>
+</context>
+<context>
     <name>TCalibrationDialog</name>
     <message>
         <source>Calibrate True Size</source>
@@ -75,6 +172,215 @@
     <message>
         <source>From the top</source>
         <translation>距上边</translation>
+    </message>
+</context>
+<context>
+    <name>TSignDialog</name>
+    <message>
+        <source>Signer</source>
+        <translation>签名人</translation>
+    </message>
+    <message>
+        <source>PKCS#12 file (.p12, .pfx)</source>
+        <translation>PKCS#12 文件（.p12、.pfx）</translation>
+    </message>
+    <message>
+        <source>PEM key and certificate</source>
+        <translation>PEM 私钥和证书</translation>
+    </message>
+    <message>
+        <source>Browse…</source>
+        <translation>浏览…</translation>
+    </message>
+    <message>
+        <source>Certificate</source>
+        <translation>证书</translation>
+    </message>
+    <message>
+        <source>Key</source>
+        <translation>私钥</translation>
+    </message>
+    <message>
+        <source>Certificate (PEM)</source>
+        <translation>证书（PEM）</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>密码</translation>
+    </message>
+    <message>
+        <source>Reason</source>
+        <translation>签章理由</translation>
+    </message>
+    <message>
+        <source>Location</source>
+        <translation>地点</translation>
+    </message>
+    <message>
+        <source>Field name</source>
+        <translation>域名称</translation>
+    </message>
+    <message>
+        <source>the seal&apos;s name</source>
+        <translation>印章的名称</translation>
+    </message>
+    <message>
+        <source>Signatures in this document</source>
+        <translation>本文档中的签名</translation>
+    </message>
+    <message>
+        <source>The signer&apos;s PKCS#12 file</source>
+        <translation>签名人的 PKCS#12 文件</translation>
+    </message>
+    <message>
+        <source>PKCS#12 files (*.p12 *.pfx)</source>
+        <translation>PKCS#12 文件 (*.p12 *.pfx)</translation>
+    </message>
+    <message>
+        <source>The signer&apos;s key</source>
+        <translation>签名人的私钥</translation>
+    </message>
+    <message>
+        <source>PEM keys (*.pem *.key)</source>
+        <translation>PEM 私钥 (*.pem *.key)</translation>
+    </message>
+    <message>
+        <source>The signer&apos;s certificate</source>
+        <translation>签名人的证书</translation>
+    </message>
+    <message>
+        <source>PEM certificates (*.pem *.crt *.cer)</source>
+        <translation>PEM 证书 (*.pem *.crt *.cer)</translation>
+    </message>
+    <message>
+        <source>Choose the signer&apos;s key file</source>
+        <translation>请选择签名人的私钥文件</translation>
+    </message>
+    <message>
+        <source>Choose the signer&apos;s certificate file</source>
+        <translation>请选择签名人的证书文件</translation>
+    </message>
+    <message>
+        <source>Choose the signer&apos;s certificate: a .p12 or .pfx file</source>
+        <translation>请选择签名人的证书：.p12 或 .pfx 文件</translation>
+    </message>
+    <message>
+        <source>Choose the file to write the signed document to</source>
+        <translation>请选择签章后文档的保存文件</translation>
+    </message>
+</context>
+<context>
+    <name>TSignatureList</name>
+    <message>
+        <source>Status</source>
+        <translation>状态</translation>
+    </message>
+    <message>
+        <source>Field</source>
+        <translation>域</translation>
+    </message>
+    <message>
+        <source>Signer</source>
+        <translation>签名人</translation>
+    </message>
+    <message>
+        <source>Signed at</source>
+        <translation>签名时间</translation>
+    </message>
+    <message>
+        <source>Level</source>
+        <translation>级别</translation>
+    </message>
+    <message>
+        <source>Integrity</source>
+        <translation>完整性</translation>
+    </message>
+    <message>
+        <source>Modified after signing</source>
+        <translation>签名后被修改</translation>
+    </message>
+    <message>
+        <source>Signatures</source>
+        <translation>签名</translation>
+    </message>
+    <message>
+        <source>✔ Valid</source>
+        <translation>✔ 有效</translation>
+    </message>
+    <message>
+        <source>⚠ Valid, signer not trusted</source>
+        <translation>⚠ 有效，签名人不受信任</translation>
+    </message>
+    <message>
+        <source>✘ Modified after signing</source>
+        <translation>✘ 签名后被修改</translation>
+    </message>
+    <message>
+        <source>✘ Invalid</source>
+        <translation>✘ 无效</translation>
+    </message>
+    <message>
+        <source>%1 (time-stamped)</source>
+        <translation>%1（时间戳）</translation>
+    </message>
+    <message>
+        <source>Intact</source>
+        <translation>完好</translation>
+    </message>
+    <message>
+        <source>Broken</source>
+        <translation>已损坏</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>否</translation>
+    </message>
+    <message>
+        <source>Yes: %1</source>
+        <translation>是：%1</translation>
+    </message>
+    <message>
+        <source>Algorithm: %1</source>
+        <translation>算法：%1</translation>
+    </message>
+    <message>
+        <source>Reason: %1</source>
+        <translation>理由：%1</translation>
+    </message>
+    <message>
+        <source>Location: %1</source>
+        <translation>地点：%1</translation>
+    </message>
+    <message>
+        <source>The signer&apos;s chain is trusted.</source>
+        <translation>签名人的证书链受信任。</translation>
+    </message>
+    <message>
+        <source>The signer&apos;s chain is not trusted: %1</source>
+        <translation>签名人的证书链不受信任：%1</translation>
+    </message>
+    <message>
+        <source>The certificate was not valid at signing time.</source>
+        <translation>签名时证书不在有效期内。</translation>
+    </message>
+    <message>
+        <source>Allowed since: %1</source>
+        <translation>此后允许的更改：%1</translation>
+    </message>
+</context>
+<context>
+    <name>TSignaturesDialog</name>
+    <message>
+        <source>Signatures — %1</source>
+        <translation>签名 — %1</translation>
+    </message>
+    <message>
+        <source>Trust a CA Certificate…</source>
+        <translation>信任 CA 证书…</translation>
+    </message>
+    <message>
+        <source>%1 carries no signatures</source>
+        <translation>%1 没有签名</translation>
     </message>
 </context>
 <context>
@@ -158,6 +464,54 @@
     <message>
         <source>Stamp</source>
         <translation>盖章</translation>
+    </message>
+    <message>
+        <source>Sign a PDF — %1</source>
+        <translation>签章到 PDF — %1</translation>
+    </message>
+    <message>
+        <source>Seals</source>
+        <translation>印章</translation>
+    </message>
+    <message>
+        <source>Seal</source>
+        <translation>印章</translation>
+    </message>
+    <message>
+        <source>This design</source>
+        <translation>当前设计</translation>
+    </message>
+    <message>
+        <source>Other Design…</source>
+        <translation>其他设计…</translation>
+    </message>
+    <message>
+        <source>Keep, Place Another</source>
+        <translation>保留，再放一枚</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>Save Plan…</source>
+        <translation>保存方案…</translation>
+    </message>
+    <message>
+        <source>-signed</source>
+        <translation>-已签章</translation>
+    </message>
+    <message>
+        <source>Sign</source>
+        <translation>签章</translation>
+    </message>
+    <message>
+        <source>%1: across pages %2-%3, %4 mm from the top</source>
+        <translation>%1：跨第 %2-%3 页，距上边 %4 毫米</translation>
+    </message>
+    <message>
+        <source>%1: page %2 at %3, %4 mm</source>
+        <translation>%1：第 %2 页，位置 %3, %4 毫米</translation>
     </message>
 </context>
 <context>
@@ -815,6 +1169,70 @@
     <message>
         <source>S&amp;tamp a PDF…</source>
         <translation>盖章到 PDF(&amp;T)…</translation>
+    </message>
+    <message>
+        <source>Seals from a Table</source>
+        <translation>从表格批量制章</translation>
+    </message>
+    <message>
+        <source>Tables (*.csv *.tsv *.txt)</source>
+        <translation>表格 (*.csv *.tsv *.txt)</translation>
+    </message>
+    <message>
+        <source>Folder for the seals</source>
+        <translation>印章的保存文件夹</translation>
+    </message>
+    <message>
+        <source>A seal&apos;s design</source>
+        <translation>印章设计</translation>
+    </message>
+    <message>
+        <source>Stamping plan</source>
+        <translation>盖章方案</translation>
+    </message>
+    <message>
+        <source>Stamping plans (*.json)</source>
+        <translation>盖章方案 (*.json)</translation>
+    </message>
+    <message>
+        <source>Sign a PDF</source>
+        <translation>签章到 PDF</translation>
+    </message>
+    <message>
+        <source>Signed PDF</source>
+        <translation>已签章的 PDF</translation>
+    </message>
+    <message>
+        <source>Signed %1</source>
+        <translation>已签章 %1</translation>
+    </message>
+    <message>
+        <source>Signatures of a PDF</source>
+        <translation>PDF 的签名</translation>
+    </message>
+    <message>
+        <source>A CA certificate to trust</source>
+        <translation>要信任的 CA 证书</translation>
+    </message>
+    <message>
+        <source>PEM certificates (*.pem *.crt *.cer)</source>
+        <translation>PEM 证书 (*.pem *.crt *.cer)</translation>
+    </message>
+    <message>
+        <source>Si&amp;gn a PDF…</source>
+        <translation>签章到 PDF(&amp;G)…</translation>
+    </message>
+    <message>
+        <source>Signatures of a PD&amp;F…</source>
+        <translation>PDF 的签名(&amp;F)…</translation>
+    </message>
+    <message>
+        <source>&amp;Batch from a Table…</source>
+        <translation>从表格批量制章(&amp;B)…</translation>
+    </message>
+    <message>
+        <source>Emblem from %1</source>
+        <translation>来自 %1 的图案</translation>
     </message>
 </context>
 </TS>

@@ -1,5 +1,6 @@
 #include "ui/studio/StudioStamp.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QJsonArray>
@@ -17,11 +18,14 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPdfDocument>
+#include <QPdfDocumentRenderOptions>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "pdf/PdfDocument.h"
+#include "pdf/PdfFlatten.h"
 #include "platform/Errors.h"
 #include "stamp/PdfStamp.h"
 #include "stamp/StampPlan.h"
@@ -145,8 +149,37 @@ TStampDialog::TStampDialog(QWidget* parent, const QString& pdfFile, const QImage
     } catch (const Exception& e) {
         error_ = QString::fromStdString(e.Message());
     }
+    Build(seal, sealMm, false);
+}
+
+TStampDialog::TStampDialog(QWidget* parent, const QString& pdfFile, const QImage& seal, QSizeF sealMm, TSigning)
+    : QDialog(parent), file_(pdfFile), doc_(new QPdfDocument(this)) {
+    setWindowTitle(tr("Sign a PDF — %1").arg(QFileInfo(pdfFile).fileName()));
+    // Signing appends to the file, so a signed document is no refusal here;
+    // an encrypted or damaged one still is.
+    try {
+        const std::vector<std::uint8_t> bytes = ReadPdfFile(pdfFile.toStdString());
+        pageMm_ = ReadPdfPages(bytes, pdfFile.toStdString());
+        // Qt's PDF module leaves form widgets out, and the seals signed
+        // before are widgets: it is shown a copy with them drawn in.
+        const std::vector<std::uint8_t> shown = FlattenedForDisplay(bytes, pdfFile.toStdString());
+        auto* buffer = new QBuffer(this);
+        buffer->setData(reinterpret_cast<const char*>(shown.data()), qsizetype(shown.size()));
+        buffer->open(QIODevice::ReadOnly);
+        shownFrom_ = buffer;
+    } catch (const Exception& e) {
+        error_ = QString::fromStdString(e.Message());
+    }
+    Build(seal, sealMm, true);
+}
+
+int TStampDialog::SideIndexOfOutput() const { return side_->indexOf(output_); }
+
+void TStampDialog::Build(const QImage& seal, QSizeF sealMm, bool signing) {
+    const QString& pdfFile = file_;
     if (error_.isEmpty()) {
-        const auto status = doc_->load(pdfFile);
+        if (shownFrom_) doc_->load(shownFrom_);
+        const auto status = shownFrom_ ? doc_->error() : doc_->load(pdfFile);
         if (status != QPdfDocument::Error::None || doc_->pageCount() != int(pageMm_.size()))
             error_ = tr("%1 cannot be shown: it is not a readable PDF, or it is encrypted").arg(QFileInfo(pdfFile).fileName());
     }
@@ -207,6 +240,11 @@ TStampDialog::TStampDialog(QWidget* parent, const QString& pdfFile, const QImage
     row(tr("First page"), FirstPage);
     row(tr("Last page"), LastPage);
     right->addWidget(where);
+    // A signature's appearance is one seal at one point.
+    if (signing)
+        for (QWidget* w : {static_cast<QWidget*>(AtPoint), static_cast<QWidget*>(Across), static_cast<QWidget*>(FirstPage),
+                           static_cast<QWidget*>(LastPage)})
+            f->setRowVisible(w, false);
 
     auto* seals = new QGroupBox(tr("Seals"), this);
     auto* sv = new QVBoxLayout(seals);
@@ -231,15 +269,17 @@ TStampDialog::TStampDialog(QWidget* parent, const QString& pdfFile, const QImage
     listRow->addWidget(SavePlanButton);
     sv->addLayout(listRow);
     right->addWidget(seals);
+    seals->setVisible(!signing);
 
     auto* out = new QGroupBox(tr("Output"), this);
     auto* of = new QVBoxLayout(out);
     auto* outRow = new QHBoxLayout;
     const QFileInfo in(pdfFile);
     // Stamping a stamped copy again names it as the first time, not "-stamped-stamped".
-    Output = new QLineEdit(
-        QString::fromStdString(StampedFileName(in.absoluteFilePath().toStdString(), tr("-stamped").toStdString())),
-        this);
+    Output = new QLineEdit(QString::fromStdString(StampedFileName(
+                               in.absoluteFilePath().toStdString(),
+                               (signing ? tr("-signed") : tr("-stamped")).toStdString())),
+                           this);
     Output->setAccessibleName(tr("Output file"));
     BrowseButton = new QPushButton(tr("Browse…"), this);
     outRow->addWidget(Output, 1);
@@ -250,8 +290,11 @@ TStampDialog::TStampDialog(QWidget* parent, const QString& pdfFile, const QImage
     right->addWidget(out);
     right->addStretch(1);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(tr("Stamp"));
+    buttons->button(QDialogButtonBox::Ok)->setText(signing ? tr("Sign") : tr("Stamp"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    side_ = right;
+    output_ = out;
+    buttons_ = buttons;
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     right->addWidget(buttons);
     h->addLayout(right);
@@ -336,7 +379,10 @@ void TStampDialog::ShowPage() {
     // Enough pixels for the view on a 2x screen, no more; the picture is
     // stretched to the page's true size in the view.
     const double scale = std::min(1400.0 / mm.height(), 1100.0 / mm.width());
-    const QImage img = doc_->render(index, (mm * scale).toSize());
+    // Annotations too: a signed document's seals are its widgets' appearances.
+    QPdfDocumentRenderOptions options;
+    options.setRenderFlags(QPdfDocumentRenderOptions::RenderFlag::Annotations);
+    const QImage img = doc_->render(index, (mm * scale).toSize(), options);
     View->SetPage(img, mm);
     UpdateMark();
     ShowPlaced();

@@ -13,6 +13,11 @@
 
 class QCheckBox;
 class QComboBox;
+class QDialogButtonBox;
+class QFormLayout;
+class QIODevice;
+class QGroupBox;
+class QVBoxLayout;
 class QListWidget;
 class QDoubleSpinBox;
 class QLabel;
@@ -129,7 +134,19 @@ public:
     std::function<QString(const QString& suggested)> Browse;
     std::function<QString()> AskDesign, AskPlanName;
 
+protected:
+    // For signing: a signed document is shown rather than refused (a second
+    // signer signs it), one seal goes at one point, and the output is the
+    // signed copy. The controls of the signature go in Side(), above Output.
+    struct TSigning {};
+    TStampDialog(QWidget* parent, const QString& pdfFile, const QImage& seal, QSizeF sealMm, TSigning);
+    QVBoxLayout* Side() const { return side_; }
+    int SideIndexOfOutput() const;
+    QDialogButtonBox* Buttons() const { return buttons_; }
+    const QString& InputFile() const { return file_; }
+
 private:
+    void Build(const QImage& seal, QSizeF sealMm, bool signing);
     void ShowPage();
     void UpdateMark();
     void UpdateMode();
@@ -147,4 +164,8 @@ private:
     std::vector<TPdfPageSize> pageMm_;
     QString error_;
     QPdfDocument* doc_;
+    QIODevice* shownFrom_ = nullptr;  // what the page view shows, when not the file
+    QVBoxLayout* side_ = nullptr;
+    QGroupBox* output_ = nullptr;
+    QDialogButtonBox* buttons_ = nullptr;
 };

@@ -22,6 +22,7 @@
 #include <cmath>
 
 #include "seal/model/DesignJson.h"
+#include "stamp/PdfStamp.h"
 #include "ui/common/AppIcon.h"
 #include "ui/common/ErrorGuard.h"
 #include "ui/studio/StudioCommands.h"
@@ -184,6 +185,8 @@ void TStudioWindow::BuildActions() {
     ActExportGif = make(tr("Export &GIF…"), none, [this] { OnExport(TExportFormat::Gif); });
     ActStamp = make(tr("S&tamp a PDF…"), none, [this] { OnStamp(); });
     ActStamp->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T));
+    ActSign = make(tr("Si&gn a PDF…"), none, [this] { OnSign(); });
+    ActSignatures = make(tr("Signatures of a PD&F…"), none, [this] { OnSignatures(); });
     ActBatch = make(tr("&Batch from a Table…"), none, [this] { OnBatch(); });
     ActPrint = make(tr("&Print…"), QKeySequence::Print, [this] { OnPrint(); });
     ActQuit = make(tr("&Quit"), QKeySequence::Quit, [this] { close(); });
@@ -231,6 +234,8 @@ void TStudioWindow::BuildMenus() {
     QMenu* exports = file->addMenu(tr("&Export"));
     for (QAction* a : {ActExportPng, ActExportSvg, ActExportPdf, ActExportGif}) exports->addAction(a);
     file->addAction(ActStamp);
+    file->addAction(ActSign);
+    file->addAction(ActSignatures);
     file->addAction(ActBatch);
     file->addAction(ActPrint);
     file->addSeparator();
@@ -379,7 +384,15 @@ void TStudioWindow::dropEvent(QDropEvent* event) {
 
 void TStudioWindow::OpenDropped(const QString& file) {
     const QString ext = QFileInfo(file).suffix().toLower();
-    if (ext == QLatin1String("pdf")) return StampFile(file);
+    if (ext == QLatin1String("pdf")) {
+        // A signed document cannot be stamped, only signed again.
+        try {
+            ReadStampablePdf(file.toStdString());
+        } catch (const EPdfError& e) {
+            if (e.Kind() == EPdfError::TKind::Signed) return SignFile(file);
+        }
+        return StampFile(file);
+    }
     if (ext == QLatin1String("csv") || ext == QLatin1String("tsv") || ext == QLatin1String("txt")) return OnBatch(file);
     if (ext == QLatin1String("svg") || ext == QLatin1String("png")) {
         TSealDesign d = Design();

@@ -60,7 +60,7 @@ public:
 
     // Actions, for menus, shortcuts and tests.
     QAction *ActOpen, *ActSave, *ActSaveAs, *ActExportPng, *ActExportSvg, *ActExportPdf, *ActExportGif,
-        *ActStamp, *ActBatch, *ActPrint, *ActQuit, *ActUndo, *ActRedo, *ActCopy, *ActZoomIn, *ActZoomOut, *ActZoomFit,
+        *ActStamp, *ActSign, *ActSignatures, *ActBatch, *ActPrint, *ActQuit, *ActUndo, *ActRedo, *ActCopy, *ActZoomIn, *ActZoomOut, *ActZoomFit,
         *ActZoomTrue, *ActRulers, *ActChecker, *ActCalibrate, *ActAbout;
     QMenu* RecentMenu;
     QMenu* PresetMenu;
@@ -72,6 +72,9 @@ public:
     std::function<int()> AskUnsaved;
     // Runs the stamp dialog in place of exec when set.
     std::function<int(class TStampDialog&)> RunStampDialog;
+    // Run the signing dialog and the signatures dialog in place of exec when set.
+    std::function<int(class TSignDialog&)> RunSignDialog;
+    std::function<int(class TSignaturesDialog&)> RunSignaturesDialog;
     // Runs the batch dialog in place of exec when set.
     std::function<int(class TBatchDialog&)> RunBatchDialog;
 
@@ -106,6 +109,9 @@ private:
     void OnExport(TExportFormat format);
     void OnStamp();
     void StampFile(const QString& pdfFile);
+    void OnSign();
+    void SignFile(const QString& pdfFile);
+    void OnSignatures();
     void OnBatch(const QString& tableFile = QString());
     void OnPrint();
     void OnCalibrate();
