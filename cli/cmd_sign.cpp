@@ -16,6 +16,7 @@
 
 #include "cli/Cli.h"
 #include "cli/DesignFields.h"
+#include "cli/SealOptions.h"
 #include "platform/Errors.h"
 #include "platform/Stream.h"
 #include "seal/model/SealDesign.h"
@@ -24,11 +25,7 @@
 
 namespace {
 
-const char* const kHelp =
-    "Options:\n"
-    "  --preset NAME          the seal: a preset (default: company); see 'presets'\n"
-    "  --design FILE.json     the seal: a design file\n"
-    "  --set FIELD=VALUE      change a design field, e.g. title.text=... (repeatable)\n"
+const char* const kSigning =
     "  --page N               page of the seal, from 1; -1 is the last page (default 1)\n"
     "  --at X,Y               the seal's centre, mm from the page's top-left corner\n"
     "  --rotate DEG           turn the seal clockwise (default 0)\n"
@@ -51,11 +48,14 @@ const char* const kHelp =
     "signature. For example:\n"
     "  sign contract.pdf --preset contract --page -1 --at 150,240 --p12 me.p12 --pass-env P12PASS -o signed.pdf\n";
 
+std::string Help() { return std::string("The seal, as make takes it:\n") + cli::SealOptionsHelp + kSigning; }
+
 struct SignCall {
     std::vector<std::string> files;
-    std::string preset = "company", designFile, output;
-    bool presetGiven = false, inPlace = false;
-    std::vector<std::string> sets, chain;
+    std::string output;
+    bool inPlace = false;
+    cli::SealOptions seal;
+    std::vector<std::string> chain;
     std::optional<int> page;
     std::optional<std::pair<double, double>> at;
     double rotate = 0;
@@ -133,7 +133,6 @@ int Certify(const std::string& text) {
 int Sign(SignCall& c) {
     if (c.files.empty()) throw cli::UsageError("no PDF file given");
     if (c.files.size() > 1) throw cli::UsageError("one PDF file at a time, please");
-    if (c.presetGiven && !c.designFile.empty()) throw cli::UsageError("give --preset or --design, not both");
     const std::string& in = c.files[0];
     std::string out = c.output;
     if (c.inPlace) {
@@ -158,7 +157,7 @@ int Sign(SignCall& c) {
     job.tsaUrl = c.tsa;
     job.tsaTimeoutSeconds = c.tsaTimeout;
 
-    const TSealDesign design = cli::DesignFromOptions(c.preset, c.designFile, c.sets);
+    const TSealDesign design = c.seal.Design();
     job.fieldFallback = !design.Name.Text.empty() ? NameSealText(design.Name) : design.Title.Text;
     const TSigningKey key = c.p12.empty() ? LoadPemKey(c.key, c.cert, c.chain, Password(c, c.key))
                                           : LoadPkcs12(c.p12, Password(c, c.p12));
@@ -176,10 +175,8 @@ cli::Action DefineSign(CLI::App& parser) {
             ->trigger_on_parse()
             ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     };
+    c.seal.Add(parser);
     add("-o,--output", [&c](const std::string& v) { c.output = v; });
-    add("--preset", [&c](const std::string& v) { c.preset = v, c.presetGiven = true; });
-    add("--design", [&c](const std::string& v) { c.designFile = v; });
-    add("--set", [&c](const std::string& v) { c.sets.push_back(v); });
     add("--page", [&c](const std::string& v) {
         int page = 0;
         if (!TryStrToInt(v, page) || page == 0)
@@ -214,9 +211,9 @@ cli::Action DefineSign(CLI::App& parser) {
 }  // namespace
 
 SIGIL_CLI_COMMAND("sign",
-                  "sign IN.pdf [--preset NAME | --design FILE.json] [--page N] --at X,Y [--rotate DEG] "
+                  "sign IN.pdf [--preset NAME | --design FILE.json] [seal options] [--page N] --at X,Y [--rotate DEG] "
                   "(--p12 FILE | --key KEY.pem --cert CERT.pem [--chain CA.pem]...) [--pass-file F | --pass-env VAR] "
                   "[--tsa URL] [--field NAME] [--reason TEXT] [--location TEXT] [--certify LEVEL] "
                   "(-o OUT.pdf | --in-place)",
                   "Sign a PDF (PAdES): the seal as the visible signature, appended so earlier signatures hold.",
-                  kHelp, DefineSign);
+                  Help(), DefineSign);

@@ -196,11 +196,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SignTest, TheSignedPageLooksLikeTheStampedPage) {
     WriteBytes(Path("doc.pdf"), XrefTablePdf());
-    ASSERT_EQ(Run("stamp " + Q(Path("doc.pdf")) + " --preset contract --page 2 --at 120,200 --rotate -15 -o " +
+    // Both take make's seal options; a title other than the preset's shows it.
+    const std::string seal = " --preset contract --title 乙方贸易有限公司 --code 1101080012345";
+    ASSERT_EQ(Run("stamp " + Q(Path("doc.pdf")) + seal + " --page 2 --at 120,200 --rotate -15 -o " +
                   Q(Path("stamped.pdf"))),
               0)
         << err_;
-    ASSERT_EQ(Sign(Path("doc.pdf"), Path("signed.pdf"), P12("rsa"), "--page 2 --at 120,200 --rotate -15"), 0) << err_;
+    ASSERT_EQ(Sign(Path("doc.pdf"), Path("signed.pdf"), P12("rsa"), "--page 2 --at 120,200 --rotate -15" + seal), 0)
+        << err_;
     const QImage a = RenderPage(Path("stamped.pdf"), 2, 100), b = RenderPage(Path("signed.pdf"), 2, 100);
     ASSERT_EQ(a.size(), b.size());
     long ink = 0, differ = 0;
