@@ -1,20 +1,21 @@
 #!/usr/bin/env bash
 # One minute of libFuzzer, run by ./test after the other tests, shared out:
-# half to the GIF reader, a quarter each to the design reader and the emblem
-# loader (SVG and PNG). Builds with clang into build-fuzz/ (ASan and UBSan),
+# two fifths to the GIF reader, the rest in turn to the design reader, the
+# emblem loader (SVG and PNG), the table reader and the stamping path (a PDF
+# in, seals placed, written to memory). Builds with clang into build-fuzz/ (ASan and UBSan),
 # seeds each from its committed inputs (the GIF reader also from the
 # conformance suite in tests/data), and fails on any crash, sanitizer
 # report, timeout or memory blow-up, keeping the input that did it. Skipped
 # when clang is not installed.
-#   scripts/fuzz-gif.sh [SECONDS]   (60 unless given; for trying things out)
-#   FUZZ_TARGETS="fuzz_emblem_load" scripts/fuzz-gif.sh 300   (one target, all the time)
+#   scripts/fuzz.sh [SECONDS]   (60 unless given; for trying things out)
+#   FUZZ_TARGETS="fuzz_emblem_load" scripts/fuzz.sh 300   (one target, all the time)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${1:-60}
 build=build-fuzz
 started=$SECONDS
-targets=(${FUZZ_TARGETS:-fuzz_gif_read fuzz_design_read fuzz_emblem_load})
+targets=(${FUZZ_TARGETS:-fuzz_gif_read fuzz_design_read fuzz_emblem_load fuzz_table_read fuzz_stamp})
 
 if ! command -v clang++ >/dev/null 2>&1; then
   echo "fuzz: skipped, clang++ is not installed"
@@ -36,12 +37,12 @@ if ! { CC=clang CXX=clang++ cmake -S . -B "$build" -DSIGIL_BUILD_FUZZ=ON -DSIGIL
 fi
 
 # Each target's share of the time: the GIF reader, the oldest and widest
-# surface, half when all three run.
+# surface, two fifths when all run.
 share() {
   if [ "${#targets[@]}" -eq 1 ]; then echo "$seconds"; return; fi
   case $1 in
-    fuzz_gif_read) echo $((seconds / 2)) ;;
-    *) echo $(((seconds - seconds / 2) / (${#targets[@]} - 1))) ;;
+    fuzz_gif_read) echo $((seconds * 2 / 5)) ;;
+    *) echo $(((seconds - seconds * 2 / 5) / (${#targets[@]} - 1))) ;;
   esac
 }
 
@@ -86,6 +87,13 @@ for target in "${targets[@]}"; do
       ;;
     fuzz_emblem_load)
       fuzz fuzz_emblem_load "$build/fuzz-emblem" 32768 fuzz/emblem-seeds -- -dict=fuzz/svg.dict
+      ;;
+    fuzz_table_read)
+      fuzz fuzz_table_read "$build/fuzz-table" 16384 fuzz/table-seeds
+      ;;
+    fuzz_stamp)
+      # Each input is written out and read back whole: slower per run.
+      fuzz fuzz_stamp "$build/fuzz-stamp" 65536 fuzz/stamp-seeds -- -timeout=20
       ;;
   esac
 done
