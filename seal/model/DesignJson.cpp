@@ -10,6 +10,9 @@
 #include <QStringList>
 
 #include <cmath>
+#include <vector>
+#include <string>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <string_view>
@@ -343,7 +346,106 @@ std::string DesignToJsonText(const TSealDesign& design) {
     return QJsonDocument(DesignToJson(design)).toJson(QJsonDocument::Indented).toStdString();
 }
 
+namespace {
+
+// Where the first byte that starts no UTF-8 character is, or npos.
+std::size_t FirstBadUtf8(const std::string& s) {
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const std::size_t n = s.size();
+    for (std::size_t i = 0; i < n;) {
+        const unsigned c = p[i];
+        std::size_t len = 0;
+        unsigned min = 0, cp = 0;
+        if (c < 0x80) len = 1, cp = c;
+        else if ((c & 0xE0) == 0xC0) len = 2, cp = c & 0x1F, min = 0x80;
+        else if ((c & 0xF0) == 0xE0) len = 3, cp = c & 0x0F, min = 0x800;
+        else if ((c & 0xF8) == 0xF0) len = 4, cp = c & 0x07, min = 0x10000;
+        bool ok = len > 0 && i + len <= n;
+        for (std::size_t k = 1; ok && k < len; ++k) {
+            ok = (p[i + k] & 0xC0) == 0x80;
+            cp = (cp << 6) | (p[i + k] & 0x3F);
+        }
+        if (!ok || cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return i;
+        i += len;
+    }
+    return std::string::npos;
+}
+
+// Refuses a stray byte naming the field it lies in: the JSON parser only
+// gives an offset. The text before the byte is walked as far as needed to
+// know the path of keys and indices to it.
+void CheckUtf8(const std::string& text) {
+    const std::size_t bad = FirstBadUtf8(text);
+    if (bad == std::string::npos) return;
+
+    struct TLevel {
+        bool Array;
+        std::string Key;  // object: the current member's name
+        int Index = 0;    // array: the current element
+        bool WantKey = true;
+    };
+    std::vector<TLevel> stack;
+    bool inString = false, stringIsKey = false;
+    std::string current;  // the string being read
+    int line = 1;
+    for (std::size_t i = 0; i < bad; ++i) {
+        const char c = text[i];
+        if (c == '\n') ++line;
+        if (inString) {
+            if (c == '\\' && i + 1 < bad) current += text[++i];
+            else if (c == '"') {
+                inString = false;
+                if (stringIsKey && !stack.empty()) stack.back().Key = current;
+            } else current += c;
+            continue;
+        }
+        switch (c) {
+        case '"':
+            inString = true;
+            current.clear();
+            stringIsKey = !stack.empty() && !stack.back().Array && stack.back().WantKey;
+            break;
+        case '{': stack.push_back({false, {}}); break;
+        case '[': stack.push_back({true, {}}); break;
+        case '}':
+        case ']':
+            if (!stack.empty()) stack.pop_back();
+            break;
+        case ':':
+            if (!stack.empty()) stack.back().WantKey = false;
+            break;
+        case ',':
+            if (!stack.empty()) {
+                if (stack.back().Array) ++stack.back().Index;
+                else stack.back().WantKey = true, stack.back().Key.clear();
+            }
+            break;
+        default: break;
+        }
+    }
+    std::string path;
+    for (std::size_t k = 0; k < stack.size(); ++k) {
+        const TLevel& l = stack[k];
+        const bool last = k + 1 == stack.size();
+        // A byte inside a key belongs to no member yet.
+        if (last && inString && stringIsKey) break;
+        if (l.Array) path += "[" + std::to_string(l.Index) + "]";
+        else if (!l.Key.empty()) path += (path.empty() ? "" : ".") + l.Key;
+        else break;
+    }
+    char where[128];
+    std::snprintf(where, sizeof where, "byte 0x%02X at line %d, byte %zu of the file, starts no character",
+                  static_cast<unsigned char>(text[bad]), line, bad);
+    std::string why = std::string("is not UTF-8 text: ") + where;
+    if (inString && stringIsKey) why = "a field name " + why;
+    else if (!inString) why = "not JSON: " + std::string(where);
+    throw EDesignError(path.empty() ? "(file)" : path, why);
+}
+
+}  // namespace
+
 TSealDesign DesignFromJsonText(const std::string& utf8) {
+    CheckUtf8(utf8);
     QJsonParseError err;
     const QJsonDocument doc =
         QJsonDocument::fromJson(QByteArray(utf8.data(), static_cast<qsizetype>(utf8.size())), &err);

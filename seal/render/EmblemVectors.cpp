@@ -13,6 +13,7 @@
 #include <map>
 #include <mutex>
 #include <numbers>
+#include <string>
 
 #include "platform/Errors.h"
 
@@ -76,6 +77,8 @@ public:
     }
 
     std::vector<TShape> shapes;
+    long long elements = 0;  // of every path met, kept or not
+    long long mostElements = MaxEmblemPathElements;
 
 private:
     int Level(const QColor& c) const {
@@ -83,9 +86,12 @@ private:
     }
 
     void Add(const QPainterPath& local, bool fill) {
+        // Past the cap nothing more is kept: the picture is refused after
+        // the renderer returns, since no exception may cross Qt's painting.
+        if (elements > mostElements) return;
         if (fill && brush_.style() != Qt::NoBrush) {
             const QColor c = BrushColour(brush_);
-            if (c.alpha() > 0) shapes.push_back({transform_.map(local), Level(c)});
+            if (c.alpha() > 0) Keep({transform_.map(local), Level(c)});
         }
         if (pen_.style() != Qt::NoPen && pen_.brush().style() != Qt::NoBrush) {
             const QColor c = BrushColour(pen_.brush());
@@ -102,8 +108,13 @@ private:
                 outline = transform_.map(stroker.createStroke(local));
             }
             outline.setFillRule(Qt::WindingFill);
-            shapes.push_back({outline, Level(c)});
+            Keep({outline, Level(c)});
         }
+    }
+
+    void Keep(TShape&& shape) {
+        elements += shape.Path.elementCount();
+        if (elements <= mostElements) shapes.push_back(std::move(shape));
     }
 
     QPen pen_;
@@ -323,16 +334,23 @@ double InkStrengthOf(const QColor& c) {
 namespace {
 
 // Raises EInvalidGraphic with the reason alone ("not an SVG picture").
-std::shared_ptr<const TInkPicture> Capture(QSvgRenderer& svg) {
+std::shared_ptr<const TInkPicture> Capture(QSvgRenderer& svg, long long mostElements) {
     if (!svg.isValid()) throw EInvalidGraphic("not an SVG picture");
     const QSizeF size = svg.viewBoxF().size();
     if (size.isEmpty()) throw EInvalidGraphic("the SVG picture has no size");
     TCaptureDevice device(QSize(static_cast<int>(std::ceil(size.width() * kDetail)),
                                 static_cast<int>(std::ceil(size.height() * kDetail))));
     {
+        device.Engine().mostElements = mostElements;
         QPainter p(&device);
         svg.render(&p, QRectF(0, 0, size.width() * kDetail, size.height() * kDetail));
     }
+    if (device.Engine().elements > mostElements)
+        throw EInvalidGraphic("its outlines have more than " + std::to_string(mostElements) +
+                              " points and curves, the most this file may give (text counts as the outlines of "
+                              "its letters; " + std::to_string(EmblemPathElementsPerFile) +
+                              " and one a byte of the file are allowed, " +
+                              std::to_string(MaxEmblemPathElements) + " at most)");
     return std::make_shared<const TInkPicture>(Flatten(size, device.Engine().shapes));
 }
 
@@ -350,7 +368,7 @@ std::shared_ptr<const TInkPicture> InkPictureFromSvg(const QString& fileName) {
     QSvgRenderer svg(fileName);
     std::shared_ptr<const TInkPicture> picture;
     try {
-        picture = Capture(svg);
+        picture = Capture(svg, MaxEmblemPathElements);
     } catch (const EInvalidGraphic& e) {
         throw EInvalidGraphic("Cannot read '" + fileName.toStdString() + "': " + e.Message());
     }
@@ -363,5 +381,5 @@ std::shared_ptr<const TInkPicture> InkPictureFromSvg(const QString& fileName) {
 
 std::shared_ptr<const TInkPicture> InkPictureFromSvgData(const QByteArray& data) {
     QSvgRenderer svg(data);
-    return Capture(svg);
+    return Capture(svg, std::min(MaxEmblemPathElements, EmblemPathElementsPerFile + data.size()));
 }

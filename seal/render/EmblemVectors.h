@@ -27,7 +27,17 @@ struct TInkPicture {
     std::vector<TInkArea> Areas;  // strongest first
 };
 
-// Raises EInvalidGraphic for a file that is not a readable SVG, or whose
+// Points and curve segments an SVG picture's outlines may have, all told:
+// at most this many, and a file read from bytes at most
+// EmblemPathElementsPerFile plus one a byte. Text is the outlines of its
+// letters, a dozen elements a byte; this keeps the vectors a seal carries
+// into an SVG or PDF within a small multiple of the emblem's file. 10000
+// circles (130 thousand elements in 440 KB) pass.
+inline constexpr long long MaxEmblemPathElements = 500000;
+inline constexpr long long EmblemPathElementsPerFile = 20000;
+
+// Raises EInvalidGraphic for a file that is not a readable SVG, whose
+// outlines have more elements than allowed above, or whose
 // shapes cut each other so often that the work would take minutes. The same
 // file yields the same areas; the built-in emblems are made once and kept.
 std::shared_ptr<const TInkPicture> InkPictureFromSvg(const QString& fileName);

@@ -121,9 +121,27 @@ QImage RasterizeSeal(const TSealLayout& l, const TDesignFaces& faces, double dpi
         throw EConvertError(buf);
     }
     const QSize size = SealCanvasSize(l, dpi);
-    if (static_cast<long long>(size.width()) * size.height() > MaxSealPixels)
-        throw EOutOfResources("A seal of " + std::to_string(size.width()) + " x " + std::to_string(size.height()) +
-                              " pixels is too large to draw; lower the DPI");
+    if (static_cast<long long>(size.width()) * size.height() > MaxSealPixels) {
+        // The highest whole DPI whose canvas fits, found from the area and
+        // stepped down past rounding.
+        const double areaMm = (l.Width + 2 * CanvasMarginMm) * (l.Height + 2 * CanvasMarginMm);
+        double fit = std::floor(std::sqrt(MaxSealPixels / areaMm) * kMmPerInch);
+        while (fit > MinSealDpi) {
+            const QSize s = SealCanvasSize(l, fit);
+            if (static_cast<long long>(s.width()) * s.height() <= MaxSealPixels) break;
+            fit -= 1;
+        }
+        const QSize fitSize = SealCanvasSize(l, fit);
+        char buf[320];
+        std::snprintf(buf, sizeof buf,
+                      "A %g x %g mm seal at %g DPI is %d x %d pixels (%.1f megapixels), more than the %g megapixel "
+                      "limit; lower the resolution to %g DPI or less (--dpi), or the longer side to %d pixels or "
+                      "less (--px)",
+                      l.Width, l.Height, dpi, size.width(), size.height(),
+                      static_cast<double>(size.width()) * size.height() / 1e6, MaxSealPixels / 1e6, fit,
+                      std::max(fitSize.width(), fitSize.height()));
+        throw EOutOfResources(buf);
+    }
     QImage cover(size, QImage::Format_ARGB32_Premultiplied);
     if (cover.isNull())
         throw EOutOfResources("Cannot make a canvas of " + std::to_string(size.width()) + " x " +

@@ -19,8 +19,10 @@ inline constexpr double DefaultSealDpi = 600;
 inline constexpr double CanvasMarginMm = 0.5;
 inline constexpr double MinSealDpi = 10;
 inline constexpr double MaxSealDpi = 4800;
-// Larger canvases are refused before any memory is taken.
-inline constexpr long long MaxSealPixels = 200'000'000;
+// Larger canvases are refused before any memory is taken: drawing costs
+// about 14 bytes a pixel at its peak, so this keeps a seal near half a
+// gigabyte. The largest preset (42 mm) still draws at 3700 DPI.
+inline constexpr long long MaxSealPixels = 40'000'000;
 
 // Paints the seal in the ink through the painter's transform, which maps
 // millimetres (origin at the seal's centre, y down) to the device: for a
@@ -32,7 +34,8 @@ QSize SealCanvasSize(const TSealLayout& layout, double dpi);
 
 // Format_ARGB32 (not premultiplied), dots per metre set from dpi. Raises
 // EConvertError for a dpi outside MinSealDpi..MaxSealDpi, EOutOfResources
-// for a canvas above MaxSealPixels, EDesignError ("emblem.file") for an
+// for a canvas above MaxSealPixels (naming the size, the DPI and the
+// highest DPI and pixel count that fit), EDesignError ("emblem.file") for an
 // emblem file that cannot be read.
 QImage RasterizeSeal(const TSealLayout& layout, const TDesignFaces& faces, double dpi);
 

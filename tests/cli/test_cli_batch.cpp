@@ -89,6 +89,13 @@ const BatchCase kCases[] = {
      {"sigilcraft-cli: line 7, column 'output': 'f.tiff': '.tiff' is not a format written; batch writes .png, .gif, "
       ".bmp, .jpg, .svg or .pdf",
       "sigilcraft-cli: line 8, column 'output': 'g': no format given"}},
+    // A row past the raster's pixel cap is refused before it is drawn; the
+    // others are made.
+    {"RowPastThePixelCap", Enc::Utf8, "output,title,shape.diameter\nbig.png,甲,150\nsmall.png,乙,30\n",
+     "--preset company --dpi 2350", 1, {{"small.png", "乙" CODE}}, {"big.png"},
+     {"sigilcraft-cli: line 2: A 150 x 150 mm seal at 2350 DPI is 13971 x 13971 pixels (195.2 megapixels), more "
+      "than the 40 megapixel limit; lower the resolution to 1063 DPI or less (--dpi), or the longer side to 6320 "
+      "pixels or less (--px)"}},
     {"ControlCharactersInNames", Enc::Utf8,
      std::string("output,title\na.png,甲\n\"a.png\nb\",乙\n\"a\x1B.png\",丙\n\"a.png") + '\0' + "\",丁\n",
      "--preset company", 1, {{"a.png", "甲" CODE}}, {},

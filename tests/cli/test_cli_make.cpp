@@ -98,7 +98,14 @@ INSTANTIATE_TEST_SUITE_P(
         MakeFailure{"PxAndDpi", "--px 500 --dpi 300", 2, "give --dpi or --px, not both"},
         MakeFailure{"PxTooFew", "--px 5", 2, "--px: 5 pixels across 43.00 mm is 3.0 DPI; allowed 17 to 8125 pixels"},
         MakeFailure{"PxNotANumber", "--px 5x", 2, "--px: '5x' is not a number of pixels from 1 to 60000"},
-        MakeFailure{"DesignMissing", "--design /nonexistent/d.json", 1, "Cannot open file /nonexistent/d.json"}),
+        MakeFailure{"DesignMissing", "--design /nonexistent/d.json", 1, "Cannot open file /nonexistent/d.json"},
+        MakeFailure{"PixelsPastTheCapByDpi", "--set shape.diameter=150 --dpi 2350", 1,
+                    "A 150 x 150 mm seal at 2350 DPI is 13971 x 13971 pixels (195.2 megapixels), more than the 40 "
+                    "megapixel limit; lower the resolution to 1063 DPI or less (--dpi), or the longer side to 6320 "
+                    "pixels or less (--px)"},
+        MakeFailure{"PixelsPastTheCapByPx", "--set shape.diameter=150 --px 6400", 1,
+                    "is 6400 x 6400 pixels (41.0 megapixels), more than the 40 megapixel limit; lower the resolution "
+                    "to 1063 DPI or less (--dpi), or the longer side to 6320 pixels or less (--px)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CliMake, WarnsOfASubstitutedFaceAndACompressedTitle) {

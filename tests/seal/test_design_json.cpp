@@ -4,6 +4,8 @@
 
 #include <QJsonDocument>
 
+#include <string>
+
 #include "seal/model/DesignJson.h"
 
 namespace {
@@ -162,3 +164,59 @@ TEST(DesignJson, SetFieldByPathChecksLikeAFile) {
     EXPECT_THROW(SetDesignField(d, "title.colour", "red"), EDesignError);
     EXPECT_EQ(d, before) << "a failed set changes nothing";
 }
+
+// A stray byte in the file is refused naming the field it lies in, with its
+// line and offset, before the JSON parser sees it.
+struct StrayByte {
+    const char* name;
+    std::string json;  // holds the bad byte, its first of that value
+    const char* field;
+    const char* why;  // what the message says after the field
+    int line;
+};
+
+class DesignJsonStrayByte : public ::testing::TestWithParam<StrayByte> {};
+
+TEST_P(DesignJsonStrayByte, NamesTheFieldLineAndByte) {
+    const StrayByte& c = GetParam();
+    // The stray byte is the one the row names, at its first place.
+    const auto named = std::string(c.why).find("0x");
+    ASSERT_NE(named, std::string::npos);
+    const char stray = static_cast<char>(std::stoi(std::string(c.why).substr(named + 2, 2), nullptr, 16));
+    const std::size_t at = c.json.find(stray);
+    ASSERT_NE(at, std::string::npos) << "the fixture holds the byte";
+    try {
+        DesignFromJsonText(c.json);
+        FAIL() << "accepted";
+    } catch (const EDesignError& e) {
+        EXPECT_EQ(e.Field(), c.field) << e.what();
+        const std::string what = e.what();
+        EXPECT_EQ(what.rfind(std::string(c.field) + ": " + c.why, 0), 0u) << what;
+        EXPECT_NE(what.find("at line " + std::to_string(c.line) + ", byte " + std::to_string(at) + " of the file"),
+                  std::string::npos)
+            << what;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, DesignJsonStrayByte,
+    ::testing::Values(
+        StrayByte{"Title", With("title", "\"height\": 5, \"text\": \"星\xFF河\""), "title.text",
+                  "is not UTF-8 text: byte 0xFF", 1},
+        StrayByte{"SecondLineOnThirdRow",
+                  "{\"format\": \"sigilcraft-seal-design\", \"version\": 1,\n\"lines\": [{\"text\": \"a,b\"},\n"
+                  "{\"face\": \"x\", \"text\": \"\\\"q\xC3(\"}]}",
+                  "lines[1].text", "is not UTF-8 text: byte 0xC3", 3},
+        StrayByte{"AfterAnEscapedQuoteInAnotherField",
+                  "{\"format\": \"sigilcraft-seal-design\", \"version\": 1, \"emblem\": {\"file\": "
+                  "\"a\\\"b.svg\", \"size\": 9}, \"convention\": \"\xE6\x98\"}",
+                  "convention", "is not UTF-8 text: byte 0xE6", 1},
+        StrayByte{"EncodedSurrogate", With("name", "\"text\": \"\xED\xA0\x80\""), "name.text",
+                  "is not UTF-8 text: byte 0xED", 1},
+        StrayByte{"Overlong", With("code", "\"text\": \"\xC0\xAF\""), "code.text",
+                  "is not UTF-8 text: byte 0xC0", 1},
+        StrayByte{"InAKey", With("title", "\"te\xFFxt\": \"a\""), "title",
+                  "a field name is not UTF-8 text: byte 0xFF", 1},
+        StrayByte{"OutsideAnyString", With("title", "\"height\": \xFF"), "title.height", "not JSON: byte 0xFF",
+                  1}),
+    [](const auto& info) { return std::string(info.param.name); });

@@ -316,6 +316,16 @@ TEST_F(EmblemRefusals, NameTheFileAndTheReason) {
                        .arg(i % 2 ? "#f00" : "#f99")
                        .toUtf8();
     layered += "</svg>";
+    // About 100 KB of text: each letter becomes its outline, a dozen path
+    // elements a byte.
+    QByteArray text = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 100">)";
+    for (int i = 0; i < 90; ++i)
+        text += QStringLiteral(R"(<text x="0" y="%1" font-size="2" fill="#c00">%2</text>)")
+                    .arg(i + 1)
+                    .arg(QString("Sigilcraft seal emblem text ").repeated(40))
+                    .toUtf8();
+    text += "</svg>";
+    const std::string textCap = std::to_string(EmblemPathElementsPerFile + text.size());
 
     const struct {
         QString file;
@@ -330,6 +340,9 @@ TEST_F(EmblemRefusals, NameTheFileAndTheReason) {
         {Put("cut.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><circle"), "not an SVG picture (Premature end of document.)"},
         {Put("text.png", "not a picture"), "not a PNG or SVG picture"},
         {Put("layered.svg", layered), "its shapes cut each other too often to be drawn as vectors"},
+        {Put("text.svg", text), "its outlines have more than " + textCap +
+                                    " points and curves, the most this file may give (text counts as the outlines of "
+                                    "its letters; 20000 and one a byte of the file are allowed, 500000 at most)"},
         {bigPng, "4096 x 2048 pixels; allowed at most 4 megapixels"},
     };
     for (const auto& r : rows)

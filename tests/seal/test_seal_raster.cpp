@@ -9,10 +9,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "gif/GifImage.h"
+#include "platform/Errors.h"
 #include "platform/Stream.h"
 #include "seal/render/SealExport.h"
 #include "seal/render/SealFiles.h"
@@ -268,6 +270,74 @@ TEST(SealRaster, BadEmblemFileFaceAndCharactersAreNamed) {
 TEST(SealRaster, ResolutionOutsideTheRangeIsRefused) {
     EXPECT_THROW(MakeSeal(Company(), 5), EConvertError);
     EXPECT_THROW(MakeSeal(Company(), 5000), EConvertError);
+}
+
+// A canvas past the pixel cap is refused before any drawing, with the size,
+// the DPI and a resolution that fits; one just under it is drawn.
+struct TPixelCapCase {
+    const char* Name;
+    TSealShape Shape;
+    double WidthMm, HeightMm, Dpi;
+    bool Refused;
+};
+
+class PixelCap : public ::testing::TestWithParam<TPixelCapCase> {};
+
+TEST_P(PixelCap, RefusesLargeCanvasesAndNamesAResolutionThatFits) {
+    const TPixelCapCase& c = GetParam();
+    TSealDesign d = Company();
+    d.Shape = {c.Shape, c.WidthMm, c.HeightMm, 0};
+    d.Emblem = {};
+    const TDesignFaces faces(d);
+    const TSealLayout layout = LayoutSeal(d, faces.Advance());
+    if (!c.Refused) {
+        const QSize s = SealCanvasSize(layout, c.Dpi);
+        EXPECT_LE(static_cast<long long>(s.width()) * s.height(), MaxSealPixels);
+        return;
+    }
+    try {
+        RasterizeSeal(layout, faces, c.Dpi);
+        FAIL() << "drawn";
+    } catch (const EOutOfResources& e) {
+        const std::string what = e.what();
+        const QSize s = SealCanvasSize(layout, c.Dpi);
+        char head[96];
+        std::snprintf(head, sizeof head, "A %g x %g mm seal at %g DPI is %d x %d pixels", c.WidthMm, c.HeightMm, c.Dpi,
+                      s.width(), s.height());
+        EXPECT_EQ(what.rfind(head, 0), 0u) << what;
+        double fit = 0;
+        int px = 0;
+        const auto at = what.find("to ");
+        ASSERT_NE(at, std::string::npos) << what;
+        ASSERT_EQ(std::sscanf(what.c_str() + at, "to %lf DPI or less (--dpi), or the longer side to %d", &fit, &px), 2)
+            << what;
+        // The resolution offered is the highest whole one that fits.
+        const QSize fits = SealCanvasSize(layout, fit), over = SealCanvasSize(layout, fit + 1);
+        EXPECT_LE(static_cast<long long>(fits.width()) * fits.height(), MaxSealPixels) << what;
+        EXPECT_GT(static_cast<long long>(over.width()) * over.height(), MaxSealPixels) << what;
+        EXPECT_EQ(px, std::max(fits.width(), fits.height())) << what;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, PixelCap,
+    ::testing::Values(TPixelCapCase{"Largest150At2350", TSealShape::Round, 150, 150, 2350, true},
+                      TPixelCapCase{"Largest150At1200", TSealShape::Round, 150, 150, 1200, true},
+                      TPixelCapCase{"Wide150x40At4800", TSealShape::Rect, 150, 40, 4800, true},
+                      TPixelCapCase{"Oval60x40At4800", TSealShape::Oval, 60, 40, 4800, true},
+                      TPixelCapCase{"Company42At2400", TSealShape::Round, 42, 42, 2400, false},
+                      TPixelCapCase{"Company42At3700", TSealShape::Round, 42, 42, 3700, false},
+                      TPixelCapCase{"Name20At4800", TSealShape::Rect, 20, 20, 4800, false},
+                      TPixelCapCase{"Largest150At1000", TSealShape::Round, 150, 150, 1000, false}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(SealRaster, EveryPresetFitsThePixelCapAt2400Dpi) {
+    for (const char* name : {"classic", "company", "contract", "finance", "invoice", "name"}) {
+        const TSealDesign d = LoadPreset(name);
+        const TDesignFaces faces(d);
+        const QSize s = SealCanvasSize(LayoutSeal(d, faces.Advance()), 2400);
+        EXPECT_LE(static_cast<long long>(s.width()) * s.height(), MaxSealPixels) << name;
+    }
 }
 
 class EveryPreset : public ::testing::TestWithParam<const char*> {};
