@@ -1,5 +1,7 @@
 #include "seal/model/DesignJson.h"
 
+#include "seal/model/DisplayChars.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -350,25 +352,8 @@ namespace {
 
 // Where the first byte that starts no UTF-8 character is, or npos.
 std::size_t FirstBadUtf8(const std::string& s) {
-    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-    const std::size_t n = s.size();
-    for (std::size_t i = 0; i < n;) {
-        const unsigned c = p[i];
-        std::size_t len = 0;
-        unsigned min = 0, cp = 0;
-        if (c < 0x80) len = 1, cp = c;
-        else if ((c & 0xE0) == 0xC0) len = 2, cp = c & 0x1F, min = 0x80;
-        else if ((c & 0xF0) == 0xE0) len = 3, cp = c & 0x0F, min = 0x800;
-        else if ((c & 0xF8) == 0xF0) len = 4, cp = c & 0x07, min = 0x10000;
-        bool ok = len > 0 && i + len <= n;
-        for (std::size_t k = 1; ok && k < len; ++k) {
-            ok = (p[i + k] & 0xC0) == 0x80;
-            cp = (cp << 6) | (p[i + k] & 0x3F);
-        }
-        if (!ok || cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return i;
-        i += len;
-    }
-    return std::string::npos;
+    std::size_t bad = std::string::npos;
+    return Utf8Chars(s, bad) == std::string::npos ? bad : std::string::npos;
 }
 
 // Refuses a stray byte naming the field it lies in: the JSON parser only

@@ -28,3 +28,32 @@ std::vector<std::string> SplitDisplayChars(const std::string& text) {
     }
     return chars;
 }
+
+// Characters of well-formed UTF-8, or npos with the offset of the first
+// byte that is not: stray continuation bytes, overlong forms, surrogate
+// halves (as CESU or WTF-8 write them) and values past U+10FFFF.
+std::size_t Utf8Chars(const std::string& s, std::size_t& bad) {
+    std::size_t chars = 0;
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const std::size_t n = s.size();
+    for (std::size_t i = 0; i < n; ++chars) {
+        const unsigned c = p[i];
+        std::size_t len = 0;
+        unsigned min = 0, cp = 0;
+        if (c < 0x80) len = 1, cp = c;
+        else if ((c & 0xE0) == 0xC0) len = 2, cp = c & 0x1F, min = 0x80;
+        else if ((c & 0xF0) == 0xE0) len = 3, cp = c & 0x0F, min = 0x800;
+        else if ((c & 0xF8) == 0xF0) len = 4, cp = c & 0x07, min = 0x10000;
+        bool ok = len > 0 && i + len <= n;
+        for (std::size_t k = 1; ok && k < len; ++k) {
+            ok = (p[i + k] & 0xC0) == 0x80;
+            cp = (cp << 6) | (p[i + k] & 0x3F);
+        }
+        if (!ok || cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+            bad = i;
+            return std::string::npos;
+        }
+        i += len;
+    }
+    return chars;
+}
