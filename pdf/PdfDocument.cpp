@@ -174,14 +174,19 @@ std::vector<std::uint8_t> WritePdf(QPDF& pdf, const std::string& name, const std
         w.setDecodeLevel(qpdf_dl_none);
         w.setObjectStreamMode(qpdf_o_preserve);
         if (!minVersion.empty()) w.setMinimumPDFVersion(minVersion);
-        w.write();
+        std::vector<std::uint8_t> bytes = WriteToBytes(w);
         if (pdf.anyWarnings()) Damaged(name, FirstWarning(pdf));
-        auto buf = w.getBufferSharedPointer();
-        const auto* p = buf->getBuffer();
-        return std::vector<std::uint8_t>(p, p + buf->getSize());
+        return bytes;
     } catch (const EPdfError&) {
         throw;
     } catch (const std::exception& e) {
         Damaged(name, e.what());
     }
+}
+
+std::vector<std::uint8_t> WriteToBytes(QPDFWriter& w) {
+    w.write();
+    auto buf = w.getBufferSharedPointer();
+    const auto* p = buf->getBuffer();
+    return std::vector<std::uint8_t>(p, p + buf->getSize());
 }

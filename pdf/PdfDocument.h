@@ -12,6 +12,11 @@
 #include "pdf/PageGeometry.h"
 #include "pdf/PdfError.h"
 
+class QPDFWriter;
+
+// Writes w (set to write to memory) and returns what it wrote.
+std::vector<std::uint8_t> WriteToBytes(QPDFWriter& w);
+
 // The file's bytes, its header checked before the rest is read. Raises
 // EPdfError (NotPdf) for a file without a PDF header or that is no regular
 // file, EFOpenError or EReadError when it cannot be read.

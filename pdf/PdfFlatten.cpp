@@ -12,10 +12,7 @@ std::vector<std::uint8_t> FlattenedForDisplay(const std::vector<std::uint8_t>& b
         QPDFPageDocumentHelper(*pdf).flattenAnnotations(0, an_invisible | an_hidden | an_no_view);
         QPDFWriter w(*pdf);
         w.setOutputMemory();
-        w.write();
-        auto buf = w.getBufferSharedPointer();
-        const auto* p = buf->getBuffer();
-        return std::vector<std::uint8_t>(p, p + buf->getSize());
+        return WriteToBytes(w);
     } catch (const EPdfError&) {
         throw;
     } catch (const std::exception& e) {

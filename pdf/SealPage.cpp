@@ -177,7 +177,5 @@ std::vector<std::uint8_t> FinishSealPage(const std::vector<std::uint8_t>& pdf, d
     w.setOutputMemory();
     w.setCompressStreams(true);
     w.setObjectStreamMode(qpdf_o_generate);
-    w.write();
-    auto buf = w.getBufferSharedPointer();
-    return std::vector<std::uint8_t>(buf->getBuffer(), buf->getBuffer() + buf->getSize());
+    return WriteToBytes(w);
 }
