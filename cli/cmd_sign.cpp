@@ -74,7 +74,7 @@ double Number(const std::string& option, const std::string& text) {
 std::string Prompt(const std::string& file) {
     FILE* tty = std::fopen("/dev/tty", "r+");
     if (!tty)
-        throw ESignError(ESignError::TKind::NoPassword,
+        throw ESignError(TErrorKind::NoPassword,
                          file + " needs a password and there is no terminal to ask on; give --pass-file FILE "
                                 "or --pass-env VAR");
     std::fprintf(tty, "Password for %s: ", file.c_str());
@@ -103,7 +103,7 @@ TPasswordSource Password(const SignCall& c, const std::string& keyFile) {
             try {
                 bytes = ReadWholeFile(file, 64 * 1024);
             } catch (const Exception& e) {
-                throw ESignError(ESignError::TKind::CannotRead, "cannot read the password file " + file, e.Reason());
+                throw ESignError(TErrorKind::CannotOpen, "cannot read the password file " + file, e.Reason());
             }
             std::string text(bytes.begin(), bytes.end());
             text = text.substr(0, text.find_first_of("\r\n"));
@@ -115,7 +115,7 @@ TPasswordSource Password(const SignCall& c, const std::string& keyFile) {
         return [var] {
             const char* v = std::getenv(var.c_str());
             if (!v)
-                throw ESignError(ESignError::TKind::NoPassword, "the environment variable " + var + " is not set");
+                throw ESignError(TErrorKind::NoPassword, "the environment variable " + var + " is not set");
             return std::string(v);
         };
     }

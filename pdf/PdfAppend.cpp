@@ -84,7 +84,7 @@ void TPdfAppender::SetBody(QPDFObjectHandle object, std::string body) {
 TPdfAppender::TResult TPdfAppender::Write() const {
     const TLastXref last = FindLastXref(original_);
     if (last.offset < 0)
-        throw EPdfError(EPdfError::TKind::Damaged, "the file has no usable startxref to append an update after");
+        throw EPdfError(TErrorKind::DamagedFile, "the file has no usable startxref to append an update after");
 
     std::set<QPDFObjGen> ids = changed_;
     const int next = static_cast<int>(pdf_.getObjectCount()) + 1;

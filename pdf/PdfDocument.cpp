@@ -15,7 +15,7 @@
 
 namespace {
 
-using K = EPdfError::TKind;
+using K = TErrorKind;
 
 // A reader looks for the header within the first kilobyte; so do we, so
 // that a picture or a text file gets its own message rather than qpdf's.
@@ -32,7 +32,7 @@ std::string FirstWarning(QPDF& pdf) {
 }
 
 [[noreturn]] void Damaged(const std::string& name, const std::string& detail) {
-    throw EPdfError(K::Damaged, name + " is damaged" + (detail.empty() ? "" : ": " + detail));
+    throw EPdfError(K::DamagedFile, name + " is damaged" + (detail.empty() ? "" : ": " + detail));
 }
 
 double Number(QPDFObjectHandle h, double fallback) {
@@ -123,7 +123,7 @@ std::shared_ptr<QPDF> OpenPdf(const std::vector<std::uint8_t>& bytes, const std:
                                "(for example qpdf --decrypt)");
     try {
         auto& pages = pdf->getAllPages();
-        if (pages.empty()) throw EPdfError(K::Damaged, name + " has no pages");
+        if (pages.empty()) throw EPdfError(K::DamagedFile, name + " has no pages");
         for (std::size_t i = 0; i < pages.size(); ++i) {
             QPDFPageObjectHelper page(pages[i]);
             PageViewOf(page, name, static_cast<int>(i) + 1);

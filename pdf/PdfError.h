@@ -4,12 +4,8 @@
 
 #include "platform/Errors.h"
 
+// Its kind is one of the document kinds of TErrorKind (NotPdf ... Certified).
 class EPdfError : public Exception {
 public:
-    enum class TKind { NotPdf, Encrypted, Damaged, NoSuchPage, OffPage, BadSeal, SameFile, Signed };
-    EPdfError(TKind kind, const std::string& message) : Exception(message), kind_(kind) {}
-    TKind Kind() const { return kind_; }
-
-private:
-    TKind kind_;
+    EPdfError(TErrorKind kind, const std::string& message) : Exception(message, kind) {}
 };

@@ -16,6 +16,6 @@ std::vector<std::uint8_t> FlattenedForDisplay(const std::vector<std::uint8_t>& b
     } catch (const EPdfError&) {
         throw;
     } catch (const std::exception& e) {
-        throw EPdfError(EPdfError::TKind::Damaged, name + " cannot be shown: " + e.what());
+        throw EPdfError(TErrorKind::DamagedFile, name + " cannot be shown: " + e.what());
     }
 }

@@ -118,7 +118,7 @@ std::vector<std::uint8_t> FinishSealPage(const std::vector<std::uint8_t>& pdf, d
     try {
         q = OpenPdf(pdf, "the seal");
     } catch (const EPdfError& e) {
-        throw EPdfError(EPdfError::TKind::BadSeal, e.Message());
+        throw EPdfError(TErrorKind::BadSeal, e.Message());
     }
     QPDFPageObjectHelper page(q->getAllPages().front());
     UseDeviceSpaceNames(*q, page);

@@ -62,6 +62,26 @@ const char* ErrorKindName(TErrorKind kind) {
         case TErrorKind::MemoryLimit: return "memory-limit";
         case TErrorKind::CannotOpen: return "cannot-open";
         case TErrorKind::CannotCreate: return "cannot-create";
+        case TErrorKind::NotPdf: return "not-pdf";
+        case TErrorKind::Encrypted: return "encrypted";
+        case TErrorKind::DamagedFile: return "damaged-file";
+        case TErrorKind::NoSuchPage: return "no-such-page";
+        case TErrorKind::OffPage: return "off-page";
+        case TErrorKind::BadSeal: return "bad-seal";
+        case TErrorKind::SameFile: return "same-file";
+        case TErrorKind::Signed: return "signed";
+        case TErrorKind::Certified: return "certified";
+        case TErrorKind::WrongPassword: return "wrong-password";
+        case TErrorKind::NoPassword: return "no-password";
+        case TErrorKind::LegacyKey: return "legacy-key";
+        case TErrorKind::BadKey: return "bad-key";
+        case TErrorKind::KeyMismatch: return "key-mismatch";
+        case TErrorKind::Expired: return "expired";
+        case TErrorKind::NotYetValid: return "not-yet-valid";
+        case TErrorKind::KeyUsage: return "key-usage";
+        case TErrorKind::Timestamp: return "timestamp";
+        case TErrorKind::BadField: return "bad-field";
+        case TErrorKind::Internal: return "internal";
     }
     return "other";
 }

@@ -20,7 +20,31 @@ enum class TErrorKind {
     MemoryLimit,       // would hold more memory than the limit allows
     CannotOpen,        // a file that cannot be opened or read
     CannotCreate,      // a file that cannot be created or written
+    // Documents and their pages
+    NotPdf,            // not a PDF at all
+    Encrypted,         // a document that needs a password we were not given
+    DamagedFile,       // a document whose structure cannot be read
+    NoSuchPage,        // a page number the document does not have
+    OffPage,           // a placement that leaves the page
+    BadSeal,           // a seal that cannot be made into what is placed
+    SameFile,          // the output would overwrite the input unasked
+    Signed,            // a change that would break the document's signatures
+    Certified,         // a certification signature forbids the change
+    // Keys, certificates and signing
+    WrongPassword,     // the password does not open the key
+    NoPassword,        // an encrypted key and no way to ask for its password
+    LegacyKey,         // an old RC2-encrypted PKCS#12 and no legacy provider
+    BadKey,            // not a key or certificate we understand
+    KeyMismatch,       // the key is not the certificate's
+    Expired,           // the certificate's validity ended
+    NotYetValid,       // the certificate's validity has not begun
+    KeyUsage,          // the certificate may not sign
+    Timestamp,         // the time-stamp authority failed or answered wrongly
+    BadField,          // a signature field name in use, or unusable
+    Internal,          // a library refused an operation it should not
 };
+// The last kind, for code that walks them all.
+inline constexpr TErrorKind LastErrorKind = TErrorKind::Internal;
 // The kind as a short lower-case name ("too-large"), for JSON and logs.
 const char* ErrorKindName(TErrorKind kind);
 

@@ -8,7 +8,7 @@
 
 namespace {
 
-using K = ESignError::TKind;
+using K = TErrorKind;
 
 [[noreturn]] void Fail(const std::string& what) {
     throw ESignError(K::Internal, "cannot build the signature: " + what, ossl::LastError());

@@ -17,7 +17,7 @@
 
 namespace {
 
-using K = ESignError::TKind;
+using K = TErrorKind;
 
 std::string PdfDate(std::time_t t) {
     char buf[40];
@@ -238,7 +238,7 @@ void SignPdfFile(const std::string& inName, const std::string& outName, const st
     std::error_code ec;
     bool same = fs::exists(outName, ec) && fs::equivalent(inName, outName, ec);
     if (same && !inPlace)
-        throw EPdfError(EPdfError::TKind::SameFile, "the output " + outName + " is the input; give --in-place to replace it");
+        throw EPdfError(TErrorKind::SameFile, "the output " + outName + " is the input; give --in-place to replace it");
     const std::vector<std::uint8_t> in = ReadWholeFile(inName);
     std::vector<std::uint8_t> out = SignPdf(in, inName, sealPdf, key, job);
     std::string target = same ? fs::canonical(inName).string() : outName;

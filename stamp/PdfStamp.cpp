@@ -25,7 +25,7 @@
 
 namespace {
 
-using K = EPdfError::TKind;
+using K = TErrorKind;
 
 std::string Mm(double v) {
     char buf[32];
@@ -197,7 +197,7 @@ TStackBalance ScanStack(const unsigned char* p, std::size_t n) {
     return balance;
 }
 
-// Raises EPdfError (Damaged) for content that cannot be read: a stream
+// Raises EPdfError (DamagedFile) for content that cannot be read: a stream
 // that does not decode, or contents that are no stream.
 TStackBalance StackBalance(QPDFPageObjectHelper& page, const std::string& name, int number) {
     try {
@@ -206,7 +206,7 @@ TStackBalance StackBalance(QPDFPageObjectHelper& page, const std::string& name, 
         auto bytes = content.getBufferSharedPointer();
         return ScanStack(bytes->getBuffer(), bytes->getSize());
     } catch (const std::exception& e) {
-        throw EPdfError(K::Damaged, name + " is damaged: the content of page " + std::to_string(number) +
+        throw EPdfError(K::DamagedFile, name + " is damaged: the content of page " + std::to_string(number) +
                                         " cannot be read (" + e.what() + ")");
     }
 }

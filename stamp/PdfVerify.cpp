@@ -73,7 +73,7 @@ ossl::Ptr<X509_STORE> TrustStore(const TVerifyOptions& o) {
         try {
             bytes = ReadWholeFile(file);
         } catch (const Exception& e) {
-            throw ESignError(ESignError::TKind::CannotRead, "cannot read the trust anchors " + file, e.Reason());
+            throw ESignError(TErrorKind::CannotOpen, "cannot read the trust anchors " + file, e.Reason());
         }
         auto bio = ossl::MemBio(bytes);
         int n = 0;
@@ -83,7 +83,7 @@ ossl::Ptr<X509_STORE> TrustStore(const TVerifyOptions& o) {
             ++n;
         }
         ERR_clear_error();
-        if (!n) throw ESignError(ESignError::TKind::BadKey, file + " holds no PEM certificate to trust");
+        if (!n) throw ESignError(TErrorKind::BadKey, file + " holds no PEM certificate to trust");
     }
     return store;
 }

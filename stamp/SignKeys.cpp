@@ -70,13 +70,13 @@ std::time_t ToTime(const ASN1_TIME* t) {
 
 namespace {
 
-using K = ESignError::TKind;
+using K = TErrorKind;
 
 std::vector<std::uint8_t> ReadKeyFile(const std::string& file) {
     try {
         return ReadWholeFile(file);
     } catch (const Exception& e) {
-        throw ESignError(K::CannotRead, "cannot read " + file, e.Reason());
+        throw ESignError(K::CannotOpen, "cannot read " + file, e.Reason());
     }
 }
 

@@ -6,7 +6,7 @@
 
 std::vector<std::uint8_t> StampPlanPdf(const std::vector<std::uint8_t>& pdf, const std::string& name,
                                        const std::vector<TPlanSeal>& seals, std::vector<std::string>* warnings) {
-    if (seals.empty()) throw EPdfError(EPdfError::TKind::NoSuchPage, "nothing to stamp on " + name);
+    if (seals.empty()) throw EPdfError(TErrorKind::NoSuchPage, "nothing to stamp on " + name);
     // Each seal is one stamping of the document as the last one left it, all
     // in memory: a placement that fails leaves no file behind.
     std::vector<std::uint8_t> bytes = pdf;

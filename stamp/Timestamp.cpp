@@ -12,7 +12,7 @@
 
 namespace {
 
-using K = ESignError::TKind;
+using K = TErrorKind;
 
 struct TFreeTs {
     void operator()(TS_REQ* p) const { TS_REQ_free(p); }

@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(GifReadErrors, EveryKindHasItsOwnName) {
     std::set<std::string> names;
-    for (int k = 0; k <= static_cast<int>(TErrorKind::CannotCreate); ++k)
+    for (int k = 0; k <= static_cast<int>(LastErrorKind); ++k)
         EXPECT_TRUE(names.insert(ErrorKindName(static_cast<TErrorKind>(k))).second) << k;
     // A length prefix larger than the data, and a file that is not there.
     Bytes prefixed = Bytes{0xFF, 0, 0, 0} << Header(2, 2);

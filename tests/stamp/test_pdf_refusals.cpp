@@ -14,7 +14,7 @@
 
 namespace {
 
-using K = EPdfError::TKind;
+using K = TErrorKind;
 
 Bytes Replace(Bytes b, const std::string& from, const std::string& to) {
     auto it = std::search(b.begin(), b.end(), from.begin(), from.end());
@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
                    b.resize(b.size() * 6 / 10);
                    return b;
                },
-               K::Damaged, "is damaged"},
+               K::DamagedFile, "is damaged"},
         // startxref pointing into the middle of the file.
         BadDoc{"startxrefWrong",
                [] {
@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
                    num = num.substr(0, num.find('\n'));
                    return Replace(b, "startxref\n" + num, "startxref\n" + std::to_string(std::stol(num) / 2));
                },
-               K::Damaged, "is damaged"},
+               K::DamagedFile, "is damaged"},
         // The page tree's kids pointing at an object that is not a page.
         BadDoc{"noPages",
                [] {
@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
                        q.getRoot().getKey("/Pages").replaceKey("/Count", QPDFObjectHandle::newInteger(0));
                    });
                },
-               K::Damaged, "has no pages"},
+               K::DamagedFile, "has no pages"},
         BadDoc{"userPassword", [] { return Encrypted("secret"); }, K::Encrypted,
                "needs a password to open; give it in a file with --password-file FILE"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -204,7 +204,7 @@ void TSignDialog::ShowSignatures(const QStringList& trustFiles) {
 void TSignDialog::Sign() {
     const auto need = [](const QLineEdit* edit, const QString& what) {
         const std::string file = edit->text().trimmed().toStdString();
-        if (file.empty()) throw ESignError(ESignError::TKind::CannotRead, what.toStdString());
+        if (file.empty()) throw ESignError(TErrorKind::CannotOpen, what.toStdString());
         return file;
     };
     // Read once, when the key turns out to be encrypted; kept nowhere else.

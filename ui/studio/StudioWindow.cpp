@@ -389,7 +389,7 @@ void TStudioWindow::OpenDropped(const QString& file) {
         try {
             ReadStampablePdf(file.toStdString());
         } catch (const EPdfError& e) {
-            if (e.Kind() == EPdfError::TKind::Signed) return SignFile(file);
+            if (e.Kind() == TErrorKind::Signed) return SignFile(file);
         }
         return StampFile(file);
     }
