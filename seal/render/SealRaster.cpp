@@ -171,7 +171,17 @@ QImage TSealCanvas::Rasterize(const TSealLayout& l, const TDesignFaces& faces, d
     const QSize size = CheckedCanvasSize(l, dpi);
     const auto pixels = static_cast<std::size_t>(size.width()) * static_cast<std::size_t>(size.height());
     // A block still held by an earlier image is left to it.
-    if (!block_ || block_.use_count() > 1 || block_->Capacity < pixels) {
+    std::shared_ptr<TBlock>* slot = nullptr;
+    for (auto& b : blocks_)
+        if (b && b.use_count() == 1 && b->Capacity >= pixels) slot = &b;
+    if (!slot) {
+        // The new block replaces what costs least to let go: an empty slot;
+        // then a block an image holds (it stays that image's, but is lost
+        // for reuse once the image goes); then the smaller free block.
+        const auto cost = [](const std::shared_ptr<TBlock>& b) {
+            return !b ? std::size_t(0) : b.use_count() > 1 ? std::size_t(1) : b->Capacity + 2;
+        };
+        slot = cost(blocks_[1]) < cost(blocks_[0]) ? &blocks_[1] : &blocks_[0];
         auto block = std::make_shared<TBlock>();
         // Fresh pages from calloc are zero already: transparent, with no pass to clear them.
         block->Pixels = static_cast<QRgb*>(std::calloc(std::max<std::size_t>(pixels, 1), sizeof(QRgb)));
@@ -180,16 +190,17 @@ QImage TSealCanvas::Rasterize(const TSealLayout& l, const TDesignFaces& faces, d
                                   std::to_string(size.height()) + " pixels");
         block->Capacity = pixels;
         block->Clear = true;
-        block_ = std::move(block);
+        *slot = std::move(block);
     }
-    if (!block_->Clear) std::fill_n(block_->Pixels, pixels, QRgb(0));
-    block_->Clear = false;
+    TBlock& block = **slot;
+    if (!block.Clear) std::fill_n(block.Pixels, pixels, QRgb(0));
+    block.Clear = false;
 
     // One canvas from the first stroke to the file: the cover is painted
     // premultiplied, then turned into pure ink over its alpha in place.
-    QImage canvas(reinterpret_cast<uchar*>(block_->Pixels), size.width(), size.height(),
+    QImage canvas(reinterpret_cast<uchar*>(block.Pixels), size.width(), size.height(),
                   static_cast<qsizetype>(size.width()) * 4, QImage::Format_ARGB32_Premultiplied, ReleaseBlock,
-                  new std::shared_ptr<TBlock>(block_));
+                  new std::shared_ptr<TBlock>(*slot));
     const double pxPerMm = dpi / kMmPerInch;
     // The outline's top-left corner sits CanvasMarginMm in from the canvas's.
     const QPointF origin((l.Width / 2 + CanvasMarginMm) * pxPerMm, (l.Height / 2 + CanvasMarginMm) * pxPerMm);
@@ -203,7 +214,7 @@ QImage TSealCanvas::Rasterize(const TSealLayout& l, const TDesignFaces& faces, d
     // Pure ink everywhere; the coverage painted above becomes the alpha.
     const TColor ink = ColorToRGB(l.Ink);
     const QRgb rgb = qRgb(GetRValue(ink), GetGValue(ink), GetBValue(ink)) & 0x00FFFFFF;
-    QRgb* px = block_->Pixels;
+    QRgb* px = block.Pixels;
     for (std::size_t i = 0; i < pixels; ++i) {
         const QRgb a = px[i] & 0xFF000000u;
         px[i] = a ? rgb | a : kClearPixel;

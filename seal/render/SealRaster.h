@@ -46,7 +46,9 @@ QImage RasterizeSeal(const TSealLayout& layout, const TDesignFaces& faces, doubl
 // or a preview redrawn on every edit, draws each seal into the same pages
 // rather than taking fresh ones that the kernel must fault in and zero.
 // The images it hands out own their memory as any QImage does: while one is
-// still alive, the next seal is drawn into new memory, never over it.
+// still alive, the next seal is drawn into other memory, never over it. It
+// keeps two blocks, so that a preview holding the last seal while the next
+// is drawn (image = canvas.Rasterize(...)) goes back and forth between them.
 // Not for use by two threads at once; give each thread its own.
 class TSealCanvas {
 public:
@@ -56,7 +58,7 @@ public:
     struct TBlock;
 
 private:
-    std::shared_ptr<TBlock> block_;
+    std::shared_ptr<TBlock> blocks_[2];
 };
 
 // A design made ready and drawn: the faces resolved, laid out, rendered,

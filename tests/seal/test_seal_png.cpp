@@ -193,6 +193,27 @@ TEST(SealCanvas, AnImageStillHeldIsNeverDrawnOver) {
     EXPECT_EQ(held.pixel(0, 0), qRgba(1, 2, 3, 4));
 }
 
+TEST(SealCanvas, APreviewHoldingTheLastSealGoesBackAndForthBetweenTwoBlocks) {
+    const TSealDesign a = LoadPreset("company"), b = LoadPreset("invoice");
+    const TDesignFaces aFaces(a), bFaces(b);
+    const TSealLayout aLayout = LayoutSeal(a, aFaces.Advance()), bLayout = LayoutSeal(b, bFaces.Advance());
+    const QImage aSeal = RasterizeSeal(aLayout, aFaces, 200), bSeal = RasterizeSeal(bLayout, bFaces, 200);
+    TSealCanvas canvas;
+    QImage shown = canvas.Rasterize(aLayout, aFaces, 200);
+    const uchar* first = shown.constBits();
+    shown = canvas.Rasterize(bLayout, bFaces, 200);
+    const uchar* second = shown.constBits();
+    EXPECT_NE(first, second);
+    for (int edit = 0; edit < 2; ++edit) {
+        shown = canvas.Rasterize(aLayout, aFaces, 200);
+        EXPECT_EQ(shown.constBits(), first) << "edit " << edit;
+        EXPECT_EQ(shown, aSeal) << "edit " << edit;
+        shown = canvas.Rasterize(bLayout, bFaces, 200);
+        EXPECT_EQ(shown.constBits(), second) << "edit " << edit;
+        EXPECT_EQ(shown, bSeal) << "edit " << edit;
+    }
+}
+
 TEST(SealCanvas, RefusalsLeaveTheCanvasUsable) {
     const TSealDesign d = LoadPreset("company");
     const TDesignFaces faces(d);
