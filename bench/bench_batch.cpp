@@ -107,8 +107,9 @@ void BM_XargsMake(benchmark::State& state) {
     TimeShell(state, "xargs -P2 -L1 -a '" + s.args + "' '" + Cli() + "' make --preset name --dpi 600", out);
 }
 
-BENCHMARK(BM_Batch)->Arg(1000)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK(BM_XargsMake)->Arg(1000)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+// 200 rows for a quicker look on a shared machine; 1000 is the measure.
+BENCHMARK(BM_Batch)->Arg(200)->Arg(1000)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_XargsMake)->Arg(200)->Arg(1000)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -1,5 +1,6 @@
-// The seal engine: layout alone, the company seal at 600 DPI in memory and
-// to PNG bytes, and a batch of 200 seals through sigilcraft-cli.
+// The seal engine: layout alone, the company seal in memory (on a fresh
+// canvas and on one reused) and to PNG bytes, and a batch of 200 seals
+// through sigilcraft-cli.
 #include <benchmark/benchmark.h>
 
 #include "BenchMain.h"
@@ -38,7 +39,19 @@ void BM_CompanyRaster(benchmark::State& state) {
         benchmark::DoNotOptimize(s.Image.constBits());
     }
 }
-BENCHMARK(BM_CompanyRaster)->Arg(600)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompanyRaster)->Arg(600)->Arg(2400)->Unit(benchmark::kMillisecond);
+
+// The same with one canvas kept across seals, as a batch worker or a
+// preview redrawn on every edit keeps it: no fresh pages to fault in.
+void BM_CompanyRasterReused(benchmark::State& state) {
+    const TSealDesign d = LoadPreset("company");
+    TSealCanvas canvas;
+    for (auto _ : state) {
+        TMadeSeal s = MakeSeal(d, static_cast<double>(state.range(0)), &canvas);
+        benchmark::DoNotOptimize(s.Image.constBits());
+    }
+}
+BENCHMARK(BM_CompanyRasterReused)->Arg(600)->Arg(2400)->Unit(benchmark::kMillisecond);
 
 void BM_CompanyPng(benchmark::State& state) {
     const TSealDesign d = LoadPreset("company");

@@ -68,14 +68,14 @@ struct RowResult {
     std::vector<std::string> warnings;
 };
 
-RowResult MakeRow(const BatchCall& c, const TSealDesign& base, const table::TRowJob& job) {
+RowResult MakeRow(const BatchCall& c, const TSealDesign& base, const table::TRowJob& job, TSealCanvas& canvas) {
     RowResult r;
     if (!job.Error.empty()) {
         r.message = job.Error;
         return r;
     }
     try {
-        const table::TRowSeal seal = table::MakeRowSeal(base, job, cli::ApplyDesignField, c.dpi, c.layouts);
+        const table::TRowSeal seal = table::MakeRowSeal(base, job, cli::ApplyDesignField, c.dpi, c.layouts, &canvas);
         const std::string path = c.outDir + "/" + job.Output;
         try {
             WriteFileAtomically(path, seal.Bytes.data(), static_cast<std::int64_t>(seal.Bytes.size()));
@@ -141,9 +141,11 @@ int Batch(const BatchCall& c) {
     std::atomic<int> next{0}, done{0};
     std::mutex report;
     auto work = [&] {
+        // Each worker draws its rows on one canvas, reused from row to row.
+        TSealCanvas canvas;
         for (int i; (i = next++) < total;) {
             const auto k = static_cast<std::size_t>(i);
-            results[k] = MakeRow(c, base, jobsToDo[k]);
+            results[k] = MakeRow(c, base, jobsToDo[k], canvas);
             std::lock_guard<std::mutex> hold(report);
             progress.Clear();
             for (const std::string& w : results[k].warnings) std::cerr << "sigilcraft-cli: warning: " << w << "\n";

@@ -6,7 +6,7 @@ SIGIL_PACKAGES=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-svg-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libgif-dev
+  libgif-dev libpng-dev
   fonts-noto-cjk
   tk8.6 perl-tk
   clang libclang-rt-14-dev

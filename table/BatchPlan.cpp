@@ -261,7 +261,7 @@ std::vector<TRowJob> PlanRows(const TBatchPlan& plan, const std::vector<TTableRo
 }
 
 TRowSeal MakeRowSeal(const TSealDesign& base, const TRowJob& job, const TFieldSetter& set, double dpi,
-                     bool withLayout) {
+                     bool withLayout, TSealCanvas* canvas) {
     TSealDesign d = base;
     for (const TRowField& f : job.Fields) {
         try {
@@ -279,7 +279,7 @@ TRowSeal MakeRowSeal(const TSealDesign& base, const TRowJob& job, const TFieldSe
             const std::string title = !d.Name.Text.empty() ? d.Name.Text : d.Title.Text;
             seal.Bytes = SealVectorBytes(layout, faces, d.Aged, vectorFormat, title.empty() ? "Seal" : title);
         } else {
-            QImage image = RasterizeSeal(layout, faces, dpi);
+            QImage image = canvas ? canvas->Rasterize(layout, faces, dpi) : RasterizeSeal(layout, faces, dpi);
             ApplyAgedLook(image, d.Aged, dpi / 25.4);
             seal.Bytes = EncodeSeal(image, SealFileFormatFor(job.Output));
         }

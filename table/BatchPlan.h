@@ -11,6 +11,8 @@
 
 #include "platform/Errors.h"
 #include "seal/model/SealDesign.h"
+
+class TSealCanvas;
 #include "table/TableRead.h"
 
 namespace table {
@@ -70,13 +72,14 @@ struct TRowSeal {
     std::vector<std::string> Warnings;
 };
 
-// The row's seal in the format its name asks for; raster formats at dpi.
+// The row's seal in the format its name asks for; raster formats at dpi,
+// drawn in canvas when one is given (a worker's, kept from row to row).
 // Any error is raised as ERowError, its message "line N[, column 'C']: why".
 class ERowError : public Exception {
     using Exception::Exception;
 };
 TRowSeal MakeRowSeal(const TSealDesign& base, const TRowJob& job, const TFieldSetter& set, double dpi,
-                     bool withLayout);
+                     bool withLayout, TSealCanvas* canvas = nullptr);
 
 // The full message of an error: its text and the system's reason.
 std::string ErrorText(const std::exception& e);

@@ -11,6 +11,7 @@
 #include "platform/Errors.h"
 #include "platform/Graphics.h"
 #include "platform/Stream.h"
+#include "seal/render/SealPng.h"
 #include "seal/render/SealRaster.h"
 
 namespace {
@@ -59,7 +60,7 @@ TSealFileFormat SealFileFormatFor(const std::string& path) {
 
 std::vector<std::uint8_t> EncodeSeal(const QImage& seal, TSealFileFormat format) {
     switch (format) {
-    case TSealFileFormat::Png: return QtEncode(seal, "PNG");
+    case TSealFileFormat::Png: return SealPngBytes(seal);
     case TSealFileFormat::Gif: return EncodeGif(seal);
     case TSealFileFormat::Bmp: return QtEncode(SealOnWhite(seal).convertToFormat(QImage::Format_RGB888), "BMP");
     // High quality: the default smears the ink's edges with ringing.

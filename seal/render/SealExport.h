@@ -1,4 +1,5 @@
-// A rendered seal as file bytes: PNG (RGBA, pHYs carries the DPI), GIF
+// A rendered seal as file bytes: PNG (RGBA, pHYs carries the DPI; see
+// SealPng.h), GIF
 // (through our own writer, white transparent, as the window saves it) or
 // BMP (24-bit on white, its header carries the DPI) or JPEG (on white, the
 // JFIF header carries the DPI).

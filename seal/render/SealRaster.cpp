@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/Errors.h"
 #include "seal/render/AgedLook.h"
@@ -114,7 +115,11 @@ QSize SealCanvasSize(const TSealLayout& l, double dpi) {
     return {px(l.Width), px(l.Height)};
 }
 
-QImage RasterizeSeal(const TSealLayout& l, const TDesignFaces& faces, double dpi) {
+namespace {
+
+// The canvas's size at dpi; raises the errors RasterizeSeal names for a dpi
+// out of range or a canvas too large.
+QSize CheckedCanvasSize(const TSealLayout& l, double dpi) {
     if (!(dpi >= MinSealDpi && dpi <= MaxSealDpi)) {
         char buf[96];
         std::snprintf(buf, sizeof buf, "%g DPI is out of range; allowed %g to %g", dpi, MinSealDpi, MaxSealDpi);
@@ -142,17 +147,65 @@ QImage RasterizeSeal(const TSealLayout& l, const TDesignFaces& faces, double dpi
                       std::max(fitSize.width(), fitSize.height()));
         throw EOutOfResources(buf);
     }
-    QImage cover(size, QImage::Format_ARGB32_Premultiplied);
-    if (cover.isNull())
-        throw EOutOfResources("Cannot make a canvas of " + std::to_string(size.width()) + " x " +
-                              std::to_string(size.height()) + " pixels");
-    cover.fill(Qt::transparent);
+    return size;
+}
 
+}  // namespace
+
+struct TSealCanvas::TBlock {
+    QRgb* Pixels = nullptr;
+    std::size_t Capacity = 0;  // pixels
+    bool Clear = false;        // every pixel still 0, as calloc left it
+
+    ~TBlock() { std::free(Pixels); }
+};
+
+namespace {
+
+// Each image drawn in a block holds a reference to it until its last copy goes.
+void ReleaseBlock(void* info) { delete static_cast<std::shared_ptr<TSealCanvas::TBlock>*>(info); }
+
+}  // namespace
+
+QImage TSealCanvas::Rasterize(const TSealLayout& l, const TDesignFaces& faces, double dpi) {
+    const QSize size = CheckedCanvasSize(l, dpi);
+    const auto pixels = static_cast<std::size_t>(size.width()) * static_cast<std::size_t>(size.height());
+    // A block still held by an earlier image is left to it.
+    std::shared_ptr<TBlock>* slot = nullptr;
+    for (auto& b : blocks_)
+        if (b && b.use_count() == 1 && b->Capacity >= pixels) slot = &b;
+    if (!slot) {
+        // The new block replaces what costs least to let go: an empty slot;
+        // then a block an image holds (it stays that image's, but is lost
+        // for reuse once the image goes); then the smaller free block.
+        const auto cost = [](const std::shared_ptr<TBlock>& b) {
+            return !b ? std::size_t(0) : b.use_count() > 1 ? std::size_t(1) : b->Capacity + 2;
+        };
+        slot = cost(blocks_[1]) < cost(blocks_[0]) ? &blocks_[1] : &blocks_[0];
+        auto block = std::make_shared<TBlock>();
+        // Fresh pages from calloc are zero already: transparent, with no pass to clear them.
+        block->Pixels = static_cast<QRgb*>(std::calloc(std::max<std::size_t>(pixels, 1), sizeof(QRgb)));
+        if (!block->Pixels)
+            throw EOutOfResources("Cannot make a canvas of " + std::to_string(size.width()) + " x " +
+                                  std::to_string(size.height()) + " pixels");
+        block->Capacity = pixels;
+        block->Clear = true;
+        *slot = std::move(block);
+    }
+    TBlock& block = **slot;
+    if (!block.Clear) std::fill_n(block.Pixels, pixels, QRgb(0));
+    block.Clear = false;
+
+    // One canvas from the first stroke to the file: the cover is painted
+    // premultiplied, then turned into pure ink over its alpha in place.
+    QImage canvas(reinterpret_cast<uchar*>(block.Pixels), size.width(), size.height(),
+                  static_cast<qsizetype>(size.width()) * 4, QImage::Format_ARGB32_Premultiplied, ReleaseBlock,
+                  new std::shared_ptr<TBlock>(*slot));
     const double pxPerMm = dpi / kMmPerInch;
     // The outline's top-left corner sits CanvasMarginMm in from the canvas's.
     const QPointF origin((l.Width / 2 + CanvasMarginMm) * pxPerMm, (l.Height / 2 + CanvasMarginMm) * pxPerMm);
     {
-        QPainter painter(&cover);
+        QPainter painter(&canvas);
         painter.translate(origin);
         painter.scale(pxPerMm, pxPerMm);
         PaintSeal(painter, l, faces, Qt::black);
@@ -161,26 +214,27 @@ QImage RasterizeSeal(const TSealLayout& l, const TDesignFaces& faces, double dpi
     // Pure ink everywhere; the coverage painted above becomes the alpha.
     const TColor ink = ColorToRGB(l.Ink);
     const QRgb rgb = qRgb(GetRValue(ink), GetGValue(ink), GetBValue(ink)) & 0x00FFFFFF;
-    QImage out(size, QImage::Format_ARGB32);
-    for (int y = 0; y < size.height(); ++y) {
-        const QRgb* src = reinterpret_cast<const QRgb*>(cover.constScanLine(y));
-        QRgb* dst = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x < size.width(); ++x) {
-            const QRgb a = src[x] & 0xFF000000u;
-            dst[x] = a ? rgb | a : kClearPixel;
-        }
+    QRgb* px = block.Pixels;
+    for (std::size_t i = 0; i < pixels; ++i) {
+        const QRgb a = px[i] & 0xFF000000u;
+        px[i] = a ? rgb | a : kClearPixel;
     }
+    canvas.reinterpretAsFormat(QImage::Format_ARGB32);
     const int dpm = static_cast<int>(std::lround(dpi / kMmPerInch * 1000));
-    out.setDotsPerMeterX(dpm);
-    out.setDotsPerMeterY(dpm);
-    return out;
+    canvas.setDotsPerMeterX(dpm);
+    canvas.setDotsPerMeterY(dpm);
+    return canvas;
 }
 
-TMadeSeal MakeSeal(const TSealDesign& design, double dpi) {
+QImage RasterizeSeal(const TSealLayout& l, const TDesignFaces& faces, double dpi) {
+    return TSealCanvas().Rasterize(l, faces, dpi);
+}
+
+TMadeSeal MakeSeal(const TSealDesign& design, double dpi, TSealCanvas* canvas) {
     const TDesignFaces faces(design);
     TMadeSeal made;
     made.Layout = LayoutSeal(design, faces.Advance());
-    made.Image = RasterizeSeal(made.Layout, faces, dpi);
+    made.Image = canvas ? canvas->Rasterize(made.Layout, faces, dpi) : RasterizeSeal(made.Layout, faces, dpi);
     ApplyAgedLook(made.Image, design.Aged, dpi / kMmPerInch);
     made.Warnings = faces.Warnings();
     made.Warnings.insert(made.Warnings.end(), made.Layout.Warnings.begin(), made.Layout.Warnings.end());

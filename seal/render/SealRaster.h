@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,9 +21,10 @@ inline constexpr double DefaultSealDpi = 600;
 inline constexpr double CanvasMarginMm = 0.5;
 inline constexpr double MinSealDpi = 10;
 inline constexpr double MaxSealDpi = 4800;
-// Larger canvases are refused before any memory is taken: drawing costs
-// about 14 bytes a pixel at its peak, so this keeps a seal near half a
-// gigabyte. The largest preset (42 mm) still draws at 3700 DPI.
+// Larger canvases are refused before any memory is taken: the canvas is 4
+// bytes a pixel and the encoded file comes on top, so this keeps a seal
+// well under half a gigabyte. The largest preset (42 mm) still draws at
+// 3700 DPI.
 inline constexpr long long MaxSealPixels = 40'000'000;
 
 // Paints the seal in the ink through the painter's transform, which maps
@@ -39,6 +42,25 @@ QSize SealCanvasSize(const TSealLayout& layout, double dpi);
 // emblem file that cannot be read.
 QImage RasterizeSeal(const TSealLayout& layout, const TDesignFaces& faces, double dpi);
 
+// Memory for seal rasters kept from one seal to the next: a batch's worker,
+// or a preview redrawn on every edit, draws each seal into the same pages
+// rather than taking fresh ones that the kernel must fault in and zero.
+// The images it hands out own their memory as any QImage does: while one is
+// still alive, the next seal is drawn into other memory, never over it. It
+// keeps two blocks, so that a preview holding the last seal while the next
+// is drawn (image = canvas.Rasterize(...)) goes back and forth between them.
+// Not for use by two threads at once; give each thread its own.
+class TSealCanvas {
+public:
+    // RasterizeSeal, drawn into this canvas's memory; the same pixels.
+    QImage Rasterize(const TSealLayout& layout, const TDesignFaces& faces, double dpi);
+
+    struct TBlock;
+
+private:
+    std::shared_ptr<TBlock> blocks_[2];
+};
+
 // A design made ready and drawn: the faces resolved, laid out, rendered,
 // worn by its aged look.
 struct TMadeSeal {
@@ -46,7 +68,7 @@ struct TMadeSeal {
     QImage Image;
     std::vector<std::string> Warnings;  // face substitutions, then the layout's
 };
-TMadeSeal MakeSeal(const TSealDesign& design, double dpi = DefaultSealDpi);
+TMadeSeal MakeSeal(const TSealDesign& design, double dpi = DefaultSealDpi, TSealCanvas* canvas = nullptr);
 
 // What a fully transparent pixel holds: white, so that a program that
 // drops the alpha shows paper there rather than a square of ink.
