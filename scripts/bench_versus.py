@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Runs two builds of one benchmark program in turn, round after round, and
-prints each benchmark's CPU time in both with the ratio old/new: its median
+prints each benchmark's median CPU time in both (and the new one's
+highest) with the ratio old/new: its median
 over the rounds and its spread (lowest to highest). Taking turns puts both
 under the same load on a shared machine.
 
@@ -39,12 +40,13 @@ def main():
             for name, ms in run(binary, a.filter).items():
                 into.setdefault(name, []).append(ms)
         print(f"round {r + 1} of {a.rounds}", file=sys.stderr)
-    print(f"{'benchmark':44} {'old ms':>9} {'new ms':>9} {'old/new':>8}  spread")
+    print(f"{'benchmark':44} {'old ms':>9} {'new ms':>9} {'new max':>9} {'old/new':>8}  spread")
     for name in old:
         if name not in new:
             continue
         ratios = [o / n for o, n in zip(old[name], new[name]) if n > 0]
         print(f"{name:44} {statistics.median(old[name]):9.2f} {statistics.median(new[name]):9.2f} "
+              f"{max(new[name]):9.2f} "
               f"{statistics.median(ratios):8.2f}  {min(ratios):.2f} to {max(ratios):.2f}")
 
 
