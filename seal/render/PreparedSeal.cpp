@@ -63,6 +63,9 @@ void TPreparedSeal::DrawRegion(QImage& target, const QRect& region, double dpi) 
                                   std::to_string(region.height()) + " pixels");
     }
     if (region.isEmpty()) return;
+    // In pixels, whatever screen the picture was last shown on: a painter
+    // on a picture of ratio 2 would draw everything twice as large.
+    target.setDevicePixelRatio(1);
     target.fill(Qt::transparent);
     // The same transform as the whole raster's, moved by whole pixels, so
     // that every pixel is covered as it is there.

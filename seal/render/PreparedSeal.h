@@ -44,7 +44,8 @@ struct TPreparedSeal {
     QImage Raster(double dpi) const;
     // The part `region` of the canvas at dpi (canvas pixels, top-left
     // origin) into target, which is reused when it already has the region's
-    // size: premultiplied ink, aged, pixel for pixel what Raster(dpi)
+    // size (its device pixel ratio set to 1): premultiplied ink, aged,
+    // pixel for pixel what Raster(dpi)
     // premultiplied holds there. Raises EConvertError for a dpi outside
     // MinSealDpi..MaxSealDpi; no pixel cap applies, only the region is made.
     void DrawRegion(QImage& target, const QRect& region, double dpi) const;

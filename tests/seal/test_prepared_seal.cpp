@@ -77,6 +77,8 @@ TEST(PreparedSeal, DrawsIntoTheSamePixelsWhenTheSizeIsKept) {
     QImage target;
     seal->DrawRegion(target, QRect(0, 0, 300, 200), 600);
     const uchar* pixels = target.constBits();
+    // As the preview leaves it after showing it on a 2x screen.
+    target.setDevicePixelRatio(2);
     seal->DrawRegion(target, QRect(400, 500, 300, 200), 600);
     EXPECT_EQ(target.constBits(), pixels);
     const QImage whole = seal->Raster(600).convertToFormat(QImage::Format_ARGB32_Premultiplied);

@@ -124,50 +124,62 @@ TEST_F(StudioTest, ScrolledPreviewShowsTheWholeRastersPixels) {
         p.SetZoom(zoom);
         p.horizontalScrollBar()->setValue(p.horizontalScrollBar()->maximum() / 3);
         p.verticalScrollBar()->setValue(p.verticalScrollBar()->maximum() * 2 / 3);
-        p.viewport()->repaint();
-        const double dpr = p.viewport()->devicePixelRatioF();
-        const double px = p.TruePxPerMm() * p.Zoom() * dpr;
-        QImage whole = RenderSealImage(w->Seal(), px);
-        ASSERT_FALSE(whole.isNull());
-        const QRect region = p.PictureRegion();
-        ASSERT_TRUE(whole.rect().contains(region));
-        // Where the seal is larger than the view, the part in view and no more.
-        const QSize view = p.viewport()->size() * dpr;
-        if (whole.width() > view.width()) {
-            EXPECT_LE(region.width(), view.width());
-            EXPECT_GT(region.left(), 0);
-        }
-        if (whole.height() > view.height()) {
-            EXPECT_LE(region.height(), view.height());
-            EXPECT_GT(region.top(), 0);
-        }
-        if (zoom == 8) EXPECT_LT(region.width() * region.height(), whole.width() * whole.height() / 2);
-        QImage picture = p.LastPicture().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        picture.setDevicePixelRatio(1);
-        EXPECT_TRUE(picture == whole.copy(region));
+        // Drawn first, then again after an edit that keeps the canvas's size:
+        // into the same pixels, which must hold nothing of the first seal.
+        for (int pass = 0; pass < 2; ++pass) {
+            SCOPED_TRACE(pass ? "after an edit" : "first");
+            const uchar* before = p.LastPicture().constBits();
+            if (pass) {
+                TSealDesign e = w->Design();
+                e.Aged.Seed += 1;
+                ASSERT_TRUE(w->Edit(e, "aged seed"));
+            }
+            p.viewport()->repaint();
+            const double dpr = p.viewport()->devicePixelRatioF();
+            const double px = p.TruePxPerMm() * p.Zoom() * dpr;
+            QImage whole = RenderSealImage(w->Seal(), px);
+            ASSERT_FALSE(whole.isNull());
+            const QRect region = p.PictureRegion();
+            ASSERT_TRUE(whole.rect().contains(region));
+            // Where the seal is larger than the view, the part in view and no more.
+            const QSize view = p.viewport()->size() * dpr;
+            if (whole.width() > view.width()) {
+                EXPECT_LE(region.width(), view.width());
+                EXPECT_GT(region.left(), 0);
+            }
+            if (whole.height() > view.height()) {
+                EXPECT_LE(region.height(), view.height());
+                EXPECT_GT(region.top(), 0);
+            }
+            if (zoom == 8) EXPECT_LT(region.width() * region.height(), whole.width() * whole.height() / 2);
+            QImage picture = p.LastPicture().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            picture.setDevicePixelRatio(1);
+            EXPECT_TRUE(picture == whole.copy(region));
 
-        const QImage shown = p.viewport()->grab().toImage();
-        QImage expected(shown.size(), shown.format());
-        expected.setDevicePixelRatio(1);
-        // The ground as the viewport shows it, where the seal leaves it bare.
-        QColor ground;
-        for (int y = 0; y < region.height() && !ground.isValid(); ++y)
-            for (int x = 0; x < region.width(); ++x)
-                if (qAlpha(whole.pixel(region.left() + x, region.top() + y)) == 0) {
-                    const QPoint at = (p.CanvasRect().topLeft() * dpr).toPoint() + region.topLeft() + QPoint(x, y);
-                    ground = shown.pixelColor(at);
-                    break;
-                }
-        ASSERT_TRUE(ground.isValid());
-        expected.fill(ground);
-        {
-            QPainter e(&expected);
-            e.drawImage((p.CanvasRect().topLeft() * dpr).toPoint(), whole);
+            const QImage shown = p.viewport()->grab().toImage();
+            QImage expected(shown.size(), shown.format());
+            expected.setDevicePixelRatio(1);
+            // The ground as the viewport shows it, where the seal leaves it bare.
+            QColor ground;
+            for (int y = 0; y < region.height() && !ground.isValid(); ++y)
+                for (int x = 0; x < region.width(); ++x)
+                    if (qAlpha(whole.pixel(region.left() + x, region.top() + y)) == 0) {
+                        const QPoint at = (p.CanvasRect().topLeft() * dpr).toPoint() + region.topLeft() + QPoint(x, y);
+                        ground = shown.pixelColor(at);
+                        break;
+                    }
+            ASSERT_TRUE(ground.isValid());
+            expected.fill(ground);
+            {
+                QPainter e(&expected);
+                e.drawImage((p.CanvasRect().topLeft() * dpr).toPoint(), whole);
+            }
+            int differing = 0;
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 0; x < shown.width(); ++x) differing += shown.pixel(x, y) != expected.pixel(x, y);
+            EXPECT_EQ(differing, 0) << "of " << shown.width() << " x " << shown.height();
+            if (pass) EXPECT_EQ(p.LastPicture().constBits(), before);
         }
-        int differing = 0;
-        for (int y = 0; y < shown.height(); ++y)
-            for (int x = 0; x < shown.width(); ++x) differing += shown.pixel(x, y) != expected.pixel(x, y);
-        EXPECT_EQ(differing, 0) << "of " << shown.width() << " x " << shown.height();
     }
 }
 
