@@ -1,14 +1,17 @@
 // One property edit in the studio: a new title height through the panel's
 // control, the undo stack, the layout and the raster renderer, to the
-// repainted preview; at fit zoom and at 400%, on the company preset.
-// The raster renderer alone, at the same pixels a millimetre, and the
-// layout alone are beside it.
+// repainted preview; at fit, true size, 400% and 800%, on the company
+// preset, in process CPU time (the painter may use helper threads). The
+// same file builds against an older studio, so that scripts/bench_versus.py
+// can run both in one go. The raster renderer alone, at the same pixels a
+// millimetre, and the layout alone are beside it.
 #include <benchmark/benchmark.h>
 
 #include "BenchMain.h"
 
 #include <QApplication>
 #include <QDoubleSpinBox>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cstdlib>
@@ -30,8 +33,16 @@ TStudioWindow* Studio(double zoom) {
         w->NewDesign(StudioPreset(FirstPreset));
         QApplication::processEvents();
     }
-    if (zoom <= 0) w->Preview->ZoomToFit();
-    else w->Preview->SetZoom(zoom);
+    if (zoom <= 0) {
+        w->Preview->ZoomToFit();
+    } else {
+        w->Preview->SetZoom(zoom);
+        // The middle of the seal in view, wherever zooming left the view.
+        QScrollBar* h = w->Preview->horizontalScrollBar();
+        QScrollBar* v = w->Preview->verticalScrollBar();
+        h->setValue(h->maximum() / 2);
+        v->setValue(v->maximum() / 2);
+    }
     w->Preview->viewport()->repaint();
     return w;
 }
@@ -49,12 +60,18 @@ void BM_EditToRepaintedPreview(benchmark::State& state) {
         w->Preview->viewport()->repaint();
     }
     height->setValue(base);
-    state.counters["picture_px"] = w->Preview->LastPicture().width();
+    state.counters["picture_px"] = w->Preview->LastPicture().width() * w->Preview->LastPicture().height();
     state.counters["zoom_pct"] = w->Preview->Zoom() * 100;
     state.counters["renders_per_edit"] =
         double(w->Preview->RenderCount() - renders) / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_EditToRepaintedPreview)->Arg(0)->Arg(100)->Arg(380)->Arg(400)->Arg(800)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EditToRepaintedPreview)
+    ->Arg(0)
+    ->Arg(100)
+    ->Arg(400)
+    ->Arg(800)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
 
 void BM_RendererOnly(benchmark::State& state) {
     TStudioWindow* w = Studio(state.range(0) / 100.0);
@@ -62,7 +79,7 @@ void BM_RendererOnly(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(RenderSealImage(w->Seal(), pxPerMm));
     state.counters["picture_px"] = w->Seal().CanvasMm.width() * pxPerMm;
 }
-BENCHMARK(BM_RendererOnly)->Arg(0)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RendererOnly)->Arg(0)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // The faces resolved and the layout made, as every edit does before drawing.
 void BM_PrepareOnly(benchmark::State& state) {
@@ -70,7 +87,7 @@ void BM_PrepareOnly(benchmark::State& state) {
     const TSealDesign d = w->Design();
     for (auto _ : state) benchmark::DoNotOptimize(PrepareSeal(d));
 }
-BENCHMARK(BM_PrepareOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PrepareOnly)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace
 

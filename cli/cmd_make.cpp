@@ -114,8 +114,7 @@ int Make(MakeCall& c) {
     if (!c.layoutFile.empty()) layoutText = LayoutToJsonText(layout, &faces);
     std::vector<std::uint8_t> bytes;
     if (vector) {
-        const std::string title = !design.Name.Text.empty() ? design.Name.Text : design.Title.Text;
-        bytes = SealVectorBytes(layout, faces, design.Aged, vectorFormat, title.empty() ? "Seal" : title);
+        bytes = SealVectorBytes(layout, faces, design.Aged, vectorFormat, SealTitle(design));
     } else if (!c.output.empty()) {
         double dpi = c.dpi;
         if (c.px) dpi = DpiForPixels(layout, c.px);

@@ -94,19 +94,19 @@ QImage AgedMask(const TDesignAged& look, int width, int height, double pxPerMm) 
     return mask;
 }
 
-void ApplyAgedLook(QImage& seal, const TDesignAged& look, double pxPerMm) {
+void ApplyAgedLook(QImage& seal, const TDesignAged& look, double pxPerMm, QPoint at) {
     CheckStrength(look);
     if (look.Strength == 0) return;
     if (seal.format() != QImage::Format_ARGB32) seal = seal.convertToFormat(QImage::Format_ARGB32);
     const double s = look.Strength / 100.0;
     for (int y = 0; y < seal.height(); ++y) {
         QRgb* row = reinterpret_cast<QRgb*>(seal.scanLine(y));
-        const double my = (y + 0.5) / pxPerMm;
+        const double my = (at.y() + y + 0.5) / pxPerMm;
         for (int x = 0; x < seal.width(); ++x) {
             const unsigned a = qAlpha(row[x]);
             if (!a) continue;
             // The same rounding as the mask, so raster and vector agree.
-            const long m = std::lround(255 * Field((x + 0.5) / pxPerMm, my, s, static_cast<std::uint32_t>(look.Seed)));
+            const long m = std::lround(255 * Field((at.x() + x + 0.5) / pxPerMm, my, s, static_cast<std::uint32_t>(look.Seed)));
             const unsigned out = static_cast<unsigned>((a * m + 127) / 255);
             // Ink worn away entirely becomes paper, as around the seal.
             row[x] = out ? (row[x] & 0x00FFFFFFu) | (out << 24) : kClearPixel;

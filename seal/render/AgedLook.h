@@ -21,5 +21,6 @@ QImage AgedMask(const TDesignAged& look, int width, int height, double pxPerMm);
 
 // Multiplies the alpha of a seal raster (Format_ARGB32, not premultiplied,
 // pure ink) by the field; its colour stays as it is. Strength 0 leaves
-// every byte as it was.
-void ApplyAgedLook(QImage& seal, const TDesignAged& look, double pxPerMm);
+// every byte as it was. A raster of part of the canvas gives the canvas
+// pixel of its top-left pixel as `at`, so that the part wears as the whole.
+void ApplyAgedLook(QImage& seal, const TDesignAged& look, double pxPerMm, QPoint at = QPoint());

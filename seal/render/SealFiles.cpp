@@ -27,12 +27,16 @@ std::vector<std::uint8_t> SealVectorBytes(const TSealLayout& layout, const TDesi
     return std::vector<std::uint8_t>(svg.begin(), svg.end());
 }
 
+std::string SealTitle(const TSealDesign& design) {
+    const std::string& t = !design.Name.Text.empty() ? design.Name.Text : design.Title.Text;
+    return t.empty() ? std::string("Seal") : t;
+}
+
 TSealFile MakeSealFile(const TSealDesign& design, TSealVectorFormat format) {
     const TDesignFaces faces(design);
     const TSealLayout layout = LayoutSeal(design, faces.Advance());
     TSealFile file;
-    const std::string title = !design.Name.Text.empty() ? design.Name.Text : design.Title.Text;
-    file.Bytes = SealVectorBytes(layout, faces, design.Aged, format, title.empty() ? "Seal" : title);
+    file.Bytes = SealVectorBytes(layout, faces, design.Aged, format, SealTitle(design));
     file.Warnings = faces.Warnings();
     file.Warnings.insert(file.Warnings.end(), layout.Warnings.begin(), layout.Warnings.end());
     return file;

@@ -24,4 +24,8 @@ std::vector<std::uint8_t> SealVectorBytes(const TSealLayout& layout, const TDesi
                                           const TDesignAged& aged, TSealVectorFormat format,
                                           const std::string& title);
 
+// What a seal is called in its files (an SVG's or PDF's title) and what its
+// files are named after: the name's text, else the title's, else "Seal".
+std::string SealTitle(const TSealDesign& design);
+
 TSealFile MakeSealFile(const TSealDesign& design, TSealVectorFormat format);

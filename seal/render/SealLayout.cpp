@@ -1,6 +1,7 @@
 #include "seal/render/SealLayout.h"
 
 #include <algorithm>
+#include <atomic>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -725,7 +726,14 @@ double AutoTitleSpan(int count) {
     return std::min(25.0 * count, 270.0);
 }
 
+namespace {
+std::atomic<long> layoutsBegun{0};
+}  // namespace
+
+long LayoutsBegun() { return layoutsBegun.load(std::memory_order_relaxed); }
+
 TSealLayout LayoutSeal(const TSealDesign& d, const TAdvanceFn& advance) {
+    layoutsBegun.fetch_add(1, std::memory_order_relaxed);
     ValidateDesign(d);
     TSealLayout out;
     const TDesignShape& s = d.Shape;

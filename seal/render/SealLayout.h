@@ -78,6 +78,9 @@ double UnitAdvance(const std::string& face, const std::string& ch);
 // the border allows is compressed, each with a warning; text that cannot be
 // placed at all raises EDesignError.
 TSealLayout LayoutSeal(const TSealDesign& design, const TAdvanceFn& advance = UnitAdvance);
+// How many layouts this process has begun: what lets a test see that an
+// edit lays the seal out once.
+long LayoutsBegun();
 
 // The auto arc's wish: the angle from the first character's centre to the
 // last's for n ideographs (0 for one), centred on the top. The layout

@@ -10,45 +10,11 @@
 #include "seal/model/SealPresets.h"
 #include "seal/render/SealRaster.h"
 
-std::shared_ptr<const TStudioSeal> PrepareSeal(const TSealDesign& design) {
-    auto seal = std::make_shared<TStudioSeal>();
-    seal->Design = design;
-    auto faces = std::make_shared<const TDesignFaces>(design);
-    seal->Layout = LayoutSeal(design, faces->Advance());
-    seal->Faces = std::move(faces);
-    seal->CanvasMm = QSizeF(seal->Layout.Width + 2 * CanvasMarginMm, seal->Layout.Height + 2 * CanvasMarginMm);
-    seal->Warnings = seal->Faces->Warnings();
-    seal->Warnings.insert(seal->Warnings.end(), seal->Layout.Warnings.begin(), seal->Layout.Warnings.end());
-    // The emblem is read once, here: the seal draws without it, and says
-    // why, when its file cannot be read, and keeps drawing it at any zoom
-    // should the file go away later.
-    if (seal->Layout.Emblem.Kind != TEmblemKind::None) {
-        try {
-            seal->Layout.Emblem.Picture = LoadEmblemPicture(seal->Layout.Emblem);
-        } catch (const Exception& e) {
-            seal->Warnings.insert(seal->Warnings.begin(), e.Message());
-            seal->Layout.Emblem = TPlacedEmblem();
-        }
-    }
-    return seal;
-}
-
-namespace {
-
-// The seal's raster with its aged look, pure ink with coverage as alpha.
-QImage Raster(const TStudioSeal& seal, double dpi) {
-    QImage img = RasterizeSeal(seal.Layout, *seal.Faces, dpi);
-    ApplyAgedLook(img, seal.Design.Aged, dpi / 25.4);
-    return img;
-}
-
-}  // namespace
-
 QImage RenderSealImage(const TStudioSeal& seal, double pxPerMm) {
     const double dpi = pxPerMm * 25.4;
     // Outside what the renderer draws the preview shows nothing rather than fails.
     if (dpi < MinSealDpi || dpi > MaxSealDpi) return {};
-    return Raster(seal, dpi).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return seal.Raster(dpi).convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 bool IsRaster(TExportFormat format) {
@@ -77,7 +43,7 @@ void WriteAtomically(const QString& fileName, const char* data, std::size_t size
 }
 
 std::vector<std::uint8_t> RasterBytes(const TStudioSeal& seal, TSealFileFormat format, int dpi) {
-    return EncodeSeal(Raster(seal, dpi), format);
+    return seal.FileBytes(format, dpi);
 }
 
 }  // namespace

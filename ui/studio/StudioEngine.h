@@ -13,20 +13,14 @@
 #include <vector>
 
 #include "seal/model/SealDesign.h"
-#include "seal/render/SealLayout.h"
+#include "seal/render/PreparedSeal.h"
 
-class TDesignFaces;
-
-// A design laid out with the installed faces. Raises EDesignError for a
-// design the engine refuses.
-struct TStudioSeal {
-    TSealDesign Design;
-    std::shared_ptr<const TDesignFaces> Faces;  // the layout's advances refer to it
-    TSealLayout Layout;
-    QSizeF CanvasMm;                    // the outline plus its margin
-    std::vector<std::string> Warnings;  // face substitutions, then the layout's
-};
-std::shared_ptr<const TStudioSeal> PrepareSeal(const TSealDesign& design);
+// A design laid out with the installed faces (seal/render/PreparedSeal.h).
+// Raises EDesignError for a design the engine refuses.
+using TStudioSeal = TPreparedSeal;
+inline std::shared_ptr<const TStudioSeal> PrepareSeal(const TSealDesign& design) {
+    return TPreparedSeal::Prepare(design);
+}
 
 // The seal's canvas at the given pixels a millimetre: pure ink, coverage as alpha.
 QImage RenderSealImage(const TStudioSeal& seal, double pxPerMm);

@@ -21,6 +21,7 @@
 #include "stamp/StampPlan.h"
 #include "ui/studio/StudioPreview.h"
 #include "ui/studio/StudioBatch.h"
+#include "ui/studio/StudioDocument.h"
 #include "ui/studio/StudioStamp.h"
 #include "ui/studio/StudioWindow.h"
 
@@ -42,21 +43,16 @@ bool TStudioWindow::OpenDesign(const QString& fileName) {
         ErrorDisplay(this, text, {});
         return false;
     }
-    Undo->clear();
     refusal_.clear();
-    fileName_ = QFileInfo(fileName).absoluteFilePath();
-    Show(std::move(seal));
-    AddRecent(fileName_);
-    UpdateTitle();
+    Document->Reset(std::move(seal), QFileInfo(fileName).absoluteFilePath());
+    AddRecent(FileName());
     return true;
 }
 
 bool TStudioWindow::SaveDesign(const QString& fileName) {
     WriteDesignFile(Design(), fileName);
-    fileName_ = QFileInfo(fileName).absoluteFilePath();
-    Undo->setClean();
-    AddRecent(fileName_);
-    UpdateTitle();
+    Document->MarkSaved(QFileInfo(fileName).absoluteFilePath());
+    AddRecent(FileName());
     return true;
 }
 
@@ -67,13 +63,13 @@ void TStudioWindow::OnOpen() {
 }
 
 bool TStudioWindow::OnSave() {
-    if (fileName_.isEmpty()) return OnSaveAs();
-    return SaveDesign(fileName_);
+    if (FileName().isEmpty()) return OnSaveAs();
+    return SaveDesign(FileName());
 }
 
 bool TStudioWindow::OnSaveAs() {
     QString f = AskSaveName(tr("Save Design"), DesignFilter(),
-                            fileName_.isEmpty() ? tr("seal") + QStringLiteral(".json") : QFileInfo(fileName_).fileName());
+                            FileName().isEmpty() ? QString::fromStdString(Seal().FileBaseName()) + QStringLiteral(".json") : QFileInfo(FileName()).fileName());
     if (f.isEmpty()) return false;
     if (QFileInfo(f).suffix().isEmpty()) f += QStringLiteral(".json");
     return SaveDesign(f);
@@ -86,17 +82,17 @@ void TStudioWindow::Export(TExportFormat format, const QString& fileName, int dp
     struct Restore {
         ~Restore() { QApplication::restoreOverrideCursor(); }
     } restore;
-    ExportSeal(*seal_, format, fileName, dpi);
+    ExportSeal(Seal(), format, fileName, dpi);
 }
 
 void TStudioWindow::OnExport(TExportFormat format) {
     const QString suffix = FormatSuffix(format);
     const QString key = QStringLiteral("studio/export/") + suffix;
-    const QString base = fileName_.isEmpty() ? tr("seal") : QFileInfo(fileName_).completeBaseName();
+    const QString base = FileName().isEmpty() ? QString::fromStdString(Seal().FileBaseName()) : QFileInfo(FileName()).completeBaseName();
     const QString folder = settings_->value("studio/exportFolder").toString();
     const QString suggested = (folder.isEmpty() ? QString() : folder + u'/') + base + u'.' + suffix;
     TExportDialog dialog(this, format, suggested, settings_->value(QStringLiteral("studio/dpi"), DefaultExportDpi).toInt());
-    dialog.SetCanvasMm(seal_->CanvasMm);
+    dialog.SetCanvasMm(Seal().CanvasMm);
     dialog.Browse = [this, format, suffix](const QString& current) {
         return AskSaveName(tr("Export"), tr("%1 files (*.%2)").arg(suffix.toUpper(), suffix), current);
     };
@@ -111,9 +107,9 @@ void TStudioWindow::OnExport(TExportFormat format) {
 QMimeData* TStudioWindow::SealMimeData() {
     auto* data = new QMimeData;
     // 600 DPI in the pHYs chunk: office programs paste it at its true size.
-    const QByteArray png = SealPngBytes(*seal_, DefaultExportDpi);
+    const QByteArray png = SealPngBytes(Seal(), DefaultExportDpi);
     data->setData(QStringLiteral("image/png"), png);
-    data->setData(QStringLiteral("image/svg+xml"), SealSvgBytes(*seal_));
+    data->setData(QStringLiteral("image/svg+xml"), SealSvgBytes(Seal()));
     // Every flavour without alpha is the seal on white: a program that
     // drops the alpha would otherwise show the ink's square.
     QImage seal;
@@ -144,8 +140,8 @@ void TStudioWindow::PrintTo(QPrinter& printer, QPointF centreMm) {
     const QRectF paper = printer.paperRect(QPrinter::DevicePixel);
     const QRectF page = printer.pageRect(QPrinter::DevicePixel);
     const double pxPerMm = printer.resolution() / 25.4;
-    const QImage img = RenderSealImage(*seal_, pxPerMm);
-    const QSizeF size(seal_->CanvasMm.width() * pxPerMm, seal_->CanvasMm.height() * pxPerMm);
+    const QImage img = RenderSealImage(Seal(), pxPerMm);
+    const QSizeF size(Seal().CanvasMm.width() * pxPerMm, Seal().CanvasMm.height() * pxPerMm);
     const QPointF centre(centreMm.x() * pxPerMm - (page.left() - paper.left()),
                          centreMm.y() * pxPerMm - (page.top() - paper.top()));
     p.drawImage(QRectF(centre - QPointF(size.width() / 2, size.height() / 2), size), img);
@@ -185,9 +181,9 @@ void TStudioWindow::OnBatch(const QString& tableFile) {
 
 void TStudioWindow::StampFile(const QString& in) {
     // The seal in the page view at about 12 pixels a millimetre: enough for a 2x screen.
-    TStampDialog dialog(this, in, RenderSealImage(*seal_, 12), seal_->CanvasMm);
+    TStampDialog dialog(this, in, RenderSealImage(Seal(), 12), Seal().CanvasMm);
     if (!dialog.Loaded()) throw EFOpenError(dialog.Error().toStdString());
-    dialog.SetOwnDesign(seal_->Design);
+    dialog.SetOwnDesign(Seal().Design);
     dialog.Browse = [this](const QString& current) {
         return AskSaveName(tr("Stamped PDF"), tr("PDF documents (*.pdf)"), current);
     };
@@ -207,7 +203,7 @@ void TStudioWindow::StampFile(const QString& in) {
         auto it = std::find(sources.begin(), sources.end(), p.designFile);
         if (it == sources.end()) {
             sources.push_back(p.designFile);
-            seals.push_back({SealPdfBytes(p.designFile.isEmpty() ? *seal_ : *PrepareSeal(p.design)), {}});
+            seals.push_back({SealPdfBytes(p.designFile.isEmpty() ? Seal() : *PrepareSeal(p.design)), {}});
             it = sources.end() - 1;
         }
         TStampJob& job = seals[static_cast<std::size_t>(it - sources.begin())].job;

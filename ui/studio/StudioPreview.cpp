@@ -54,9 +54,9 @@ TStudioPreview::TStudioPreview(QWidget* parent) : QAbstractScrollArea(parent) {
     verticalScrollBar()->setSingleStep(16);
 }
 
-void TStudioPreview::SetSeal(QSizeF canvasMm, Renderer renderer) {
+void TStudioPreview::SetSeal(QSizeF canvasMm, Drawer drawer) {
     canvasMm_ = canvasMm;
-    renderer_ = std::move(renderer);
+    drawer_ = std::move(drawer);
     picturePxPerMm_ = 0;
     UpdateScrollBars();
     viewport()->update();
@@ -76,10 +76,19 @@ double TStudioPreview::FitZoom() const {
 double TStudioPreview::Zoom() const { return fit_ ? FitZoom() : zoom_; }
 
 void TStudioPreview::SetZoom(double zoom) {
+    // The point of the seal at the middle of the view stays there.
+    const QRectF before = CanvasRect();
+    const QPointF middle = QRectF(viewport()->rect()).center();
+    const double fx = before.width() > 0 ? std::clamp((middle.x() - before.left()) / before.width(), 0.0, 1.0) : 0.5;
+    const double fy = before.height() > 0 ? std::clamp((middle.y() - before.top()) / before.height(), 0.0, 1.0) : 0.5;
     const double floor = std::min(FitZoom(), ZoomSteps[0]);
     zoom_ = std::clamp(zoom, floor, MaxZoom);
     fit_ = false;
     UpdateScrollBars();
+    const double px = TruePxPerMm() * zoom_;
+    horizontalScrollBar()->setValue(qRound(Margin + fx * canvasMm_.width() * px - middle.x()));
+    verticalScrollBar()->setValue(qRound(Margin + fy * canvasMm_.height() * px - middle.y()));
+    UpdateRulers();
     viewport()->update();
     emit ZoomChanged(zoom_);
 }
@@ -165,16 +174,32 @@ void TStudioPreview::UpdateRulers() {
     vRuler_->SetScale(c.center().y(), px);
 }
 
-const QImage& TStudioPreview::Picture(double devicePxPerMm) {
-    if (picturePxPerMm_ == devicePxPerMm && !picture_.isNull()) return picture_;
-    picture_ = QImage();
+QRect TStudioPreview::VisibleRegion(double devicePxPerMm) const {
+    const double dpr = viewport()->devicePixelRatioF();
+    const QRectF c = CanvasRect();
+    // As the renderer sizes a whole canvas.
+    const QSize canvas(static_cast<int>(std::ceil(canvasMm_.width() * devicePxPerMm - 1e-9)),
+                       static_cast<int>(std::ceil(canvasMm_.height() * devicePxPerMm - 1e-9)));
+    const QPoint at(qRound(c.left() * dpr), qRound(c.top() * dpr));
+    const QRect view(0, 0, static_cast<int>(std::ceil(viewport()->width() * dpr)),
+                     static_cast<int>(std::ceil(viewport()->height() * dpr)));
+    return (QRect(at, canvas) & view).translated(-at);
+}
+
+const QImage& TStudioPreview::Picture(double devicePxPerMm, const QRect& region) {
+    if (picturePxPerMm_ == devicePxPerMm && pictureRegion_ == region && !picture_.isNull()) return picture_;
     picturePxPerMm_ = devicePxPerMm;
+    pictureRegion_ = region;
     const double side = std::max(canvasMm_.width(), canvasMm_.height()) * devicePxPerMm;
-    if (!renderer_ || canvasMm_.isEmpty() || side > MaxDeviceSide) return picture_;
+    if (!drawer_ || canvasMm_.isEmpty() || side > MaxDeviceSide || region.isEmpty()) {
+        picture_ = QImage();
+        return picture_;
+    }
     ++renders_;
-    picture_ = renderer_(devicePxPerMm);
-    // Set once here: setting it on a shared copy while painting would copy the pixels.
-    picture_.setDevicePixelRatio(viewport()->devicePixelRatioF());
+    // Into the same pixels as last time when the part in view keeps its size.
+    drawer_(picture_, region, devicePxPerMm);
+    // Set here, not while painting: setting it on a shared copy would copy the pixels.
+    if (!picture_.isNull()) picture_.setDevicePixelRatio(viewport()->devicePixelRatioF());
     return picture_;
 }
 
@@ -187,10 +212,11 @@ void TStudioPreview::paintEvent(QPaintEvent*) {
         p.fillRect(all, PaperColour);
     }
     const double dpr = viewport()->devicePixelRatioF();
-    const QRectF c = CanvasRect();
-    const QImage& img = Picture(TruePxPerMm() * Zoom() * dpr);
+    const double px = TruePxPerMm() * Zoom() * dpr;
+    const QRect region = VisibleRegion(px);
+    const QImage& img = Picture(px, region);
     if (img.isNull()) return;
-    p.drawImage(c.topLeft(), img);
+    p.drawImage(CanvasRect().topLeft() + QPointF(region.topLeft()) / dpr, img);
 }
 
 void TStudioPreview::resizeEvent(QResizeEvent* event) {
@@ -218,8 +244,14 @@ void TStudioPreview::mouseMoveEvent(QMouseEvent* event) {
     if (!data) return;
     auto* drag = new QDrag(this);
     drag->setMimeData(data);
-    if (!picture_.isNull()) {
-        QPixmap thumb = QPixmap::fromImage(picture_.scaled(96, 96, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    // The whole seal, small, whatever part of it is in view.
+    QImage small;
+    if (drawer_ && !canvasMm_.isEmpty()) {
+        const double px = 96 / std::max(canvasMm_.width(), canvasMm_.height());
+        drawer_(small, QRect(0, 0, qRound(canvasMm_.width() * px), qRound(canvasMm_.height() * px)), px);
+    }
+    if (!small.isNull()) {
+        QPixmap thumb = QPixmap::fromImage(small);
         drag->setPixmap(thumb);
         drag->setHotSpot(QPoint(thumb.width() / 2, thumb.height() / 2));
     }

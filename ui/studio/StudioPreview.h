@@ -1,7 +1,8 @@
 // The studio's preview: the seal at true size on screen (from the screen's
 // physical resolution and the user's calibration), zoomed from fit to 800%,
 // with millimetre rulers, drawn at the device pixel ratio on paper or on a
-// checkerboard, and dragged out as a picture file.
+// checkerboard, and dragged out as a picture file. Only the part of the
+// seal in view is drawn, into a picture kept from one drawing to the next.
 #pragma once
 #include <QAbstractScrollArea>
 #include <QImage>
@@ -26,13 +27,16 @@ inline constexpr double MaxCalibration = 5;
 class TStudioPreview : public QAbstractScrollArea {
     Q_OBJECT
 public:
-    // Draws the seal's canvas at the given device pixels a millimetre.
-    using Renderer = std::function<QImage(double devicePxPerMm)>;
+    // Draws the part `region` of the seal's canvas (device pixels from its
+    // top-left corner) at the given device pixels a millimetre into target,
+    // premultiplied; target is reused when it has the region's size. A
+    // part that cannot be drawn leaves target null.
+    using Drawer = std::function<void(QImage& target, const QRect& region, double devicePxPerMm)>;
 
     explicit TStudioPreview(QWidget* parent = nullptr);
 
     // A new seal: its canvas size and how to draw it. Redraws.
-    void SetSeal(QSizeF canvasMm, Renderer renderer);
+    void SetSeal(QSizeF canvasMm, Drawer drawer);
     QSizeF CanvasMm() const { return canvasMm_; }
 
     // 1 = true size. Fit follows the window's size until a zoom is chosen.
@@ -58,9 +62,11 @@ public:
     // What dragging the seal out carries; none leaves the preview still.
     std::function<QMimeData*()> DragData;
 
-    // The picture drawn last, at device pixels (tests look at it), and the
-    // number of times the renderer ran.
+    // The picture drawn last, at device pixels (tests look at it): the part
+    // of the canvas in view, PictureRegion of it; and the number of times
+    // the drawer ran.
     const QImage& LastPicture() const { return picture_; }
+    QRect PictureRegion() const { return pictureRegion_; }
     int RenderCount() const { return renders_; }
     // Where the seal's canvas sits in the viewport, in logical pixels.
     QRectF CanvasRect() const;
@@ -79,12 +85,15 @@ protected:
 private:
     void UpdateScrollBars();
     void UpdateRulers();
-    const QImage& Picture(double devicePxPerMm);
+    // The part of the canvas in the viewport, in its device pixels at devicePxPerMm.
+    QRect VisibleRegion(double devicePxPerMm) const;
+    const QImage& Picture(double devicePxPerMm, const QRect& region);
 
     QSizeF canvasMm_;
-    Renderer renderer_;
+    Drawer drawer_;
     QImage picture_;
-    double picturePxPerMm_ = 0;
+    double picturePxPerMm_ = 0;  // 0: the picture is to be drawn again
+    QRect pictureRegion_;
     int renders_ = 0;
     bool fit_ = true;
     double zoom_ = 1;

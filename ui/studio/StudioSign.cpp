@@ -282,10 +282,10 @@ void TStudioWindow::OnSign() {
 }
 
 void TStudioWindow::SignFile(const QString& in) {
-    TSignDialog dialog(this, in, RenderSealImage(*seal_, 12), seal_->CanvasMm);
+    TSignDialog dialog(this, in, RenderSealImage(Seal(), 12), Seal().CanvasMm);
     if (!dialog.Loaded()) throw EFOpenError(dialog.Error().toStdString());
-    const TSealDesign& d = seal_->Design;
-    dialog.SetSealPdf(SealPdfBytes(*seal_),
+    const TSealDesign& d = Seal().Design;
+    dialog.SetSealPdf(SealPdfBytes(Seal()),
                       QString::fromStdString(!d.Name.Text.empty() ? NameSealText(d.Name) : d.Title.Text));
     // The files and words of last time; the password is never kept.
     QSettings& s = *settings_;

@@ -6,13 +6,8 @@
 
 namespace {
 
-std::string Title(const TStudioSeal& seal) {
-    const std::string& t = seal.Design.Title.Text;
-    return t.empty() ? seal.Design.Name.Text : t;
-}
-
 std::vector<std::uint8_t> Vector(const TStudioSeal& seal, TSealVectorFormat format) {
-    return SealVectorBytes(seal.Layout, *seal.Faces, seal.Design.Aged, format, Title(seal));
+    return seal.VectorBytes(format);
 }
 
 }  // namespace

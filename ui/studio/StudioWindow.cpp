@@ -25,7 +25,7 @@
 #include "stamp/PdfStamp.h"
 #include "ui/common/AppIcon.h"
 #include "ui/common/ErrorGuard.h"
-#include "ui/studio/StudioCommands.h"
+#include "ui/studio/StudioDocument.h"
 #include "ui/studio/StudioPreview.h"
 #include "ui/studio/StudioProperties.h"
 
@@ -58,7 +58,11 @@ TStudioWindow::TStudioWindow(QWidget* parent, const QString& settingsFile) : QMa
                                     QMessageBox::Save);
     };
 
-    Undo = new QUndoStack(this);
+    Document = new TStudioDocument(this);
+    Document->Remember = [this](const TSealDesign& d) {
+        settings_->setValue("studio/lastDesign", QByteArray::fromStdString(DesignToJsonText(d)));
+    };
+    Undo = Document->Undo();
     Preview = new TStudioPreview(this);
     Preview->setAccessibleName(tr("Preview"));
     setCentralWidget(Preview);
@@ -95,16 +99,14 @@ TStudioWindow::TStudioWindow(QWidget* parent, const QString& settingsFile) : QMa
 
     connect(Properties, &TStudioProperties::Edited, this,
             [this](const TSealDesign& d, const QString& what, int key) { Guarded(this, [&] { Edit(d, what, key); }); });
-    connect(Properties, &TStudioProperties::EditFinished, this, [this] { CloseMergingStep(); });
+    connect(Properties, &TStudioProperties::EditFinished, Document, &TStudioDocument::CloseMergingStep);
     connect(Properties, &TStudioProperties::PresetChosen, this, [this](const QString& name) {
         Guarded(this, [&] {
             if (MaybeSave()) NewDesign(StudioPreset(name));
         });
     });
-    connect(Undo, &QUndoStack::cleanChanged, this, [this] { UpdateTitle(); });
-    connect(Undo, &QUndoStack::indexChanged, this, [this] {
-        if (!pushing_) CloseMergingStep();
-    });
+    connect(Document, &TStudioDocument::StateChanged, this, [this] { UpdateTitle(); });
+    connect(Document, &TStudioDocument::SealChanged, this, [this] { ShowSeal(); });
     connect(Preview, &TStudioPreview::ZoomChanged, this, [this](double z) {
         ZoomLabel->setText(tr("%1%").arg(qRound(z * 100)));
     });
@@ -112,7 +114,7 @@ TStudioWindow::TStudioWindow(QWidget* parent, const QString& settingsFile) : QMa
         QMimeData* data = nullptr;
         Guarded(this, [&] {
             if (!dragDir_) dragDir_ = std::make_unique<QTemporaryDir>();
-            const QString file = dragDir_->filePath(tr("seal") + QStringLiteral(".png"));
+            const QString file = dragDir_->filePath(QString::fromStdString(Seal().FileBaseName()) + QStringLiteral(".png"));
             Export(TExportFormat::Png, file, 600);
             data = SealMimeData();
             data->setUrls({QUrl::fromLocalFile(file)});
@@ -141,13 +143,14 @@ TStudioWindow::TStudioWindow(QWidget* parent, const QString& settingsFile) : QMa
         const QStringList presets = StudioPresetNames();
         if (!presets.isEmpty()) start = StudioPreset(presets.contains(FirstPreset) ? FirstPreset : presets.front());
     }
-    Show(PrepareSeal(start));
+    Document->Reset(PrepareSeal(start), QString());
     RestoreSettings();
     UpdateTitle();
     ZoomLabel->setText(tr("%1%").arg(qRound(Preview->Zoom() * 100)));
 }
 
 TStudioWindow::~TStudioWindow() {
+    if (Document->RememberPending()) Document->RememberNow();
     for (QObject* child : findChildren<QObject*>()) disconnect(child, nullptr, this, nullptr);
 }
 
@@ -262,83 +265,70 @@ void TStudioWindow::BuildMenus() {
 
 // ---------------------------------------------------------------- edits
 
+const TSealDesign& TStudioWindow::Design() const { return Document->Design(); }
+const TStudioSeal& TStudioWindow::Seal() const { return *Document->Seal(); }
+const QString& TStudioWindow::FileName() const { return Document->FileName(); }
+
 bool TStudioWindow::Edit(const TSealDesign& design, const QString& what, int key) {
-    std::shared_ptr<const TStudioSeal> seal;
     try {
-        seal = PrepareSeal(design);
+        Document->Edit(design, what, key);
     } catch (const EDesignError& e) {
         // Shown where the warnings go; the preview keeps the last good seal.
         refusal_ = QString::fromStdString(e.Message());
         ShowWarnings();
         return false;
     }
-    refusal_.clear();
-    notices_.clear();
-    pushing_ = true;
-    Undo->push(new TDesignEdit(Design(), design, tr("Change %1").arg(what), key,
-                               [this](const TSealDesign& d) { Apply(d); }));
-    pushing_ = false;
+    if (!refusal_.isEmpty() || !notices_.isEmpty()) {
+        refusal_.clear();
+        notices_.clear();
+        ShowWarnings();
+    }
     return true;
 }
 
-void TStudioWindow::CloseMergingStep() {
-    if (Undo->index() == 0) return;
-    if (auto* top = dynamic_cast<const TDesignEdit*>(Undo->command(Undo->index() - 1)))
-        const_cast<TDesignEdit*>(top)->Close();
-}
-
-void TStudioWindow::Apply(const TSealDesign& design) {
-    if (seal_ && design == seal_->Design) return;
-    Show(PrepareSeal(design));
-}
-
-void TStudioWindow::Show(std::shared_ptr<const TStudioSeal> seal) {
-    seal_ = std::move(seal);
-    Properties->SetDesign(seal_->Design, {seal_->Layout.TitleStartDeg, seal_->Layout.TitleEndDeg});
-    auto held = seal_;
+void TStudioWindow::ShowSeal() {
+    const std::shared_ptr<const TStudioSeal> seal = Document->Seal();
+    Properties->SetDesign(seal->Design, {seal->Layout.TitleStartDeg, seal->Layout.TitleEndDeg});
     // Painting must not throw: a picture that cannot be made shows nothing
     // and says why.
     QPointer<TStudioWindow> self(this);
-    Preview->SetSeal(seal_->CanvasMm, [held, self](double pxPerMm) {
+    Preview->SetSeal(seal->CanvasMm, [seal, self](QImage& target, const QRect& region, double pxPerMm) {
         try {
-            return RenderSealImage(*held, pxPerMm);
+            seal->DrawRegion(target, region, pxPerMm * 25.4);
         } catch (const std::exception& e) {
+            target = QImage();
             const QString why = QString::fromUtf8(e.what());
             QMetaObject::invokeMethod(
                 self, [self, why] { if (self) self->statusBar()->showMessage(why); }, Qt::QueuedConnection);
-            return QImage();
         }
     });
     ShowWarnings();
-    settings_->setValue("studio/lastDesign", QByteArray::fromStdString(DesignToJsonText(seal_->Design)));
 }
 
 void TStudioWindow::ShowWarnings() {
     QStringList parts;
     if (!refusal_.isEmpty()) parts << refusal_;
     parts << notices_;
-    for (const std::string& w : seal_->Warnings) parts << QString::fromStdString(w);
+    for (const std::string& w : Document->Seal()->Warnings) parts << QString::fromStdString(w);
     WarningLabel->setText(parts.join(QStringLiteral("; ")));
     WarningLabel->setStyleSheet(refusal_.isEmpty() ? QString() : QStringLiteral("color: #b00000"));
 }
 
 void TStudioWindow::NewDesign(const TSealDesign& design) {
     auto seal = PrepareSeal(design);
-    Undo->clear();
-    fileName_.clear();
     refusal_.clear();
-    Show(std::move(seal));
-    UpdateTitle();
+    Document->Reset(std::move(seal), QString());
 }
 
 void TStudioWindow::UpdateTitle() {
-    const QString name = fileName_.isEmpty() ? tr("Untitled") : QFileInfo(fileName_).fileName();
+    const QString& file = Document->FileName();
+    const QString name = file.isEmpty() ? tr("Untitled") : QFileInfo(file).fileName();
     setWindowTitle(tr("%1[*] — Sigilcraft Studio").arg(name));
-    setWindowModified(!Undo->isClean());
+    setWindowModified(Document->Modified());
 }
 
 bool TStudioWindow::MaybeSave() {
-    if (Undo->isClean()) return true;
+    if (!Document->Modified()) return true;
     switch (AskUnsaved()) {
     case QMessageBox::Save: return OnSave();
     case QMessageBox::Discard: return true;
@@ -462,7 +452,7 @@ void TStudioWindow::SaveSettings() {
     s.setValue("studio/calibration", Preview->Calibration());
     s.setValue("studio/rulers", ActRulers->isChecked());
     s.setValue("studio/checkerboard", ActChecker->isChecked());
-    s.setValue("studio/lastDesign", QByteArray::fromStdString(DesignToJsonText(Design())));
+    Document->RememberNow();
     s.sync();
 }
 

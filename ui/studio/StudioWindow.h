@@ -18,6 +18,7 @@ class QMimeData;
 class QPrinter;
 class QTemporaryDir;
 class QUndoStack;
+class TStudioDocument;
 class TStudioPreview;
 class TStudioProperties;
 
@@ -46,15 +47,16 @@ public:
     // (x, y) mm from the page's top-left corner.
     void PrintTo(QPrinter& printer, QPointF centreMm);
 
-    const TSealDesign& Design() const { return seal_->Design; }
-    const TStudioSeal& Seal() const { return *seal_; }
-    const QString& FileName() const { return fileName_; }
+    const TSealDesign& Design() const;
+    const TStudioSeal& Seal() const;
+    const QString& FileName() const;
     QStringList RecentFiles() const;
     QSettings& Settings() { return *settings_; }
 
+    TStudioDocument* Document;  // the design, its undo stack, file name and modified flag
     TStudioPreview* Preview;
     TStudioProperties* Properties;
-    QUndoStack* Undo;
+    QUndoStack* Undo;  // the document's
     QLabel* WarningLabel;  // layout warnings and refused edits
     QLabel* ZoomLabel;
 
@@ -90,8 +92,7 @@ protected:
 private:
     void BuildActions();
     void BuildMenus();
-    void Apply(const TSealDesign& design);
-    void Show(std::shared_ptr<const TStudioSeal> seal);
+    void ShowSeal();
     void ShowWarnings();
     void UpdateTitle();
     void CloseMergingStep();
@@ -118,11 +119,8 @@ private:
     void OnAbout();
 
     std::unique_ptr<QSettings> settings_;
-    std::shared_ptr<const TStudioSeal> seal_;
-    QString fileName_;
     QString refusal_;  // why the last edit was refused, until the next good one
     QStringList notices_;  // settings set aside at start, until the first edit
-    bool pushing_ = false;
     std::unique_ptr<QTemporaryDir> dragDir_;
 };
 
