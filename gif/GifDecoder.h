@@ -13,7 +13,7 @@
 #include "platform/IndexedImage.h"
 #include "platform/Types.h"
 
-enum TGIFFormatVersion : std::uint8_t;
+enum TGIFFormatVersion : std::uint8_t { fvUnknown, fv87a, fv89a };
 class TGIFImage;
 
 struct TGifFrameInfo {
@@ -33,7 +33,7 @@ struct TGifFrameInfo {
 };
 
 struct TGifInfo {
-    TGIFFormatVersion Version{};
+    TGIFFormatVersion Version = fvUnknown;
     int ScreenWidth = 0, ScreenHeight = 0;
     TColor Background = clWhite;  // the global table's entry; white without one
     bool Looping = false;

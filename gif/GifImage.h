@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "gif/GifConsts.h"
+#include "gif/GifDecoder.h"
 #include "gif/GifEncoder.h"
 #include "gif/GifImageData.h"
 #include "gif/GifReadOptions.h"
@@ -24,7 +25,6 @@
 #include "platform/Stream.h"
 #include "platform/Types.h"
 
-enum TGIFFormatVersion : std::uint8_t { fvUnknown, fv87a, fv89a };
 enum TExtensionKind : std::uint8_t { ekGraphicControl, ekPlainText, ekApplication, ekComment };
 
 using TStringList = std::vector<std::string>;
