@@ -248,6 +248,8 @@ struct EncodeCase {
     // Transparency: none, the colour of entry `entry`, or a colour no entry has.
     enum { None, Entry, Missing } Transparency;
     int TransparentEntry;
+    // An entry made white: the screen's background names it.
+    int WhiteEntry = -1;
 };
 
 class EncoderFace : public ::testing::TestWithParam<EncodeCase> {};
@@ -259,7 +261,8 @@ TColor EntryColor(const TIndexedImage& image, int i) {
 
 TEST_P(EncoderFace, RoundTripsAndWritesTheModelsBytes) {
     const EncodeCase& c = GetParam();
-    const TIndexedImage image = Pattern(c.Width, c.Height, c.Bits, c.Colors);
+    TIndexedImage image = Pattern(c.Width, c.Height, c.Bits, c.Colors);
+    if (c.WhiteEntry >= 0) image.Palette[static_cast<std::size_t>(c.WhiteEntry)] = TRGBQuad{255, 255, 255, 0};
     TGifEncodeOptions options;
     if (c.Transparency == EncodeCase::Entry) options.Transparent = EntryColor(image, c.TransparentEntry);
     if (c.Transparency == EncodeCase::Missing) options.Transparent = RGBColor(1, 2, 3);
@@ -282,6 +285,7 @@ TEST_P(EncoderFace, RoundTripsAndWritesTheModelsBytes) {
     // A graphic control block, even one that marks nothing, makes the file 89a.
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 6),
               c.Transparency == EncodeCase::None ? "GIF87a" : "GIF89a");
+    EXPECT_EQ(bytes[11], c.WhiteEntry >= 0 ? c.WhiteEntry : 0) << "background entry";
 
     // The same picture as a bitmap saved through TGIFImage.
     TBitmap bitmap;
@@ -328,9 +332,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, EncoderFace,
     ::testing::Values(EncodeCase{"OneBitOddWidth", 13, 5, 1, 2, EncodeCase::None, 0},
                       EncodeCase{"OneBitTransparentEntry1", 9, 9, 1, 2, EncodeCase::Entry, 1},
-                      EncodeCase{"FourBitsShortPalette", 31, 7, 4, 11, EncodeCase::Entry, 3},
+                      EncodeCase{"FourBitsShortPalette", 31, 7, 4, 11, EncodeCase::Entry, 3, 7},
                       EncodeCase{"FourBitsMissingColour", 16, 16, 4, 16, EncodeCase::Missing, 0},
-                      EncodeCase{"EightBits", 257, 33, 8, 256, EncodeCase::Entry, 200},
+                      EncodeCase{"EightBits", 257, 33, 8, 256, EncodeCase::Entry, 200, 5},
                       EncodeCase{"EightBitsFewColours", 1, 1, 8, 3, EncodeCase::None, 0},
                       EncodeCase{"EightBitsMissingColour", 100, 60, 8, 200, EncodeCase::Missing, 0}),
     [](const auto& info) { return std::string(info.param.Name); });
