@@ -1,5 +1,5 @@
-// sigilcraft-cli convert: a BMP or PNG picture to a one-frame GIF by the
-// designer's save road, with a choice of colour reduction.
+// sigilcraft-cli convert: a BMP or PNG picture to a one-frame GIF with a
+// choice of colour reduction, the same bytes the designer saves.
 #include <QByteArray>
 #include <QBuffer>
 #include <QImage>
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "cli/Cli.h"
-#include "gif/BitmapGif.h"
+#include "gif/GifEncoder.h"
 #include "palette/ColorReduce.h"
 #include "platform/Errors.h"
 #include "platform/Graphics.h"
@@ -113,20 +113,15 @@ int Convert(const ConvertCall& c) {
     }
     if (picture.Empty()) throw EInvalidGraphic("'" + input + "' has no pixels");
 
-    // A true-colour picture is reduced here with the chosen method; the GIF
-    // then takes the 8-bit result as it stands, and the transparent colour is
-    // the bottom-left pixel's colour after reduction, which is sure to be in
-    // the table.
-    TBitmap reduced;
-    TBitmap* source = &picture;
-    if (picture.PixelFormat() == TPixelFormat::pf24bit) {
-        std::unique_ptr<TMemoryStream> dib = BitmapToDibStream(&picture, rf8Bit, method->second);
-        reduced.LoadFromStream(*dib);
-        source = &reduced;
-    }
-    source->SetTransparent(!opaque);
-
-    SaveBitmapGif(*source, output, opaque ? TGifTransparency::Opaque : TGifTransparency::FromBitmap);
+    // A true-colour picture is reduced with the chosen method, an indexed
+    // one kept as it is. The transparent colour is the bottom-left pixel's
+    // after reduction, which is sure to be in the table.
+    const TIndexedImage image = GifIndexedImage(picture, method->second);
+    TGifEncodeOptions options;
+    if (!opaque) options.Transparent = IndexedPixelColor(image, 0, image.Height - 1);
+    TMemoryStream gif;
+    EncodeGif(image, options, gif);
+    WriteFileAtomically(output, gif.Memory(), gif.Size());
     return 0;
 }
 

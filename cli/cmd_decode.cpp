@@ -3,6 +3,10 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
+#include <QList>
+
+#include <cstring>
+#include <utility>
 
 #include <iostream>
 #include <memory>
@@ -10,11 +14,44 @@
 #include <vector>
 
 #include "cli/Cli.h"
-#include "gif/GifImage.h"
+#include "gif/GifDecoder.h"
+#include "platform/BmpFormat.h"
 #include "platform/Errors.h"
 #include "platform/Stream.h"
 
 namespace {
+
+// The frame as Qt holds a picture of its depth: 1 bit as a mono image, 4
+// and 8 bits as 8-bit indexes, over the whole 1 << bits table. A two-colour
+// table goes lighter entry first, its bits flipped to match, as Qt's own
+// BMP reader has always handed it to the PNG writer: the PNG files stay the
+// bytes they were.
+QImage FrameQImage(const TIndexedImage& frame) {
+    QImage picture(frame.Width, frame.Height, frame.BitsPerPixel == 1 ? QImage::Format_Mono : QImage::Format_Indexed8);
+    if (picture.isNull()) return picture;
+    QList<QRgb> colors;
+    const std::size_t entries = std::size_t(1) << frame.BitsPerPixel;
+    for (std::size_t i = 0; i < entries; ++i) {
+        const TRGBQuad q = i < frame.Palette.size() ? frame.Palette[i] : TRGBQuad{};
+        colors.push_back(qRgb(q.rgbRed, q.rgbGreen, q.rgbBlue));
+    }
+    const bool flip = frame.BitsPerPixel == 1 && qGray(colors[0]) < qGray(colors[1]);
+    if (flip) std::swap(colors[0], colors[1]);
+    picture.setColorTable(colors);
+    const std::size_t monoBytes = static_cast<std::size_t>(frame.Width + 7) / 8;
+    for (int y = 0; y < frame.Height; ++y) {
+        const std::uint8_t* row = frame.Row(y);
+        uchar* to = picture.scanLine(y);
+        if (frame.BitsPerPixel == 4) {
+            for (int x = 0; x < frame.Width; ++x) to[x] = (x & 1) ? (row[x >> 1] & 0x0F) : (row[x >> 1] >> 4);
+        } else if (flip) {
+            for (std::size_t i = 0; i < monoBytes; ++i) to[i] = static_cast<uchar>(~row[i]);
+        } else {
+            std::memcpy(to, row, frame.BitsPerPixel == 1 ? monoBytes : static_cast<std::size_t>(frame.Width));
+        }
+    }
+    return picture;
+}
 
 struct DecodeCall {
     std::vector<std::string> files;
@@ -35,25 +72,20 @@ int Decode(const DecodeCall& c) {
     const std::string format = cli::OutputExtension(out, {"bmp", "png"});
 
     // Parsed without decoding: only the frame asked for gets pixels.
-    TGIFImage image;
-    {
-        TMemoryStream input(cli::ReadInput(file));
-        image.ParseGifData(input, input.Size(), false);
-    }
-    if (frame >= image.Count())
+    const std::vector<std::uint8_t> input = cli::ReadInput(file);
+    TGifDecoder decoder(input);
+    const int count = decoder.FrameCount();
+    if (frame >= count)
         throw EInvalidGraphicOperation("Frame " + std::to_string(frame) + " does not exist: the file has " +
-                                       std::to_string(image.Count()) + " frame" + (image.Count() == 1 ? "" : "s"));
-    TGIFFrame* f = image.Frames(frame);
-    TBitmap* bitmap = f->GetBitmap();
-    if (bitmap->Empty()) throw EInvalidGraphicOperation("Frame " + std::to_string(frame) + " has no pixels");
-    TMemoryStream bmp;
-    bitmap->SaveToStream(bmp);
+                                       std::to_string(count) + " frame" + (count == 1 ? "" : "s"));
+    const TGifFrameImage decoded = decoder.Frame(frame);
+    const TIndexedImage& image = decoded.Image;
+    if (image.Width == 0 || image.Height == 0)
+        throw EInvalidGraphicOperation("Frame " + std::to_string(frame) + " has no pixels");
     if (format == "png") {
-        // Through Qt's BMP reader, which keeps a palette as a palette.
-        QImage picture;
-        if (!picture.loadFromData(bmp.Memory(), static_cast<int>(bmp.Size()), "BMP"))
-            throw EInvalidGraphic("Cannot encode frame " + std::to_string(frame) + " as PNG");
-        bmp.Clear();
+        // Indexed as it stands, so the PNG keeps the palette.
+        const QImage picture = FrameQImage(image);
+        if (picture.isNull()) throw EInvalidGraphic("Cannot encode frame " + std::to_string(frame) + " as PNG");
         QByteArray png;
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
@@ -61,9 +93,11 @@ int Decode(const DecodeCall& c) {
             throw EInvalidGraphic("Cannot encode frame " + std::to_string(frame) + " as PNG");
         WriteFileAtomically(out, png.constData(), png.size());
     } else {
+        TMemoryStream bmp;
+        WriteIndexedBmp(bmp, image);
         WriteFileAtomically(out, bmp.Memory(), bmp.Size());
     }
-    if (f->Corrupted) std::cerr << "sigilcraft-cli: frame " << frame << " is damaged; undecoded pixels are index 0\n";
+    if (decoded.Damaged) std::cerr << "sigilcraft-cli: frame " << frame << " is damaged; undecoded pixels are index 0\n";
     return 0;
 }
 

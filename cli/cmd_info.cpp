@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "cli/Cli.h"
-#include "gif/GifImage.h"
+#include "gif/GifDecoder.h"
+#include "platform/Errors.h"
+#include "platform/Stream.h"
 
 namespace {
 
@@ -96,17 +98,6 @@ std::string Json(const std::string& s) {
     return out + "\"";
 }
 
-// The transparent colour as the file declares it: the frame's last graphic
-// control block sets the flag, with an index inside the colour table. The
-// model gives a frame without one white; that is no colour of the file.
-TColor DeclaredTransparent(TGIFFrame& f) {
-    const TExtension* gce = FindExtension(f.Extensions.get(), ekGraphicControl);
-    if (!gce || !(gce->BlockBytes[1] & 1)) return clNone;
-    const int index = gce->BlockBytes[4];
-    if (index >= f.Item->ColorTable->Count) return clNone;
-    return TableEntryColor(f.Item->ColorTable->Entries[index]);
-}
-
 std::string JsonColor(TColor c) { return c == clNone ? "null" : "\"" + Hex(c) + "\""; }
 const char* Bool(bool b) { return b ? "true" : "false"; }
 
@@ -119,17 +110,19 @@ struct FrameInfo {
     bool Damaged;
     std::string DecodeError;
     const char* DecodeErrorKind;
-    const TStringList* Comment;
+    std::vector<std::string> Comment;
 };
 
-// One frame decoded for its damage mark; the bitmap is dropped again at
+// One frame decoded for its damage mark; the pixels are dropped again at
 // once, so a file of a million frames holds one frame's pixels at a time.
-FrameInfo Describe(TGIFFrame& f) {
-    FrameInfo fi{f.Item->FrameWidth, f.Item->FrameHeight, f.Origin.X, f.Origin.Y, f.Interlaced, f.LocalColors,
-                 f.Item->ColorTable->Count, DeclaredTransparent(f), f.DelayMs, f.Disposal, false, "", nullptr,
-                 f.CommentStrings(false)};
+// The transparent colour is the one the file declares, none without it.
+// firstDamaged is frame 0's mark, already decoded when the file was read.
+FrameInfo Describe(TGifDecoder& decoder, int index, bool firstDamaged) {
+    TGifFrameInfo f = decoder.FrameInfo(index);
+    FrameInfo fi{f.Width, f.Height, f.Left, f.Top, f.Interlaced, f.LocalColors, f.Colors, f.Transparent,
+                 f.DelayMs, f.Disposal, f.CutShort, "", nullptr, std::move(f.Comment)};
     try {
-        f.GetBitmap();
+        fi.Damaged = (index == 0 ? firstDamaged : decoder.Frame(index).Damaged) || fi.Damaged;
     } catch (const Exception& e) {
         fi.DecodeError = e.what();
         fi.DecodeErrorKind = ErrorKindName(e.Kind());
@@ -137,8 +130,6 @@ FrameInfo Describe(TGIFFrame& f) {
         fi.DecodeError = e.what();
         fi.DecodeErrorKind = ErrorKindName(TErrorKind::Other);
     }
-    f.Bitmap.reset();
-    fi.Damaged = f.Corrupted;
     return fi;
 }
 
@@ -164,9 +155,8 @@ void PrintJsonFrame(Output& output, std::size_t i, const FrameInfo& f) {
         << ", \"localColorTable\": " << Bool(f.LocalColors) << ", \"colors\": " << f.Colors
         << ", \"transparent\": " << JsonColor(f.Transparent) << ", \"delayMs\": " << f.DelayMs
         << ", \"disposal\": " << f.Disposal << ", \"damaged\": " << Bool(f.Damaged) << ", \"comment\": [";
-    if (f.Comment)
-        for (std::size_t k = 0; k < f.Comment->size(); ++k) {
-            out << (k ? ", " : "") << Json((*f.Comment)[k]);
+    for (std::size_t k = 0; k < f.Comment.size(); ++k) {
+            out << (k ? ", " : "") << Json(f.Comment[k]);
             output.Flush();
         }
     out << "]";
@@ -184,8 +174,7 @@ void PrintTextFrame(Output& output, std::size_t i, const FrameInfo& f) {
         << " ms, disposal " << f.Disposal << ", damaged " << (f.Damaged ? "yes" : "no");
     if (!f.DecodeError.empty()) out << ", cannot decode: " << Printable(f.DecodeError);
     out << "\n";
-    if (f.Comment)
-        for (const auto& line : *f.Comment) {
+    for (const auto& line : f.Comment) {
             out << "  comment: " << Printable(line) << "\n";
             output.Flush();
         }
@@ -211,46 +200,50 @@ int Info(const InfoCall& c) {
     const std::string& file = c.files[0];
     const bool json = c.json;
 
-    TGIFImage image;
+    // A file whose first frame does not decode is refused whole, as the
+    // designer's load refuses it.
+    std::unique_ptr<TGifDecoder> decoder;
+    bool firstDamaged = false;
     try {
-        TMemoryStream input(cli::ReadInput(file));
-        image.LoadFromStream(input);
+        decoder = std::make_unique<TGifDecoder>(cli::ReadInput(file));
+        if (decoder->FrameCount() > 0) firstDamaged = decoder->Frame(0).Damaged;
     } catch (const std::exception& e) {
         if (json) PrintJsonFailure(file, e);
         throw;
     }
+    const TGifInfo& image = decoder->Info();
 
     Output output;
     std::ostringstream& out = output.Text();
     if (json) {
         out << "{\n  \"file\": " << Json(file) << ",\n  \"version\": \"" << Version(image.Version) << "\",\n"
             << "  \"screen\": {\"width\": " << image.ScreenWidth << ", \"height\": " << image.ScreenHeight << "},\n"
-            << "  \"background\": " << JsonColor(image.BackgroundColor) << ",\n"
+            << "  \"background\": " << JsonColor(image.Background) << ",\n"
             << "  \"looping\": " << Bool(image.Looping) << ",\n  \"repeatCount\": " << image.RepeatCount << ",\n"
             << "  \"comment\": [";
-        for (std::size_t i = 0; i < image.Data->Comment.size(); ++i) {
-            out << (i ? ", " : "") << Json(image.Data->Comment[i]);
+        for (std::size_t i = 0; i < image.Comment.size(); ++i) {
+            out << (i ? ", " : "") << Json(image.Comment[i]);
             output.Flush();
         }
         out << "],\n  \"frames\": [";
-        for (int i = 0; i < image.Count(); ++i) {
-            PrintJsonFrame(output, static_cast<std::size_t>(i), Describe(*image.Frames(i)));
+        for (int i = 0; i < image.FrameCount; ++i) {
+            PrintJsonFrame(output, static_cast<std::size_t>(i), Describe(*decoder, i, firstDamaged));
             output.Flush();
         }
-        out << (image.Count() == 0 ? "" : "\n  ") << "]\n}\n";
+        out << (image.FrameCount == 0 ? "" : "\n  ") << "]\n}\n";
     } else {
         out << "file: " << Printable(file) << "\n"
             << "version: " << Version(image.Version) << "\n"
             << "screen: " << image.ScreenWidth << " x " << image.ScreenHeight << "\n"
-            << "background: " << (image.BackgroundColor == clNone ? "none" : Hex(image.BackgroundColor)) << "\n"
+            << "background: " << (image.Background == clNone ? "none" : Hex(image.Background)) << "\n"
             << "loop: " << (image.Looping ? "yes, repeat count " + std::to_string(image.RepeatCount) : "no") << "\n";
-        for (const auto& line : image.Data->Comment) {
+        for (const auto& line : image.Comment) {
             out << "comment: " << Printable(line) << "\n";
             output.Flush();
         }
-        out << "frames: " << image.Count() << "\n";
-        for (int i = 0; i < image.Count(); ++i) {
-            PrintTextFrame(output, static_cast<std::size_t>(i), Describe(*image.Frames(i)));
+        out << "frames: " << image.FrameCount << "\n";
+        for (int i = 0; i < image.FrameCount; ++i) {
+            PrintTextFrame(output, static_cast<std::size_t>(i), Describe(*decoder, i, firstDamaged));
             output.Flush();
         }
     }

@@ -6,7 +6,6 @@
 
 #include "gif/GifImage.h"
 #include "gif/GifImageData.h"
-#include "platform/BmpFormat.h"
 
 namespace {
 
@@ -107,21 +106,13 @@ TBitmap* TGIFFrame::GetBitmap() {
     if (!Item->EncodedData || Item->EncodedData->Size() == 0) return Bitmap.get();
     // Decoded straight into rows the bitmap then takes over; a failure
     // leaves the new, empty bitmap.
-    TIndexedImage image = NewFrameImage(*this);
-    DecodeInto(*this, image);
-    Bitmap->Adopt(std::move(image));
+    Bitmap->Adopt(DecodeIndexed());
     return Bitmap.get();
 }
 
-void TGIFFrame::DecodeToBmpStream(TMemoryStream& stream) {
+TIndexedImage TGIFFrame::DecodeIndexed() {
     TIndexedImage image = NewFrameImage(*this);
-    stream.Clear();
     DecodeInto(*this, image);
-    // The file image's table entries past the frame's table are four bytes
-    // of 128, reserved byte included.
-    image.Palette.resize(static_cast<std::size_t>(TableEntries(*Item, image.BitsPerPixel)));
-    stream.Bytes().reserve(BmpFileHeaderSize + BmpInfoHeaderSize + 4 * (std::size_t(1) << image.BitsPerPixel) +
-                           image.Rows.size());
-    WriteIndexedBmp(stream, image, 128);
-    stream.SetPosition(0);
+    return image;
 }
+

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <mutex>
 
 // ---- free helpers ----------------------------------------------------------
 
@@ -92,21 +91,6 @@ const TGifReadOptions& TGIFFrame::Options() const {
     static const TGifReadOptions defaults;
     return Owner ? Owner->ReadOptions : defaults;
 }
-
-// ---- registration ----------------------------------------------------------
-
-void RegisterGifImage() {
-    // The registry keeps every clipboard entry it is given: once is enough.
-    static std::once_flag once;
-    std::call_once(once, [] {
-        auto factory = []() -> std::unique_ptr<TGraphic> { return std::make_unique<TGIFImage>(); };
-        TPicture::RegisterFileFormat(GifNames::FileExtension, GifNames::FileDescription, "TGIFImage", factory);
-        TPicture::RegisterClipboardFormat(GifClipboardFormat(), "TGIFImage", factory);
-    });
-}
-
-// The platform hands out one number per name, however often it is asked.
-std::uint32_t GifClipboardFormat() { return RegisterClipboardFormat(GifNames::ClipboardFormatName); }
 
 // ---- shared parts ----------------------------------------------------------
 

@@ -1,6 +1,10 @@
 // The in-memory GIF image: a graphic of the picture framework holding an
 // ordered list of frames (bitmap, encoded image data, extension blocks) and
-// the screen-level data a GIF file carries once.
+// the screen-level data a GIF file carries once. It reads through the same
+// parser and frame decoder as TGifDecoder (GifDecoder.h) and saves a bitmap
+// through EncodeGif's writer (GifEncoder.h); new code uses those. The BMP
+// streams, clipboard formats and picture registry are the classic face, in
+// gif/classic/, kept for the designer window alone.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -10,6 +14,8 @@
 #include <vector>
 
 #include "gif/GifConsts.h"
+#include "gif/GifDecoder.h"
+#include "gif/GifEncoder.h"
 #include "gif/GifImageData.h"
 #include "gif/GifReadOptions.h"
 #include "platform/Clipboard.h"
@@ -19,7 +25,6 @@
 #include "platform/Stream.h"
 #include "platform/Types.h"
 
-enum TGIFFormatVersion : std::uint8_t { fvUnknown, fv87a, fv89a };
 enum TExtensionKind : std::uint8_t { ekGraphicControl, ekPlainText, ekApplication, ekComment };
 
 using TStringList = std::vector<std::string>;
@@ -63,6 +68,12 @@ struct TGifFrameSource {
     TColorTable Table;
     TIndexedImage Reduced;
 };
+
+// The checked rows and table of an indexed image, pointing into it; "GIF
+// image encoding error" for a depth or size a GIF cannot hold.
+TGifFrameSource IndexedFrameSource(const TIndexedImage& image);
+// The one-frame file of the source appended to out, as EncodeGif writes it.
+void WriteOneFrameGif(TMemoryStream& out, const TGifFrameSource& source, const TGifEncodeOptions& options);
 
 // One extension block. BlockBytes holds the fixed part in file form, from its
 // block-size byte on: 6 bytes graphic control, 13 plain text, 12 application.
@@ -124,7 +135,13 @@ public:
     void NewBitmap();
     // Never null after the call; decodes the encoded data when needed.
     TBitmap* GetBitmap();
-    // Builds a BMP file image of the decoded frame in stream.
+    // The frame's pixels decoded afresh into an indexed image of its own (1,
+    // 4 or 8 bits, a palette of 1 << bits entries, those past the frame's
+    // table mid grey); marks Corrupted when the data is damaged. Checked
+    // against the read options before any buffer is made.
+    TIndexedImage DecodeIndexed();
+    // Classic face (gif/classic/): a BMP file image of the decoded frame in
+    // stream, its table entries past the frame's four bytes of 128.
     void DecodeToBmpStream(TMemoryStream& stream);
     // The owner's read options; the defaults for a frame without an owner.
     const TGifReadOptions& Options() const;
@@ -149,6 +166,12 @@ public:
     // The frame's encoded data, table and size from an indexed image (the
     // image's global table when it has none yet).
     void EncodeIndexed(const TIndexedImage& image);
+    // The rows of a 1, 4 or 8-bit picture with its colour table: the frame's
+    // encoded data, table and size, and the owner's global table when it has
+    // none. A cancel from the owner's progress resets the frame.
+    void EncodeRows(const TColorTable& table, const TGifRows& info, const std::uint8_t* rows);
+    // Classic face (gif/classic/): the frame encoded from a 1, 4 or 8-bit BMP
+    // file image in stream.
     void EncodeBmpStream(TMemoryStream& stream);
     void SyncExtensions();
 
@@ -191,7 +214,9 @@ public:
     void SaveToStream(TStream& stream) override;    // a GIF file
     void LoadFromFile(const std::string& fileName) override;
     void SaveToFile(const std::string& fileName) override;
-    // Length-prefixed GIF (4-byte little-endian size, then the file).
+    // Classic face (gif/classic/), for the windows' picture framework and
+    // clipboard only. Length-prefixed GIF (4-byte little-endian size, then
+    // the file).
     void ReadData(TStream& stream);
     void WriteData(TStream& stream);
     void LoadFromClipboardFormat(std::uint32_t format, TClipboardStore& clipboard);
@@ -207,23 +232,23 @@ public:
     TBitmap* CurrentBitmap();
     void UpdateScreenSize();
 
-    // Writer. Frames without codes have them made straight into the file:
-    // with `direct` (one frame only) from its rows, not kept; otherwise from
-    // their bitmaps, kept by the frames (a bitmap with more than 256 colours
-    // is reduced and encoded into its frame first, then copied).
-    void WriteGIFStream(TStream& stream, bool withLengthPrefix, const TGifFrameSource* direct = nullptr);
+    // Writer. Frames without codes have them made from their bitmaps
+    // straight into the file and kept by the frames (a bitmap with more than
+    // 256 colours is reduced and encoded into its frame first, then copied).
+    void WriteGIFStream(TStream& stream, bool withLengthPrefix);
     // Header to trailer. sources[i], when not null, gives frame i's codes,
-    // kept by the frame when keepCodes.
-    void WriteFileBody(TMemoryStream& out, const std::vector<const TGifFrameSource*>& sources, bool keepCodes);
-    // Brings every frame's table and extensions up to date. With keepCodes,
-    // a frame without codes has its table set up from its bitmap: its rows
-    // are returned at its index when they can be encoded as they stand,
-    // else it is encoded here.
-    std::vector<TGifFrameSource> EncodeFrames(bool keepCodes = true);
+    // which the frame keeps.
+    void WriteFileBody(TMemoryStream& out, const std::vector<const TGifFrameSource*>& sources);
+    // Brings every frame's table and extensions up to date. A frame without
+    // codes has its table set up from its bitmap: its rows are returned at
+    // its index when they can be encoded as they stand, else it is encoded
+    // here.
+    std::vector<TGifFrameSource> EncodeFrames();
     // The bitmap as a one-frame file, the bytes Assign and SaveToStream
-    // give, without a copy of the bitmap in the frame or of the codes in
-    // the frame: they go from the bitmap's rows (or its reduction) straight
-    // into the file. The image keeps the frame without bitmap or codes.
+    // give, written by EncodeGif's writer from the bitmap's rows (or its
+    // reduction) without a copy of the bitmap or of the codes in the frame.
+    // The image keeps the frame without bitmap or codes, its table and
+    // graphic control block set as a save sets them.
     void SaveBitmap(TBitmap& bitmap, TStream& stream, bool opaque);
 
     // Reader: parses a whole GIF file held in memory into this image.
@@ -232,6 +257,8 @@ public:
     // Fails at the first block that is cut short or malformed, and at the
     // first limit of ReadOptions passed.
     void ParseGifData(TStream& stream, std::int64_t size, bool decodeFirst);
+    // The same over bytes in memory, read in place.
+    void ParseGifBytes(const std::uint8_t* data, std::size_t size, bool decodeFirst);
 
     // Told the message of an unsupported colour reduction before saving is
     // abandoned; a window shows it in a box.
@@ -273,10 +300,5 @@ std::uint8_t BitsForColorCount(int count);
 // strings write nothing), then the block terminator. Null writes the terminator.
 void WriteSubBlocks(TStream& stream, const TStringList* strings);
 
-// Registers "gif" with the picture registry and the "GIF Image" clipboard
-// format. Each program's main calls it once before it opens or pastes a
-// picture; calling it again does nothing.
-void RegisterGifImage();
-// The "GIF Image" clipboard format's number (the same before or after
-// RegisterGifImage).
-std::uint32_t GifClipboardFormat();
+// The picture registry and clipboard entries of the classic face.
+#include "gif/classic/GifClassic.h"

@@ -343,16 +343,16 @@ void GifParser::ReadImageData(TGIFFrame& frame, TGIFItem& item) {
 }  // namespace
 
 void TGIFImage::ParseGifData(TStream& stream, std::int64_t size, bool decodeFirst) {
-    TGIFImage& image = *this;
-    image.ResetImage();
+    // A read that fails before parsing still leaves the image empty.
+    ResetImage();
     if (size < 0) Truncated();
+    // Never trust a size from the data before the stream shows it has the bytes.
+    const std::int64_t at = stream.Position();
+    if (size > 0 && size > stream.Size() - at) Truncated();
+    // A memory stream is read in place; anything else through a copy.
+    std::vector<std::uint8_t> copy;
+    const std::uint8_t* input = nullptr;
     if (size > 0) {
-        // Never trust a size from the data before the stream shows it has the bytes.
-        const std::int64_t at = stream.Position();
-        if (size > stream.Size() - at) Truncated();
-        // A memory stream is read in place; anything else through a copy.
-        std::vector<std::uint8_t> copy;
-        const std::uint8_t* input;
         if (auto* memory = dynamic_cast<TMemoryStream*>(&stream)) {
             input = memory->Memory() + at;
             stream.SetPosition(at + size);
@@ -361,7 +361,15 @@ void TGIFImage::ParseGifData(TStream& stream, std::int64_t size, bool decodeFirs
             stream.ReadBuffer(copy.data(), size);
             input = copy.data();
         }
-        GifParser parser(image, input, static_cast<std::size_t>(size));
+    }
+    ParseGifBytes(input, static_cast<std::size_t>(size), decodeFirst);
+}
+
+void TGIFImage::ParseGifBytes(const std::uint8_t* input, std::size_t size, bool decodeFirst) {
+    TGIFImage& image = *this;
+    image.ResetImage();
+    if (size > 0) {
+        GifParser parser(image, input, size);
         try {
             parser.Parse();
         } catch (...) {
@@ -397,33 +405,3 @@ void TGIFImage::LoadFromFile(const std::string& fileName) {
     LoadFromStream(file);
 }
 
-void TGIFImage::ReadData(TStream& stream) {
-    std::uint32_t size = stream.ReadDWord();
-    ParseGifData(stream, size, true);
-}
-
-void TGIFImage::LoadFromClipboardFormat(std::uint32_t format, TClipboardStore& clipboard) {
-    const std::uint32_t gifFormat = GifClipboardFormat();
-    if (auto gif = clipboard.GetData(gifFormat)) {
-        TMemoryStream stream(std::move(*gif));
-        std::uint32_t size = stream.ReadDWord();
-        ParseGifData(stream, size, false);
-        if (Count() > 0) {
-            FrameIndex = 0;
-            if (format != gifFormat) {
-                if (auto bmp = clipboard.GetData(format)) {
-                    TMemoryStream bmpStream(std::move(*bmp));
-                    Frames(0)->NewBitmap();
-                    Frames(0)->Bitmap->LoadFromStream(bmpStream);
-                }
-            }
-        }
-        return;
-    }
-    auto bmp = clipboard.GetData(format);
-    if (!bmp) throw EInvalidGraphic(PlatformMsg::InvalidBitmap);
-    TMemoryStream bmpStream(std::move(*bmp));
-    TBitmap bitmap;
-    bitmap.LoadFromStream(bmpStream);
-    Assign(&bitmap);
-}

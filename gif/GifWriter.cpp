@@ -93,11 +93,11 @@ void TGIFFrame::SyncExtensions() {
     }
 }
 
-std::vector<TGifFrameSource> TGIFImage::EncodeFrames(bool keepCodes) {
-    std::vector<TGifFrameSource> sources(keepCodes ? FrameList.size() : 0);
+std::vector<TGifFrameSource> TGIFImage::EncodeFrames() {
+    std::vector<TGifFrameSource> sources(FrameList.size());
     for (std::size_t i = 0; i < FrameList.size(); ++i) {
         TGIFFrame& frame = *FrameList[i];
-        if (!HasEncodedData(frame) && keepCodes) {
+        if (!HasEncodedData(frame)) {
             frame.Item->EncodedData.reset();
             // A bitmap with a palette is encoded from its own rows while the
             // file is written; any other is reduced, and encoded now.
@@ -115,22 +115,20 @@ std::vector<TGifFrameSource> TGIFImage::EncodeFrames(bool keepCodes) {
     return sources;
 }
 
-void TGIFImage::WriteGIFStream(TStream& stream, bool withLengthPrefix, const TGifFrameSource* direct) {
+void TGIFImage::WriteGIFStream(TStream& stream, bool withLengthPrefix) {
     if (Count() == 0) throw EInvalidGraphicOperation(GifMsg::NoGIFData);
-    if (direct && Count() != 1) throw EInvalidGraphicOperation(GifMsg::GIFEncodeError);
     // A global table the first frame's set-up gives is taken back if that
     // frame's codes are cancelled, as when frames were encoded before
     // writing: setter is that frame, if any.
     std::size_t setter = FrameList.size();
-    if (Data->ColorTable.Count == 0 && !direct)
+    if (Data->ColorTable.Count == 0)
         for (std::size_t i = 0; i < FrameList.size() && setter == FrameList.size(); ++i)
             if (!HasEncodedData(*FrameList[i])) setter = i;
     const std::uint8_t globalBits = Data->BitsPerPixel;
-    const std::vector<TGifFrameSource> made = EncodeFrames(direct == nullptr);
+    const std::vector<TGifFrameSource> made = EncodeFrames();
     std::vector<const TGifFrameSource*> sources(FrameList.size());
     for (std::size_t i = 0; i < made.size(); ++i)
         if (made[i].Rows) sources[i] = &made[i];
-    if (direct) sources[0] = direct;
 
     // Appended to a memory stream the file is built in place, saving a copy
     // of every frame's data; any other stream gets it in one write at the end.
@@ -161,7 +159,7 @@ void TGIFImage::WriteGIFStream(TStream& stream, bool withLengthPrefix, const TGi
         out.ReserveToFill(start + static_cast<std::int64_t>(expected));
     try {
         if (withLengthPrefix) out.WriteDWord(0);  // the length, known at the end
-        WriteFileBody(out, sources, direct == nullptr);
+        WriteFileBody(out, sources);
     } catch (const EAbort&) {
         if (target) target->SetSize(start);
         // The frame cancelled is the first made from its rows still without
@@ -187,17 +185,13 @@ void TGIFImage::WriteGIFStream(TStream& stream, bool withLengthPrefix, const TGi
     if (!target) stream.WriteBuffer(built.Memory(), built.Size());
 }
 
-void TGIFImage::WriteFileBody(TMemoryStream& out, const std::vector<const TGifFrameSource*>& sources,
-                              bool keepCodes) {
-    const bool direct = !keepCodes;  // the one-shot save of a bitmap
+void TGIFImage::WriteFileBody(TMemoryStream& out, const std::vector<const TGifFrameSource*>& sources) {
     const TGIFData& data = *Data;
     if (!data.Comment.empty() || Count() > 1) Version = fv89a;
     if (Version == fvUnknown) Version = fv87a;
     out.WriteBuffer(Version == fv89a ? "GIF89a" : "GIF87a", 6);
 
-    // A frame made from `direct` has no bitmap to measure; taking its table
-    // set the screen from its rows.
-    if (!direct) UpdateScreenSize();
+    UpdateScreenSize();
     out.WriteWord(ScreenWidth);
     out.WriteWord(ScreenHeight);
     const bool global = data.ColorTable.Count > 0;
@@ -272,16 +266,14 @@ void TGIFImage::WriteFileBody(TMemoryStream& out, const std::vector<const TGifFr
             try {
                 EncodeImageData(out, source->Info, false, progress, source->Rows);
             } catch (const EAbort&) {
-                if (keepCodes) frame->ResetFrame();
+                frame->ResetFrame();
                 throw;
             }
-            if (keepCodes) {
-                // The frame keeps its codes, as one encoded on its own would.
-                auto codes = std::make_unique<TMemoryStream>();
-                codes->WriteBuffer(out.Memory() + at, out.Position() - at);
-                codes->SetPosition(0);
-                frame->Item->EncodedData = std::move(codes);
-            }
+            // The frame keeps its codes, as one encoded on its own would.
+            auto codes = std::make_unique<TMemoryStream>();
+            codes->WriteBuffer(out.Memory() + at, out.Position() - at);
+            codes->SetPosition(0);
+            frame->Item->EncodedData = std::move(codes);
         }
     }
 
@@ -307,10 +299,26 @@ void TGIFImage::SaveBitmap(TBitmap& bitmap, TStream& stream, bool opaque) {
     if (opaque) frame.TransparentColor = clNone;
     const TGifFrameSource source = frame.SourceOf(bitmap);
     frame.TakeTable(source);
-    WriteGIFStream(stream, false, &source);
+    frame.SyncExtensions();
+    TGifEncodeOptions options;
+    options.Transparent = frame.TransparentColor;
+    options.Background = BackgroundColor;
+    options.Progress = [this](TProgressStage s, int pct, const std::string& msg) { NotifyProgress(s, pct, msg); };
+    // Appended to a memory stream the file is built in place; any other
+    // stream gets it in one write at the end.
+    auto* target = dynamic_cast<TMemoryStream*>(&stream);
+    if (target && target->Position() != target->Size()) target = nullptr;
+    TMemoryStream built;
+    TMemoryStream& out = target ? *target : built;
+    const std::int64_t start = out.Position();
+    try {
+        WriteOneFrameGif(out, source, options);
+    } catch (...) {
+        if (target) target->SetSize(start);
+        throw;
+    }
+    if (!target) stream.WriteBuffer(built.Memory(), built.Size());
 }
-
-void TGIFImage::WriteData(TStream& stream) { WriteGIFStream(stream, true); }
 
 void TGIFImage::SaveToFile(const std::string& fileName) {
     // The whole file is made in memory and then put in place atomically, so
@@ -320,14 +328,3 @@ void TGIFImage::SaveToFile(const std::string& fileName) {
     WriteFileAtomically(fileName, bytes.Memory(), bytes.Size());
 }
 
-void TGIFImage::SaveToClipboardFormat(std::uint32_t format, TClipboardStore& clipboard) {
-    if (Count() == 0) return;
-    TMemoryStream bitmap;
-    Frames(0)->GetBitmap()->SaveToStream(bitmap);
-    clipboard.SetData(format, bitmap.Bytes());
-    for (auto& frame : FrameList)
-        if (!HasEncodedData(*frame)) return;
-    TMemoryStream gif;
-    WriteGIFStream(gif, true);
-    clipboard.SetData(GifClipboardFormat(), gif.Bytes());
-}
