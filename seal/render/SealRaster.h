@@ -44,7 +44,7 @@ QImage RasterizeSeal(const TSealLayout& layout, const TDesignFaces& faces, doubl
 struct TMadeSeal {
     TSealLayout Layout;
     QImage Image;
-    std::vector<std::string> Warnings;  // face substitutions, then the layout's
+    std::vector<TMessage> Warnings;  // face substitutions, then the layout's
 };
 TMadeSeal MakeSeal(const TSealDesign& design, double dpi = DefaultSealDpi);
 
