@@ -469,7 +469,7 @@ void TSigilFrm::BtnMoreClick() {
     if (!notices.empty()) {
         QStringList parts;
         for (const TMessage& n : notices) parts << MessageText(n);
-        studio->statusBar()->showMessage(tr("Fitted inside the border: %1").arg(parts.join(QStringLiteral("; "))));
+        studio->statusBar()->showMessage(tr("Fitted inside the border: %1").arg(parts.join(tr("; ", "between messages"))));
     }
     studio->show();
     studio->raise();

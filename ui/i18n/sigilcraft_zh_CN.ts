@@ -544,6 +544,11 @@
         <source>Fitted inside the border: %1</source>
         <translation>已移入边框之内：%1</translation>
     </message>
+    <message>
+        <source>; </source>
+        <comment>between messages</comment>
+        <translation>；</translation>
+    </message>
 </context>
 <context>
     <name>TSignDialog</name>
@@ -1609,6 +1614,11 @@
     <message>
         <source>The setting %1 = %2 is outside %3 to %4; it is kept as %5 and the default is used.</source>
         <translation>设置 %1 = %2 超出 %3 到 %4 的范围；已保存为 %5，改用默认值。</translation>
+    </message>
+    <message>
+        <source>; </source>
+        <comment>between messages</comment>
+        <translation>；</translation>
     </message>
 </context>
 </TS>

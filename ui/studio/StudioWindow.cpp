@@ -320,7 +320,7 @@ void TStudioWindow::ShowWarnings() {
     if (!refusal_.isEmpty()) parts << refusal_;
     parts << notices_;
     for (const TMessage& w : seal_->Warnings) parts << MessageText(w);
-    WarningLabel->setText(parts.join(QStringLiteral("; ")));
+    WarningLabel->setText(parts.join(tr("; ", "between messages")));
     WarningLabel->setStyleSheet(refusal_.isEmpty() ? QString() : QStringLiteral("color: #b00000"));
 }
 
