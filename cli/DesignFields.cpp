@@ -17,7 +17,7 @@ namespace {
 double ParseMm(const std::string& field, const std::string& text) {
     bool ok = false;
     const double v = QString::fromStdString(text).toDouble(&ok);
-    if (!ok) throw EDesignError(field, "'" + text + "' is not a number of millimetres");
+    if (!ok) throw EDesignError(field, TMessageKind::NotMillimetres, {text});
     return v;
 }
 
@@ -37,7 +37,7 @@ void SetSize(TSealDesign& d, const std::string& value) {
     }
     const double w = ParseMm("size", value.substr(0, x)), h = ParseMm("size", value.substr(x + 1));
     if (d.Shape.Kind == TSealShape::Round && w != h)
-        throw EDesignError("size", "a round seal has one diameter; use --shape oval for " + value);
+        throw EDesignError("size", TMessageKind::RoundOneSize, {value});
     TSealDesign t = d;
     t.Shape.WidthMm = w;
     t.Shape.HeightMm = h;
@@ -89,8 +89,7 @@ bool SetTitleArc(TSealDesign& d, const std::string& name, const std::string& val
         bool ok = false;
         const double v = QString::fromStdString(text).trimmed().toDouble(&ok);
         if (!ok || !std::isfinite(v))
-            throw EDesignError(name, "'" + value + "' is not " +
-                                         (name == "title.arc" ? "START,END in degrees, or auto" : "a number of degrees"));
+            throw EDesignError(name, name == "title.arc" ? TMessageKind::NotArc : TMessageKind::NotDegrees, {value});
         return v;
     };
     if (name == "title.arc") {

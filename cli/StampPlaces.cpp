@@ -17,6 +17,7 @@
 #include "seal/model/DesignJson.h"
 #include "seal/model/SealPresets.h"
 #include "seal/render/SealFiles.h"
+#include "seal/model/MessageText.h"
 
 namespace cli {
 
@@ -174,13 +175,13 @@ std::vector<TPlanSeal> PlanSeals(const std::vector<PlaceSpec>& places, const Sea
         } catch (const UsageError&) {
             throw;
         } catch (const Exception& e) {
-            throw EConvertError(p.where + ": " + e.what() + (e.Reason().empty() ? "" : ": " + e.Reason()));
+            throw EConvertError(p.where + ": " + ErrorText(e).toStdString() + (e.Reason().empty() ? "" : ": " + e.Reason()));
         }
         const std::string key = DesignToJsonText(design);
         auto [it, fresh] = byDesign.emplace(key, seals.size());
         if (fresh) {
             TSealFile file = MakeSealFile(design, TSealVectorFormat::Pdf);
-            for (const std::string& w : file.Warnings) warnings.push_back(w);
+            for (const TMessage& w : file.Warnings) warnings.push_back(MessageText(w).toStdString());
             seals.push_back({std::move(file.Bytes), {}});
         }
         TStampJob& job = seals[it->second].job;

@@ -26,6 +26,7 @@
 #include "seal/render/SealRaster.h"
 #include "table/BatchPlan.h"
 #include "table/TableRead.h"
+#include "seal/model/MessageText.h"
 
 namespace {
 
@@ -85,7 +86,8 @@ RowResult MakeRow(const BatchCall& c, const TSealDesign& base, const table::TRow
         } catch (const std::exception& e) {
             throw table::ERowError("line " + std::to_string(job.Line) + ": " + table::ErrorText(e));
         }
-        for (const std::string& w : seal.Warnings) r.warnings.push_back("line " + std::to_string(job.Line) + ": " + w);
+        for (const TMessage& w : seal.Warnings)
+            r.warnings.push_back("line " + std::to_string(job.Line) + ": " + MessageText(w).toStdString());
         r.ok = true;
     } catch (const std::exception& e) {
         r.message = table::ErrorText(e);

@@ -26,6 +26,7 @@
 #include "seal/render/SealFiles.h"
 #include "seal/model/SealPresets.h"
 #include "seal/render/SealRaster.h"
+#include "seal/model/MessageText.h"
 
 namespace {
 
@@ -58,9 +59,6 @@ struct MakeCall {
     bool strict = false;
     int px = 0;  // 0: from the DPI
 };
-
-// Office programs place a picture that records no size at this many pixels an inch.
-constexpr double kOfficeDpi = 96;
 
 // The DPI at which the canvas's longer side is exactly px pixels.
 double DpiForPixels(const TSealLayout& layout, int px) {
@@ -107,10 +105,10 @@ int Make(MakeCall& c) {
     if (!c.saveDesign.empty()) designText = DesignToJsonText(design);
     const TDesignFaces faces(design);
     const TSealLayout layout = LayoutSeal(design, faces.Advance());
-    for (const std::string& w : faces.Warnings()) std::cerr << "sigilcraft-cli: warning: " << w << "\n";
-    for (const std::string& w : layout.Warnings) std::cerr << "sigilcraft-cli: warning: " << w << "\n";
+    for (const TMessage& w : faces.Warnings()) std::cerr << "sigilcraft-cli: warning: " << MessageText(w).toStdString() << "\n";
+    for (const TMessage& w : layout.Warnings) std::cerr << "sigilcraft-cli: warning: " << MessageText(w).toStdString() << "\n";
     if (c.strict && layout.Collides)
-        throw EConvertError("--strict: the seal's items overlap or come too near (see the warnings); nothing written");
+        throw EConvertError(TMessage(TMessageKind::StrictRefused, {}, "--strict"));
     if (!c.layoutFile.empty()) layoutText = LayoutToJsonText(layout, &faces);
     std::vector<std::uint8_t> bytes;
     if (vector) {
@@ -118,14 +116,9 @@ int Make(MakeCall& c) {
     } else if (!c.output.empty()) {
         double dpi = c.dpi;
         if (c.px) dpi = DpiForPixels(layout, c.px);
-        else if (format == TSealFileFormat::Gif && !c.dpiGiven) dpi = kOfficeDpi;
-        if (format == TSealFileFormat::Gif && dpi != kOfficeDpi) {
-            char buf[200];
-            std::snprintf(buf, sizeof buf,
-                          "a GIF records no size; office programs place this one at %.1f mm wide, not its true %.1f mm",
-                          layout.Width * dpi / kOfficeDpi, layout.Width);
-            std::cerr << "sigilcraft-cli: warning: " << buf << "\n";
-        }
+        else if (!c.dpiGiven) dpi = DefaultSealFileDpi(format, dpi);
+        if (const auto w = PlacedSizeWarning(format, dpi, layout.Width))
+            std::cerr << "sigilcraft-cli: warning: " << MessageText(*w).toStdString() << "\n";
         QImage image = RasterizeSeal(layout, faces, dpi);
         ApplyAgedLook(image, design.Aged, dpi / 25.4);
         bytes = EncodeSeal(image, format);

@@ -24,6 +24,7 @@
 #include "seal/render/FontResolve.h"
 #include "seal/classic/RenderPass.h"
 #include "seal/classic/SealSettings.h"
+#include "seal/model/MessageText.h"
 
 namespace {
 
@@ -139,11 +140,12 @@ int Render(RenderCall& c) {
     // no face has would come out as blanks or boxes, so they stop the run.
     if (!c.fontGiven || !font.empty()) {
         const TFaceChoice face = ResolveFace(c.fontGiven ? font : std::string());
-        if (face.Substituted) std::cerr << "sigilcraft-cli: warning: " << SubstitutionWarning(face) << "\n";
+        if (face.Substituted)
+            std::cerr << "sigilcraft-cli: warning: " << MessageText(SubstitutionMessage(face)).toStdString() << "\n";
         font = face.Family;
     }
     const std::vector<std::string> missing = MissingCharacters(s.SignTitle + s.Rider1Text + s.Rider2Text, font);
-    if (!missing.empty()) throw EInvalidGraphic(MissingCharactersMessage(missing));
+    if (!missing.empty()) throw EInvalidGraphic(MissingCharactersProblem(missing));
     s.FontName = font;
     s.DiameterMm = c.diameter;
 

@@ -22,6 +22,7 @@
 #include "seal/model/SealDesign.h"
 #include "seal/render/SealFiles.h"
 #include "stamp/PdfSign.h"
+#include "seal/model/MessageText.h"
 
 namespace {
 
@@ -162,7 +163,7 @@ int Sign(SignCall& c) {
     const TSigningKey key = c.p12.empty() ? LoadPemKey(c.key, c.cert, c.chain, Password(c, c.key))
                                           : LoadPkcs12(c.p12, Password(c, c.p12));
     const TSealFile seal = MakeSealFile(design, TSealVectorFormat::Pdf);
-    for (const std::string& w : seal.Warnings) std::cerr << "sigilcraft-cli: warning: " << w << "\n";
+    for (const TMessage& w : seal.Warnings) std::cerr << "sigilcraft-cli: warning: " << MessageText(w).toStdString() << "\n";
     SignPdfFile(in, out, seal.Bytes, key, job, c.inPlace);
     return 0;
 }

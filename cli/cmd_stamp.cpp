@@ -20,6 +20,7 @@
 #include "seal/render/SealFiles.h"
 #include "seal/model/SealPresets.h"
 #include "stamp/PdfStamp.h"
+#include "seal/model/MessageText.h"
 
 namespace {
 
@@ -156,7 +157,7 @@ int Stamp(StampCall& c) {
         std::vector<TPlanSeal> seals = cli::PlanSeals(c.places, c.seal, warnings);
         if (!job.placements.empty() || !job.across.empty()) {
             const TSealFile own = MakeSealFile(c.seal.Design(), TSealVectorFormat::Pdf);
-            warnings.insert(warnings.end(), own.Warnings.begin(), own.Warnings.end());
+            for (const TMessage& w : own.Warnings) warnings.push_back(MessageText(w).toStdString());
             seals.insert(seals.begin(), TPlanSeal{own.Bytes, job});
         }
         for (TPlanSeal& seal : seals) seal.job.password = job.password;
@@ -167,7 +168,7 @@ int Stamp(StampCall& c) {
 
     const TSealDesign design = c.seal.Design();
     const TSealFile seal = MakeSealFile(design, TSealVectorFormat::Pdf);
-    for (const std::string& w : seal.Warnings) std::cerr << "sigilcraft-cli: warning: " << w << "\n";
+    for (const TMessage& w : seal.Warnings) std::cerr << "sigilcraft-cli: warning: " << MessageText(w).toStdString() << "\n";
     std::vector<std::string> warnings;
     StampPdfFile(in, out, seal.Bytes, job, c.inPlace, &warnings);
     for (const std::string& w : warnings) std::cerr << "sigilcraft-cli: warning: " << w << "\n";

@@ -3,6 +3,7 @@
 // Qt (SIGIL_CLI_LAUNCHER), which hands every other call to the full one.
 #ifndef SIGIL_CLI_LAUNCHER
 #include <QGuiApplication>
+#include <QTranslator>
 #endif
 
 #include <algorithm>
@@ -21,6 +22,9 @@
 #include "cli/Cli.h"
 #include "gif/GifImage.h"
 #include "platform/Errors.h"
+#ifndef SIGIL_CLI_LAUNCHER
+#include "seal/model/MessageText.h"
+#endif
 
 namespace cli {
 std::vector<Command>& Commands() {
@@ -130,7 +134,26 @@ void MakeGuiApplication(std::optional<QGuiApplication>& app, int& argc, char** a
     }
     app.emplace(argc, argv);
 }
+
+// Messages in Chinese for a Chinese locale, as POSIX picks the one for
+// messages: LC_ALL, then LC_MESSAGES, then LANG; English otherwise.
+bool ChineseMessages() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* v = std::getenv(name);
+        if (v && *v) return std::strncmp(v, "zh", 2) == 0;
+    }
+    return false;
+}
 #endif
+
+// An error as the user reads it: translated where the engine said it.
+std::string Shown(const std::exception& e) {
+#ifdef SIGIL_CLI_LAUNCHER
+    return e.what();
+#else
+    return ErrorText(e).toStdString();
+#endif
+}
 
 }  // namespace
 
@@ -173,6 +196,14 @@ int main(int argc, char** argv) {
 #ifndef SIGIL_CLI_LAUNCHER
     std::optional<QGuiApplication> app;
     if (DrawsText(it->name)) MakeGuiApplication(app, argc, argv);
+    // Translators need an application; the commands without one get a core one.
+    std::optional<QCoreApplication> core;
+    QTranslator chinese;
+    if (ChineseMessages()) {
+        if (!app) core.emplace(argc, argv);
+        // Built in by the build under :/i18n/, the windows' catalogue.
+        if (chinese.load(QStringLiteral(":/i18n/sigilcraft_zh_CN.qm"))) QCoreApplication::installTranslator(&chinese);
+    }
 #endif
     try {
         return Run(*it, argc, argv);
@@ -181,7 +212,7 @@ int main(int argc, char** argv) {
                   << it->help;
         return 2;
     } catch (const Exception& e) {
-        std::cerr << "sigilcraft-cli: " << e.what();
+        std::cerr << "sigilcraft-cli: " << Shown(e);
         if (!e.Reason().empty()) std::cerr << ": " << e.Reason();
         std::cerr << "\n";
         return 1;

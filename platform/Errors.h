@@ -1,8 +1,11 @@
 // Error kinds raised across the system. Every error carries its message text;
 // EAbort is the silent one that ends an operation without a message.
 #pragma once
+#include <memory>
 #include <stdexcept>
 #include <string>
+
+#include "platform/Message.h"
 
 // What went wrong, beside the message text: callers and machine-readable
 // output tell errors apart by this, never by matching the text.
@@ -56,13 +59,20 @@ public:
     // same text whatever the cause; empty when there is none.
     Exception(const std::string& message, const std::string& reason, TErrorKind kind = TErrorKind::Other)
         : std::runtime_error(message), reason_(reason), kind_(kind) {}
+    // An engine message: its English text is the message, and the windows
+    // and the command line show it translated.
+    explicit Exception(const TMessage& said, TErrorKind kind = TErrorKind::Other)
+        : std::runtime_error(said.English()), kind_(kind), said_(std::make_shared<const TMessage>(said)) {}
     std::string Message() const { return what(); }
     const std::string& Reason() const { return reason_; }
     TErrorKind Kind() const { return kind_; }
+    // The message as a value; null for errors that carry text only.
+    const TMessage* Said() const { return said_.get(); }
 
 private:
     std::string reason_;
     TErrorKind kind_;
+    std::shared_ptr<const TMessage> said_;
 };
 
 // Errors of one kind unless the thrower says otherwise.
@@ -72,6 +82,7 @@ public:
     explicit ExceptionOfKind(const std::string& message, TErrorKind kind = DefaultKind) : Exception(message, kind) {}
     ExceptionOfKind(const std::string& message, const std::string& reason, TErrorKind kind = DefaultKind)
         : Exception(message, reason, kind) {}
+    explicit ExceptionOfKind(const TMessage& said, TErrorKind kind = DefaultKind) : Exception(said, kind) {}
 };
 
 // A picture that cannot be made or read as such.

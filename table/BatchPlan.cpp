@@ -14,6 +14,7 @@
 #include "seal/render/SealFonts.h"
 #include "seal/render/SealLayout.h"
 #include "seal/render/SealRaster.h"
+#include "seal/model/MessageText.h"
 
 namespace table {
 
@@ -293,7 +294,7 @@ TRowSeal MakeRowSeal(const TSealDesign& base, const TRowJob& job, const TFieldSe
 }
 
 std::string ErrorText(const std::exception& e) {
-    std::string text = e.what();
+    std::string text = ::ErrorText(e).toStdString();
     if (const auto* ours = dynamic_cast<const Exception*>(&e); ours && !ours->Reason().empty())
         text += ": " + ours->Reason();
     return text;

@@ -69,7 +69,7 @@ using TFieldSetter = std::function<void(TSealDesign&, const std::string& field, 
 struct TRowSeal {
     std::vector<std::uint8_t> Bytes;
     std::string LayoutJson;  // when asked for
-    std::vector<std::string> Warnings;
+    std::vector<TMessage> Warnings;
 };
 
 // The row's seal in the format its name asks for; raster formats at dpi,
@@ -81,7 +81,8 @@ class ERowError : public Exception {
 TRowSeal MakeRowSeal(const TSealDesign& base, const TRowJob& job, const TFieldSetter& set, double dpi,
                      bool withLayout, TSealCanvas* canvas = nullptr);
 
-// The full message of an error: its text and the system's reason.
+// The full message of an error as the user reads it (translated where the
+// engine said it) and the system's reason.
 std::string ErrorText(const std::exception& e);
 
 }  // namespace table

@@ -31,10 +31,10 @@ protected:
         if (!dir_.empty()) std::filesystem::remove_all(dir_);
     }
 
-    // Exit status; stdout in out_, stderr in err_.
-    int Run(const std::string& args) {
+    // Exit status; stdout in out_, stderr in err_. env: "NAME=value ..." set for the run.
+    int Run(const std::string& args, const std::string& env = {}) {
         std::string o = Path(".stdout"), e = Path(".stderr");
-        std::string cmd = "QT_QPA_PLATFORM=offscreen '" + cli_ + "' " + args + " >'" + o + "' 2>'" + e + "'";
+        std::string cmd = "QT_QPA_PLATFORM=offscreen " + env + " '" + cli_ + "' " + args + " >'" + o + "' 2>'" + e + "'";
         int status = std::system(cmd.c_str());
         out_ = ReadText(o);
         err_ = ReadText(e);

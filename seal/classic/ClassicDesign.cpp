@@ -150,7 +150,7 @@ TSealDesign ClassicToDesign(const TSealSettings& s, const TSealGeometry& geometr
     return d;
 }
 
-std::vector<std::string> FitInsideTheBorder(TSealDesign& d) {
+std::vector<TMessage> FitInsideTheBorder(TSealDesign& d) {
     const TSealDesign given = d;
     const TDesignFaces faces(d);
     // Each step moves or lowers one text a little; a few hundred are
@@ -179,23 +179,23 @@ std::vector<std::string> FitInsideTheBorder(TSealDesign& d) {
             throw;
         }
     }
-    std::vector<std::string> notices;
+    std::vector<TMessage> notices;
     auto mm = [](double v) {
         char buf[32];
-        std::snprintf(buf, sizeof buf, "%.2f mm", v);
+        std::snprintf(buf, sizeof buf, "%.2f", v);
         return std::string(buf);
     };
     for (std::size_t i = 0; i < d.Lines.size(); ++i) {
-        const std::string name = "lines[" + std::to_string(i) + "]: ";
+        const std::string name = "lines[" + std::to_string(i) + "]";
         if (d.Lines[i].OffsetMm != given.Lines[i].OffsetMm)
-            notices.push_back(name + "moved from " + mm(given.Lines[i].OffsetMm) + " to " + mm(d.Lines[i].OffsetMm) +
-                              " to sit inside the border");
+            notices.push_back({TMessageKind::CarriedMovedInside,
+                               {mm(given.Lines[i].OffsetMm), mm(d.Lines[i].OffsetMm)}, name});
         if (d.Lines[i].HeightMm != given.Lines[i].HeightMm)
-            notices.push_back(name + "lowered from " + mm(given.Lines[i].HeightMm) + " to " + mm(d.Lines[i].HeightMm) +
-                              " to sit inside the border");
+            notices.push_back({TMessageKind::CarriedLoweredInside,
+                               {mm(given.Lines[i].HeightMm), mm(d.Lines[i].HeightMm)}, name});
     }
     if (d.Title.HeightMm != given.Title.HeightMm)
-        notices.push_back("title: lowered from " + mm(given.Title.HeightMm) + " to " + mm(d.Title.HeightMm) +
-                          " to sit inside the ring");
+        notices.push_back({TMessageKind::CarriedTitleLoweredInside,
+                           {mm(given.Title.HeightMm), mm(d.Title.HeightMm)}, "title"});
     return notices;
 }

@@ -18,4 +18,4 @@ TSealDesign ClassicToDesign(const TSealSettings& settings, const TSealGeometry& 
 // the border: a line outside it moves inward, or else is lowered; a title
 // too tall for the ring is lowered. Returns a notice for each change
 // (empty: the design was taken as it was). Other refusals are raised.
-std::vector<std::string> FitInsideTheBorder(TSealDesign& design);
+std::vector<TMessage> FitInsideTheBorder(TSealDesign& design);

@@ -56,24 +56,24 @@ public:
     void Text(const char* key, std::string& out) {
         if (!Has(key)) return;
         const QJsonValue v = Value(key);
-        if (!v.isString()) throw EDesignError(Path(key), std::string("expected a text, got ") + TypeName(v));
+        if (!v.isString()) throw EDesignError(Path(key), TMessageKind::ExpectedText, {TypeName(v)});
         const QString text = v.toString();
         // A \udc00 escape alone decodes to half a character, which would
         // become "?" unseen.
         if (!text.isValidUtf16())
-            throw EDesignError(Path(key), "holds half a character (a lone \\ud800-\\udfff escape); not text");
+            throw EDesignError(Path(key), TMessageKind::LoneSurrogate);
         out = text.toStdString();
     }
     void Number(const char* key, double& out) {
         if (!Has(key)) return;
         const QJsonValue v = Value(key);
-        if (!v.isDouble()) throw EDesignError(Path(key), std::string("expected a number, got ") + TypeName(v));
+        if (!v.isDouble()) throw EDesignError(Path(key), TMessageKind::ExpectedNumber, {TypeName(v)});
         out = v.toDouble();
     }
     void Boolean(const char* key, bool& out) {
         if (!Has(key)) return;
         const QJsonValue v = Value(key);
-        if (!v.isBool()) throw EDesignError(Path(key), std::string("expected true or false, got ") + TypeName(v));
+        if (!v.isBool()) throw EDesignError(Path(key), TMessageKind::ExpectedBool, {TypeName(v)});
         out = v.toBool();
     }
     void Integer(const char* key, int& out) {
@@ -81,13 +81,12 @@ public:
         const QJsonValue v = Value(key);
         const double d = v.toDouble();
         if (!v.isDouble() || d != std::floor(d) || std::abs(d) > 1e9)
-            throw EDesignError(Path(key), std::string("expected a whole number, got ") +
-                                              (v.isDouble() ? "a fraction" : TypeName(v)));
+            throw EDesignError(Path(key), TMessageKind::ExpectedWhole, {v.isDouble() ? "a fraction" : TypeName(v)});
         out = static_cast<int>(d);
     }
     QJsonObject Object(const char* key) {
         const QJsonValue v = Value(key);
-        if (!v.isObject()) throw EDesignError(Path(key), std::string("expected an object, got ") + TypeName(v));
+        if (!v.isObject()) throw EDesignError(Path(key), TMessageKind::ExpectedObject, {TypeName(v)});
         return v.toObject();
     }
     void Finish() const {
@@ -98,7 +97,7 @@ public:
             if (found) continue;
             std::string allowed;
             for (const char* k : known_) allowed += (allowed.empty() ? "" : ", ") + std::string(k);
-            throw EDesignError(Path(key.c_str()), "unknown field; allowed " + allowed);
+            throw EDesignError(Path(key.c_str()), TMessageKind::UnknownField, {allowed});
         }
     }
 
@@ -124,7 +123,7 @@ void ReadShape(Reader& r, TDesignShape& s) {
         if (s.Kind == TSealShape::Rect) r.Number("cornerRadius", s.CornerMm);
         else s.CornerMm = 0;
     } else {
-        throw EDesignError(r.Path("kind"), "'" + kind + "' is not a shape; allowed round, oval, rect");
+        throw EDesignError(r.Path("kind"), TMessageKind::ShapeUnknown, {kind});
     }
 }
 
@@ -142,13 +141,12 @@ void ReadTitle(Reader& r, TDesignTitle& t) {
         return;
     }
     if (!arc.isObject())
-        throw EDesignError(r.Path("arc"), std::string("expected \"auto\" or {\"start\", \"end\"}, got ") +
-                                              (arc.isString() ? "'" + arc.toString().toStdString() + "'"
-                                                              : std::string(TypeName(arc))));
+        throw EDesignError(r.Path("arc"), TMessageKind::ExpectedArc,
+                           {arc.isString() ? "'" + arc.toString().toStdString() + "'" : std::string(TypeName(arc))});
     Reader a(arc.toObject(), r.Path("arc"));
     t.AutoArc = false;
     if (!a.Has("start") || !a.Has("end"))
-        throw EDesignError(r.Path("arc"), "an explicit arc needs both start and end, in degrees");
+        throw EDesignError(r.Path("arc"), TMessageKind::ArcNeedsBoth);
     a.Number("start", t.StartDeg);
     a.Number("end", t.EndDeg);
     a.Finish();
@@ -173,7 +171,7 @@ void ReadLine(Reader& r, TDesignLine& l) {
 
 void ReadEmblem(Reader& r, TDesignEmblem& e) {
     const bool builtin = r.Has("builtin"), file = r.Has("file");
-    if (builtin && file) throw EDesignError(r.Path("file"), "an emblem is builtin or a file, not both");
+    if (builtin && file) throw EDesignError(r.Path("file"), TMessageKind::EmblemBuiltinOrFile);
     if (builtin) {
         e.Kind = TEmblemKind::Builtin;
         r.Integer("builtin", e.Index);
@@ -181,7 +179,7 @@ void ReadEmblem(Reader& r, TDesignEmblem& e) {
         e.Kind = TEmblemKind::File;
         r.Text("file", e.File);
     } else {
-        throw EDesignError(r.Path("builtin"), "missing; an emblem object names \"builtin\" (0 to 24) or \"file\"");
+        throw EDesignError(r.Path("builtin"), TMessageKind::EmblemNeither);
     }
     r.Number("size", e.SizeMm);
     r.Number("offset", e.OffsetMm);
@@ -199,7 +197,7 @@ void ReadName(Reader& r, TDesignName& n) {
         std::string style;
         r.Text("style", style);
         if (style != "yang" && style != "yin")
-            throw EDesignError(r.Path("style"), "'" + style + "' is not a style; allowed yang (ink characters), yin (white characters on ink)");
+            throw EDesignError(r.Path("style"), TMessageKind::StyleUnknown, {style});
         n.Intaglio = style == "yin";
     }
 }
@@ -217,15 +215,15 @@ void Section(Reader& top, const char* key, T& out, F read) {
 TSealDesign DesignFromJson(const QJsonObject& o) {
     Reader top(o, "");
     std::string format;
-    if (!top.Has("format")) throw EDesignError("format", std::string("missing; expected \"") + DesignFormatName + "\"");
+    if (!top.Has("format")) throw EDesignError("format", TMessageKind::FormatMissing, {DesignFormatName});
     top.Text("format", format);
     if (format != DesignFormatName)
-        throw EDesignError("format", "'" + format + "' is not a seal design; expected \"" + DesignFormatName + "\"");
+        throw EDesignError("format", TMessageKind::FormatWrong, {format, DesignFormatName});
     int version = 0;
-    if (!top.Has("version")) throw EDesignError("version", "missing; expected 1");
+    if (!top.Has("version")) throw EDesignError("version", TMessageKind::VersionMissing);
     top.Integer("version", version);
     if (version != DesignFormatVersion)
-        throw EDesignError("version", std::to_string(version) + " is not supported; allowed 1");
+        throw EDesignError("version", TMessageKind::VersionWrong, {std::to_string(version)});
 
     TSealDesign d;
     top.Text("convention", d.Convention);
@@ -239,11 +237,11 @@ TSealDesign DesignFromJson(const QJsonObject& o) {
     Section(top, "code", d.Code, ReadCode);
     if (top.Has("lines")) {
         const QJsonValue v = top.Value("lines");
-        if (!v.isArray()) throw EDesignError("lines", std::string("expected a list, got ") + TypeName(v));
+        if (!v.isArray()) throw EDesignError("lines", TMessageKind::ExpectedList, {TypeName(v)});
         const QJsonArray a = v.toArray();
         for (qsizetype i = 0; i < a.size(); ++i) {
             const std::string path = "lines[" + std::to_string(i) + "]";
-            if (!a[i].isObject()) throw EDesignError(path, std::string("expected an object, got ") + TypeName(a[i]));
+            if (!a[i].isObject()) throw EDesignError(path, TMessageKind::ExpectedObject, {TypeName(a[i])});
             Reader r(a[i].toObject(), path);
             TDesignLine line;
             ReadLine(r, line);
@@ -260,7 +258,7 @@ TSealDesign DesignFromJson(const QJsonObject& o) {
             ReadEmblem(r, d.Emblem);
             r.Finish();
         } else {
-            throw EDesignError("emblem", std::string("expected \"none\" or an object, got ") + TypeName(v));
+            throw EDesignError("emblem", TMessageKind::ExpectedEmblem, {TypeName(v)});
         }
     }
     top.Text("ink", d.Ink);
@@ -418,13 +416,12 @@ void CheckUtf8(const std::string& text) {
         else if (!l.Key.empty()) path += (path.empty() ? "" : ".") + l.Key;
         else break;
     }
-    char where[128];
-    std::snprintf(where, sizeof where, "byte 0x%02X at line %d, byte %zu of the file, starts no character",
-                  static_cast<unsigned char>(text[bad]), line, bad);
-    std::string why = std::string("is not UTF-8 text: ") + where;
-    if (inString && stringIsKey) why = "a field name " + why;
-    else if (!inString) why = "not JSON: " + std::string(where);
-    throw EDesignError(path.empty() ? "(file)" : path, why);
+    char byte[8];
+    std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(text[bad]));
+    const TMessageKind kind = !inString ? TMessageKind::FileNotJsonUtf8
+                              : stringIsKey ? TMessageKind::FileKeyNotUtf8
+                                            : TMessageKind::FileNotUtf8;
+    throw EDesignError(path.empty() ? "(file)" : path, kind, {byte, std::to_string(line), std::to_string(bad)});
 }
 
 }  // namespace
@@ -435,9 +432,8 @@ TSealDesign DesignFromJsonText(const std::string& utf8) {
     const QJsonDocument doc =
         QJsonDocument::fromJson(QByteArray(utf8.data(), static_cast<qsizetype>(utf8.size())), &err);
     if (err.error != QJsonParseError::NoError)
-        throw EDesignError("(file)", "not JSON: " + err.errorString().toStdString() + " at byte " +
-                                         std::to_string(err.offset));
-    if (!doc.isObject()) throw EDesignError("(file)", "expected a JSON object at the top");
+        throw EDesignError("(file)", TMessageKind::NotJson, {err.errorString().toStdString(), std::to_string(err.offset)});
+    if (!doc.isObject()) throw EDesignError("(file)", TMessageKind::NotJsonObject);
     return DesignFromJson(doc.object());
 }
 
@@ -447,7 +443,7 @@ TSealDesign LoadDesignFile(const std::string& path) {
     try {
         design = DesignFromJsonText(std::string(bytes.begin(), bytes.end()));
     } catch (const EDesignError& e) {
-        throw EDesignError(path + ": " + e.Field(), std::string(e.what()).substr(e.Field().size() + 2));
+        throw EDesignError(path + ": " + e.Field(), e);
     }
     if (design.Emblem.Kind == TEmblemKind::File) {
         const QString file = QString::fromStdString(design.Emblem.File);
@@ -466,7 +462,7 @@ void SetDesignField(TSealDesign& design, const std::string& path, const std::str
     // one read from a file, with the same names and messages.
     QJsonObject root = DesignToJson(design);
     QStringList parts = Q(path).split(QLatin1Char('.'));
-    if (path.empty() || parts.contains(QString())) throw EDesignError(path, "is not a field path");
+    if (path.empty() || parts.contains(QString())) throw EDesignError(path, TMessageKind::NotFieldPath);
 
     // "lines[2]" in a path: the line is made when the list is shorter.
     std::function<QJsonValue(const QJsonValue&, int)> set = [&](const QJsonValue& node, int i) -> QJsonValue {
@@ -488,7 +484,7 @@ void SetDesignField(TSealDesign& design, const std::string& path, const std::str
             bool ok = false;
             index = part.mid(bracket + 1, part.size() - bracket - 2).toInt(&ok);
             if (!ok || index < 0 || index >= static_cast<int>(Limits::MaxLines))
-                throw EDesignError(path, "is not a field path");
+                throw EDesignError(path, TMessageKind::NotFieldPath);
             part = part.left(bracket);
         }
         QJsonObject obj = node.isObject() ? node.toObject() : QJsonObject();

@@ -3,6 +3,10 @@
 #pragma once
 #include <cstddef>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/Message.h"
 
 struct TDesignRange {
     double Min, Max;
@@ -12,6 +16,8 @@ struct TDesignRange {
 
 // "1 to 30 mm in 0.05 mm steps"
 std::string DescribeRange(const TDesignRange& r);
+// "VALUE is out of range; allowed " and the range, as a message.
+std::pair<TMessageKind, std::vector<std::string>> RangeProblem(const std::string& value, const TDesignRange& r);
 
 namespace Limits {
 inline constexpr TDesignRange ShapeSide{5, 150, 0.05, "mm"};

@@ -20,7 +20,7 @@ TColor DesignInkColor(const std::string& ink) {
     bool ok = ink.size() == 7 && ink[0] == '#';
     for (std::size_t i = 1; ok && i < 7; ++i) ok = hex(ink[i]) >= 0;
     if (!ok)
-        throw EDesignError("ink", "'" + ink + "' is not an ink; allowed red, green, blue, purple or #RRGGBB");
+        throw EDesignError("ink", TMessageKind::InkUnknown, {ink});
     auto byte = [&](std::size_t i) { return hex(ink[i]) * 16 + hex(ink[i + 1]); };
     return RGBColor(byte(1), byte(3), byte(5));
 }
@@ -33,6 +33,15 @@ std::string NameSealText(const TDesignName& name) {
     return name.Text;
 }
 
+EConvertError EDesignError::Rebased(const std::string& field, const EDesignError& inner) {
+    if (const TMessage* said = inner.Said()) {
+        TMessage m = *said;
+        m.Field = field;
+        return EConvertError(m);
+    }
+    return EConvertError(field + ": " + std::string(inner.what()).substr(inner.Field().size() + 2));
+}
+
 namespace {
 
 std::string Num(double v) {
@@ -43,12 +52,11 @@ std::string Num(double v) {
 
 void Check(const std::string& field, double v, const TDesignRange& r) {
     if (!std::isfinite(v) || v < r.Min - 1e-9 || v > r.Max + 1e-9)
-        throw EDesignError(field, Num(v) + " is out of range; allowed " + DescribeRange(r));
+        throw EDesignError(field, RangeProblem(Num(v), r));
     if (r.Step > 0) {
         const double steps = v / r.Step;
         if (std::abs(steps - std::round(steps)) > 1e-6)
-            throw EDesignError(field, Num(v) + " is not a multiple of " + Num(r.Step) + " " + r.Unit +
-                                          "; allowed " + DescribeRange(r));
+            throw EDesignError(field, TMessageKind::NotMultiple, {Num(v), Num(r.Step), r.Unit, Num(r.Min), Num(r.Max)});
     }
 }
 
@@ -58,19 +66,22 @@ void Check(const std::string& field, double v, const TDesignRange& r) {
 void CheckDesignText(const std::string& field, const std::string& text, std::size_t maxChars) {
     // Checked on bytes first: a text far too long is refused unread.
     if (text.size() > 4 * maxChars)
-        throw EDesignError(field, std::to_string(text.size()) + " bytes of text; allowed at most " +
-                                      std::to_string(maxChars) + " characters");
+        throw EDesignError(field, TMessageKind::TextTooManyBytes, {std::to_string(text.size()), std::to_string(maxChars)});
     std::size_t bad = 0;
     const std::size_t chars = Utf8Chars(text, bad);
     if (chars == std::string::npos) {
         char hex[8];
         std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned char>(text[bad]));
-        throw EDesignError(field, std::string("is not UTF-8 text: byte ") + hex + " at offset " +
-                                      std::to_string(bad) + " starts no character");
+        throw EDesignError(field, TMessageKind::TextNotUtf8, {hex, std::to_string(bad)});
     }
     if (chars > maxChars)
-        throw EDesignError(field, std::to_string(chars) + " characters; allowed at most " +
-                                      std::to_string(maxChars));
+        throw EDesignError(field, TMessageKind::TextTooManyChars, {std::to_string(chars), std::to_string(maxChars)});
+}
+
+std::pair<TMessageKind, std::vector<std::string>> RangeProblem(const std::string& value, const TDesignRange& r) {
+    if (r.Step > 0) return {TMessageKind::OutOfRangeSteps, {value, Num(r.Min), Num(r.Max), r.Unit, Num(r.Step)}};
+    if (*r.Unit) return {TMessageKind::OutOfRangeUnit, {value, Num(r.Min), Num(r.Max), r.Unit}};
+    return {TMessageKind::OutOfRange, {value, Num(r.Min), Num(r.Max)}};
 }
 
 std::string DescribeRange(const TDesignRange& r) {
@@ -102,14 +113,13 @@ void ValidateDesign(const TSealDesign& d) {
     Check("shape.width", s.WidthMm, Limits::ShapeSide);
     Check("shape.height", s.HeightMm, Limits::ShapeSide);
     if (s.Kind == TSealShape::Round && s.WidthMm != s.HeightMm)
-        throw EDesignError("shape.height", "a round seal has one diameter; width " + Num(s.WidthMm) +
-                                               " mm and height " + Num(s.HeightMm) + " mm differ");
+        throw EDesignError("shape.height", TMessageKind::RoundTwoDiameters, {Num(s.WidthMm), Num(s.HeightMm)});
     if (s.Kind == TSealShape::Rect) {
         TDesignRange corner = Limits::Corner;
         corner.Max = std::floor(std::min(s.WidthMm, s.HeightMm) / 2 / corner.Step + 1e-9) * corner.Step;
         Check("shape.cornerRadius", s.CornerMm, corner);
     } else if (s.CornerMm != 0) {
-        throw EDesignError("shape.cornerRadius", "only a rectangle has corners; allowed 0 for this shape");
+        throw EDesignError("shape.cornerRadius", TMessageKind::CornersOnlyOnRect);
     }
 
     Check("border.width", d.Border.WidthMm, Limits::BorderWidth);
@@ -117,8 +127,8 @@ void ValidateDesign(const TSealDesign& d) {
     Check("border.innerWidth", d.Border.InnerWidthMm, Limits::InnerWidth);
     const double inner = d.Border.WidthMm + d.Border.InnerGapMm + d.Border.InnerWidthMm;
     if (2 * inner >= std::min(s.WidthMm, s.HeightMm))
-        throw EDesignError("border.width", "the rings are " + Num(inner) + " mm deep and leave no room inside a " +
-                                               Num(std::min(s.WidthMm, s.HeightMm)) + " mm seal");
+        throw EDesignError("border.width", TMessageKind::RingsLeaveNoRoom,
+                           {Num(inner), Num(std::min(s.WidthMm, s.HeightMm))});
 
     Check("title.height", d.Title.HeightMm, Limits::TextHeight);
     Check("title.widthRatio", d.Title.WidthRatio, Limits::WidthRatio);
@@ -128,9 +138,8 @@ void ValidateDesign(const TSealDesign& d) {
         Check("title.arc.start", d.Title.StartDeg, Limits::ArcAngle);
         Check("title.arc.end", d.Title.EndDeg, Limits::ArcAngle);
         if (d.Title.EndDeg < d.Title.StartDeg)
-            throw EDesignError("title.arc.end", Num(d.Title.EndDeg) + " is before the start " +
-                                                    Num(d.Title.StartDeg) + "; allowed " +
-                                                    Num(d.Title.StartDeg) + " to 180 degrees");
+            throw EDesignError("title.arc.end", TMessageKind::ArcEndBeforeStart,
+                               {Num(d.Title.EndDeg), Num(d.Title.StartDeg), Num(d.Title.StartDeg)});
     }
 
     Check("code.height", d.Code.HeightMm, Limits::CodeHeight);
@@ -139,8 +148,8 @@ void ValidateDesign(const TSealDesign& d) {
     Check("code.inset", d.Code.InsetMm, Limits::Inset);
 
     if (d.Lines.size() > Limits::MaxLines)
-        throw EDesignError("lines", std::to_string(d.Lines.size()) + " lines; allowed at most " +
-                                        std::to_string(Limits::MaxLines));
+        throw EDesignError("lines", TMessageKind::TooManyLines,
+                           {std::to_string(d.Lines.size()), std::to_string(Limits::MaxLines)});
     for (std::size_t i = 0; i < d.Lines.size(); ++i) {
         const std::string p = "lines[" + std::to_string(i) + "].";
         Check(p + "height", d.Lines[i].HeightMm, Limits::TextHeight);
@@ -149,17 +158,17 @@ void ValidateDesign(const TSealDesign& d) {
     }
 
     if (d.Emblem.Kind == TEmblemKind::Builtin && (d.Emblem.Index < 0 || d.Emblem.Index > Limits::LastEmblem))
-        throw EDesignError("emblem.builtin", std::to_string(d.Emblem.Index) + " is out of range; allowed 0 to " +
-                                                 std::to_string(Limits::LastEmblem));
+        throw EDesignError("emblem.builtin", TMessageKind::IndexOutOfRange,
+                           {std::to_string(d.Emblem.Index), std::to_string(Limits::LastEmblem)});
     if (d.Emblem.Kind == TEmblemKind::File && d.Emblem.File.empty())
-        throw EDesignError("emblem.file", "is empty; allowed the path of an SVG or PNG picture");
+        throw EDesignError("emblem.file", TMessageKind::EmblemFileEmpty);
     Check("emblem.size", d.Emblem.SizeMm, Limits::EmblemSize);
     Check("emblem.offset", d.Emblem.OffsetMm, Limits::Offset);
 
     DesignInkColor(d.Ink);
 
     if (!d.Name.Text.empty() && s.Kind != TSealShape::Rect)
-        throw EDesignError("name.text", "a name seal is a rectangle; allowed only with shape kind rect");
+        throw EDesignError("name.text", TMessageKind::NameNeedsRect);
     Check("name.margin", d.Name.MarginMm, Limits::Inset);
 
     Check("aged.strength", d.Aged.Strength, Limits::AgedStrength);

@@ -8,6 +8,7 @@
 #pragma once
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Errors.h"
@@ -19,9 +20,18 @@ class EDesignError : public EConvertError {
 public:
     EDesignError(const std::string& field, const std::string& problem)
         : EConvertError(field + ": " + problem), field_(field) {}
+    // The problem as an engine message; its field is the one named.
+    EDesignError(const std::string& field, TMessageKind kind, std::vector<std::string> args = {})
+        : EConvertError(TMessage(kind, std::move(args), field)), field_(field) {}
+    EDesignError(const std::string& field, std::pair<TMessageKind, std::vector<std::string>> problem)
+        : EDesignError(field, problem.first, std::move(problem.second)) {}
+    // The same problem, its field put under another path ("FILE: title.height").
+    EDesignError(const std::string& field, const EDesignError& inner)
+        : EConvertError(Rebased(field, inner)), field_(field) {}
     const std::string& Field() const { return field_; }
 
 private:
+    static EConvertError Rebased(const std::string& field, const EDesignError& inner);
     std::string field_;
 };
 

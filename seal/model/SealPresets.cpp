@@ -24,13 +24,13 @@ TSealDesign LoadPreset(const std::string& name) {
     if (name.find('/') != std::string::npos || !file.open(QIODevice::ReadOnly)) {
         std::string known;
         for (const std::string& n : PresetNames()) known += (known.empty() ? "" : ", ") + n;
-        throw EDesignError("preset", "'" + name + "' is not a preset; allowed " + known);
+        throw EDesignError("preset", TMessageKind::PresetUnknown, {name, known});
     }
     const QByteArray bytes = file.readAll();
     try {
         return DesignFromJsonText(bytes.toStdString());
     } catch (const EDesignError& e) {
         // A shipped file at fault is a build fault; say which.
-        throw EDesignError("preset " + name + ": " + e.Field(), std::string(e.what()).substr(e.Field().size() + 2));
+        throw EDesignError("preset " + name + ": " + e.Field(), e);
     }
 }

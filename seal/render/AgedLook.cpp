@@ -69,11 +69,9 @@ double Field(double x, double y, double s, std::uint32_t seed) {
 
 void CheckStrength(const TDesignAged& look) {
     if (look.Strength < Limits::AgedStrength.Min || look.Strength > Limits::AgedStrength.Max)
-        throw EDesignError("aged.strength", std::to_string(look.Strength) + " is out of range; allowed " +
-                                                DescribeRange(Limits::AgedStrength));
+        throw EDesignError("aged.strength", RangeProblem(std::to_string(look.Strength), Limits::AgedStrength));
     if (look.Seed < Limits::AgedSeed.Min || look.Seed > Limits::AgedSeed.Max)
-        throw EDesignError("aged.seed", std::to_string(look.Seed) + " is out of range; allowed " +
-                                            DescribeRange(Limits::AgedSeed));
+        throw EDesignError("aged.seed", RangeProblem(std::to_string(look.Seed), Limits::AgedSeed));
 }
 
 }  // namespace

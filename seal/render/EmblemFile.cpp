@@ -20,7 +20,7 @@
 namespace {
 
 [[noreturn]] void Refuse(const std::string& file, const std::string& why) {
-    throw EDesignError("emblem.file", "cannot read '" + file + "': " + why);
+    throw EDesignError("emblem.file", TMessageKind::EmblemUnreadable, {file, why});
 }
 
 // Elements are counted before the renderer sees the file: the renderer
@@ -110,7 +110,7 @@ std::shared_ptr<const TEmblemPicture> EmblemPictureFromData(const QByteArray& by
     return picture;
 }
 
-std::string EmblemOutsideWarning(const TSealLayout& l) {
+std::optional<TMessage> EmblemOutsideWarning(const TSealLayout& l) {
     const TPlacedEmblem& e = l.Emblem;
     if (e.Kind == TEmblemKind::None || !(e.Size > 0)) return {};
     const double a = l.Width / 2, b = l.Height / 2, h = e.Size / 2;
@@ -125,8 +125,10 @@ std::string EmblemOutsideWarning(const TSealLayout& l) {
             outside = outside || std::pow(p.x() / (a + kSlack), 2) + std::pow(p.y() / (b + kSlack), 2) > 1;
     }
     if (!outside) return {};
-    char buf[160];
-    std::snprintf(buf, sizeof buf, "emblem: its %.2f mm box %.2f mm below the centre reaches outside the %.2f x %.2f mm seal",
-                  e.Size, e.Y, l.Width, l.Height);
-    return buf;
+    auto mm = [](double v) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.2f", v);
+        return std::string(buf);
+    };
+    return TMessage(TMessageKind::EmblemOutside, {mm(e.Size), mm(e.Y), mm(l.Width), mm(l.Height)}, "emblem");
 }

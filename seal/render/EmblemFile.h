@@ -9,7 +9,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+
+#include "platform/Message.h"
 
 #include "seal/render/EmblemVectors.h"
 
@@ -37,4 +40,4 @@ std::shared_ptr<const TEmblemPicture> EmblemPictureFromData(const QByteArray& by
 
 // A warning when the emblem's box reaches outside the seal's outline (the
 // middle of any of its sides beyond it), empty otherwise.
-std::string EmblemOutsideWarning(const struct TSealLayout& layout);
+std::optional<TMessage> EmblemOutsideWarning(const struct TSealLayout& layout);

@@ -89,7 +89,11 @@ TFaceChoice ResolveFace(const std::string& requested) {
 
 std::string SubstitutionWarning(const TFaceChoice& choice) {
     if (!choice.Substituted) return {};
-    return "The face '" + choice.Requested + "' is not installed; using '" + choice.Family + "'";
+    return SubstitutionMessage(choice).English();
+}
+
+TMessage SubstitutionMessage(const TFaceChoice& choice) {
+    return {TMessageKind::FaceNotInstalled, {choice.Requested, choice.Family}};
 }
 
 std::vector<std::string> MissingCharacters(const std::string& text, const std::string& family) {
@@ -113,12 +117,14 @@ std::vector<std::string> MissingCharacters(const std::string& text, const std::s
 }
 
 std::string MissingCharactersMessage(const std::vector<std::string>& characters) {
+    return MissingCharactersProblem(characters).English();
+}
+
+TMessage MissingCharactersProblem(const std::vector<std::string>& characters, const std::string& field) {
     std::string list;
     for (const std::string& ch : characters) {
         if (!list.empty()) list += ", ";
         list += Hex(CodePoint(ch)) + " \"" + ch + "\"";
     }
-    return std::string(characters.size() == 1 ? "No installed face has the character "
-                                              : "No installed face has the characters ") +
-           list;
+    return {characters.size() == 1 ? TMessageKind::CharacterMissing : TMessageKind::CharactersMissing, {list}, field};
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Message.h"
+
 // The Song faces the classic seal prefers, best first.
 const std::vector<std::string>& ClassicFaceOrder();
 
@@ -27,6 +29,8 @@ TFaceChoice ResolveFace(const std::string& requested);
 // "The face 'X' is not installed; using 'Y'", or empty when nothing was
 // substituted.
 std::string SubstitutionWarning(const TFaceChoice& choice);
+// The same as a message; only for a choice that was substituted.
+TMessage SubstitutionMessage(const TFaceChoice& choice);
 
 // The characters of the UTF-8 text, each once and in order, that neither
 // the family nor any other installed face has a glyph for. Blanks and
@@ -36,3 +40,4 @@ std::vector<std::string> MissingCharacters(const std::string& text, const std::s
 // "No installed face has the character U+E000 \"\"" (and the plural):
 // code points first, since the characters themselves cannot be shown.
 std::string MissingCharactersMessage(const std::vector<std::string>& characters);
+TMessage MissingCharactersProblem(const std::vector<std::string>& characters, const std::string& field = {});

@@ -77,7 +77,7 @@ QJsonObject LayoutToJson(const TSealLayout& l, const TDesignFaces* faces) {
     }
     o["glyphs"] = glyphs;
     QJsonArray warnings;
-    for (const std::string& w : l.Warnings) warnings.append(QString::fromStdString(w));
+    for (const TMessage& w : l.Warnings) warnings.append(QString::fromStdString(w.English()));
     o["warnings"] = warnings;
     return o;
 }

@@ -18,11 +18,17 @@ std::shared_ptr<const TPreparedSeal> TPreparedSeal::Prepare(const TSealDesign& d
     seal->CanvasMm = QSizeF(seal->Layout.Width + 2 * CanvasMarginMm, seal->Layout.Height + 2 * CanvasMarginMm);
     seal->Warnings = seal->Faces->Warnings();
     seal->Warnings.insert(seal->Warnings.end(), seal->Layout.Warnings.begin(), seal->Layout.Warnings.end());
+    // The emblem is read once, here: the seal draws without it, and says
+    // why, when its file cannot be read, and keeps drawing it at any zoom
+    // should the file go away later.
     if (seal->Layout.Emblem.Kind != TEmblemKind::None) {
         try {
             seal->Layout.Emblem.Picture = LoadEmblemPicture(seal->Layout.Emblem);
         } catch (const Exception& e) {
-            seal->Warnings.insert(seal->Warnings.begin(), e.Message());
+            seal->Warnings.insert(seal->Warnings.begin(),
+                                  e.Said() ? *e.Said()
+                                           : TMessage(TMessageKind::EmblemUnreadable,
+                                                      {seal->Layout.Emblem.File, e.Message()}, "emblem.file"));
             seal->Layout.Emblem = TPlacedEmblem();
         }
     }

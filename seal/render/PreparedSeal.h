@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Message.h"
 #include "seal/model/SealDesign.h"
 #include "seal/render/SealExport.h"
 #include "seal/render/SealFiles.h"
@@ -24,7 +25,7 @@ struct TPreparedSeal {
     std::shared_ptr<const TDesignFaces> Faces;  // the layout's advances refer to it
     TSealLayout Layout;
     QSizeF CanvasMm;                    // the outline plus its margin
-    std::vector<std::string> Warnings;  // face substitutions, then the layout's
+    std::vector<TMessage> Warnings;  // face substitutions, then the layout's
 
     // Raises EDesignError for a design the engine refuses. An emblem file
     // that cannot be read is no refusal: the seal goes without it, its

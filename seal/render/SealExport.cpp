@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 
 #include "gif/BitmapGif.h"
@@ -67,4 +68,18 @@ std::vector<std::uint8_t> EncodeSeal(const QImage& seal, TSealFileFormat format)
     case TSealFileFormat::Jpeg: return QtEncode(SealOnWhite(seal), "JPEG", 95);
     }
     return {};
+}
+
+double DefaultSealFileDpi(TSealFileFormat format, double otherwise) {
+    return format == TSealFileFormat::Gif ? OfficeDpi : otherwise;
+}
+
+std::optional<TMessage> PlacedSizeWarning(TSealFileFormat format, double dpi, double widthMm) {
+    if (format != TSealFileFormat::Gif || dpi == OfficeDpi) return std::nullopt;
+    auto mm = [](double v) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.1f", v);
+        return std::string(buf);
+    };
+    return TMessage(TMessageKind::GifPlacedSize, {mm(widthMm * dpi / OfficeDpi), mm(widthMm)});
 }

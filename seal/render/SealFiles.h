@@ -16,7 +16,7 @@ bool SealVectorFormatFor(const std::string& path, TSealVectorFormat& format);
 
 struct TSealFile {
     std::vector<std::uint8_t> Bytes;
-    std::vector<std::string> Warnings;  // face substitutions, then the layout's
+    std::vector<TMessage> Warnings;  // face substitutions, then the layout's
 };
 
 // The layout drawn on a canvas of its outline plus CanvasMarginMm a side.

@@ -79,11 +79,13 @@ TDesignFaces::TDesignFaces(const TSealDesign& d) : bold_(d.Bold) {
         if (it == families_.end()) {
             const TFaceChoice choice = ResolveFace(*t.face);
             it = families_.emplace(*t.face, choice.Family).first;
-            const std::string warning = SubstitutionWarning(choice);
-            if (!warning.empty()) warnings_.push_back(warning);
+            if (choice.Substituted) warnings_.push_back(SubstitutionMessage(choice));
         }
         const std::vector<std::string> missing = MissingCharacters(*t.text, it->second);
-        if (!missing.empty()) throw EDesignError(t.field, MissingCharactersMessage(missing));
+        if (!missing.empty()) {
+            const TMessage m = MissingCharactersProblem(missing);
+            throw EDesignError(t.field, m.Kind, m.Args);
+        }
     }
 }
 

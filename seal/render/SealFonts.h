@@ -31,7 +31,7 @@ public:
 
     // The installed family drawn for a requested face ("" too).
     const std::string& Family(const std::string& requested) const;
-    const std::vector<std::string>& Warnings() const { return warnings_; }
+    const std::vector<TMessage>& Warnings() const { return warnings_; }
     bool Bold() const { return bold_; }
     // The outline a renderer draws for a placed glyph's face and character.
     TGlyphShape Shape(const std::string& requested, const std::string& ch) const {
@@ -42,6 +42,6 @@ public:
 
 private:
     std::map<std::string, std::string> families_;
-    std::vector<std::string> warnings_;
+    std::vector<TMessage> warnings_;
     bool bold_ = true;
 };

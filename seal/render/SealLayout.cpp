@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <numbers>
+#include <optional>
 
 #include "seal/model/DisplayChars.h"
 #include "seal/render/EmblemFile.h"
@@ -194,14 +195,13 @@ void FitRun(std::vector<TPlacedGlyph>& glyphs, const char* field, double heightM
     if (glyphs.size() < 2) return;
     const double c = FitFactor(glyphs);
     if (c <= 0)
-        throw EDesignError(std::string(field) + ".height",
-                           std::to_string(glyphs.size()) + " characters " + Fmt("%.2f", heightMm) +
-                               " mm high cannot be placed " + where + " without overlapping");
+        throw EDesignError(std::string(field) + ".height", TMessageKind::RunCannotPlace,
+                           {std::to_string(glyphs.size()), Fmt("%.2f", heightMm), where});
     if (c >= 1) return;
     for (TPlacedGlyph& g : glyphs) g.Width *= c;
-    out.Warnings.push_back(std::string(field) + ": " + std::to_string(glyphs.size()) + " characters do not fit " +
-                           where + " at width ratio " + Fmt("%.2f", ratio) + "; compressed to " +
-                           Fmt("%.2f", ratio * c));
+    out.Warnings.push_back({TMessageKind::RunCompressedArc,
+                            {std::to_string(glyphs.size()), where, Fmt("%.2f", ratio), Fmt("%.2f", ratio * c)},
+                            field});
     if (BelowFloor(ratio * c, ratio)) out.Collides = true;
 }
 
@@ -217,14 +217,14 @@ void LayoutArcRun(TSealLayout& out, const Inner& in, TSealShape shape, const Run
         // Straight along the top (title) or bottom (code) edge.
         const double y = (top ? -1 : 1) * (in.b - inset - h / 2);
         if (in.b - inset - h <= 0)
-            throw EDesignError(std::string(field) + ".height", Fmt("%.2f", h) + " mm does not fit inside the frame");
+            throw EDesignError(std::string(field) + ".height", TMessageKind::TextTallerThanFrame, {Fmt("%.2f", h)});
         double width = 0;
         for (double a : run.advances) width += a * h * ratio;
         const double room = 2 * (in.a - inset);
         const double c = width > room ? room / width : 1;
         if (c < 1) {
-            out.Warnings.push_back(std::string(field) + ": " + Fmt("%.2f", width) + " mm of text in " +
-                                   Fmt("%.2f", room) + " mm; compressed to width ratio " + Fmt("%.2f", ratio * c));
+            out.Warnings.push_back({TMessageKind::RunCompressedStraight,
+                                    {Fmt("%.2f", width), Fmt("%.2f", room), Fmt("%.2f", ratio * c)}, field});
             if (BelowFloor(ratio * c, ratio)) out.Collides = true;
         }
         double x = -width * c / 2;
@@ -237,9 +237,8 @@ void LayoutArcRun(TSealLayout& out, const Inner& in, TSealShape shape, const Run
     }
     const double A = in.a - inset - h / 2, B = in.b - inset - h / 2;
     if (A - h / 2 <= 0 || B - h / 2 <= 0)
-        throw EDesignError(std::string(field) + ".height",
-                           Fmt("%.2f", h) + " mm leaves no room inside the ring; allowed up to " +
-                               Fmt("%.2f", std::max(0.0, std::min(in.a, in.b) - inset) / 2) + " mm");
+        throw EDesignError(std::string(field) + ".height", TMessageKind::TextNoRoomInRing,
+                           {Fmt("%.2f", h), Fmt("%.2f", std::max(0.0, std::min(in.a, in.b) - inset) / 2)});
     const std::vector<ArcPoint> pts = PlaceAlong(A, B, fromDeg, toDeg, SpreadFractions(run, h * ratio, A, B, fromDeg, toDeg));
     for (int i = 0; i < n; ++i) {
         const ArcPoint& p = pts[static_cast<std::size_t>(i)];
@@ -250,7 +249,7 @@ void LayoutArcRun(TSealLayout& out, const Inner& in, TSealShape shape, const Run
         while (g.Rotation <= -180) g.Rotation += 360;
         glyphs.push_back(g);
     }
-    where = "over " + Fmt("%g", std::abs(toDeg - fromDeg)) + " degrees";
+    where = Fmt("%g", std::abs(toDeg - fromDeg));
     FitRun(glyphs, field, h, ratio, where, out);
     out.Glyphs.insert(out.Glyphs.end(), glyphs.begin(), glyphs.end());
 }
@@ -276,15 +275,15 @@ void LayoutLine(TSealLayout& out, const Inner& in, TSealShape shape, const TDesi
     const double room = 2 * std::min(HalfRoomAt(in, shape, line.OffsetMm - h / 2),
                                      HalfRoomAt(in, shape, line.OffsetMm + h / 2));
     if (room <= 0)
-        throw EDesignError(field + ".offset", Fmt("%g", line.OffsetMm) + " mm puts the line outside the border");
+        throw EDesignError(field + ".offset", TMessageKind::LineOutsideBorder, {Fmt("%g", line.OffsetMm)});
     double width = 0;
     for (double a : run.advances) width += a * h * line.WidthRatio;
     double c = 1;
     if (width > room) {
         c = room / width;
-        out.Warnings.push_back(field + ": '" + line.Text + "' is " + Fmt("%.2f", width) + " mm wide, the border allows " +
-                               Fmt("%.2f", room) + " mm; compressed to width ratio " +
-                               Fmt("%.2f", line.WidthRatio * c));
+        out.Warnings.push_back({TMessageKind::LineCompressed,
+                                {line.Text, Fmt("%.2f", width), Fmt("%.2f", room), Fmt("%.2f", line.WidthRatio * c)},
+                                field});
     }
     double x = -width * c / 2;
     for (std::size_t i = 0; i < run.chars.size(); ++i) {
@@ -322,12 +321,7 @@ void LayoutLetterName(TSealLayout& out, const Inner& in, const TDesignName& name
         }
     }
     if (bestH < kMinLetterMm) {
-        char buf[200];
-        std::snprintf(buf, sizeof buf,
-                      "'%s' is too long for this name seal: on one line or two its letters would be %.2f mm high; "
-                      "allowed at least %.1f mm",
-                      text.c_str(), bestH, kMinLetterMm);
-        throw EDesignError("name.text", buf);
+        throw EDesignError("name.text", TMessageKind::NameTooLong, {text, Fmt("%.2f", bestH), Fmt("%.1f", kMinLetterMm)});
     }
     const double h = bestH;
     const double top = -(static_cast<double>(best.size()) * h + static_cast<double>(best.size() - 1) * gap) / 2;
@@ -357,7 +351,7 @@ void LayoutName(TSealLayout& out, const Inner& in, const TDesignName& name, cons
     const double areaW = 2 * in.a - 2 * gap, areaH = 2 * in.b - 2 * gap;
     const double cellW = (areaW - (cols - 1) * gap) / cols;
     if (cellW <= 0 || areaH <= 0)
-        throw EDesignError("name.margin", Fmt("%g", gap) + " mm leaves no room for " + std::to_string(m) + " characters");
+        throw EDesignError("name.margin", TMessageKind::NameMarginNoRoom, {Fmt("%g", gap), std::to_string(m)});
     // A separating dot (艾力·买买提) takes a short cell and is drawn round,
     // not stretched across a full one.
     auto isDot = [](const std::string& c) {
@@ -372,7 +366,7 @@ void LayoutName(TSealLayout& out, const Inner& in, const TDesignName& name, cons
         for (int j = 0; j < count; ++j) shares += isDot(chars[static_cast<std::size_t>(first + j)]) ? kDotShare : 1;
         const double unitH = (areaH - (count - 1) * gap) / shares;
         if (unitH <= 0)
-            throw EDesignError("name.margin", Fmt("%g", gap) + " mm leaves no room for " + std::to_string(m) + " characters");
+            throw EDesignError("name.margin", TMessageKind::NameMarginNoRoom, {Fmt("%g", gap), std::to_string(m)});
         const double x = areaW / 2 - cellW / 2 - k * (cellW + gap);
         double y = -areaH / 2;
         for (int j = 0; j < count; ++j) {
@@ -428,8 +422,8 @@ void WarnCrossOverlaps(TSealLayout& out, bool titlePlaced) {
             if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
             seen.push_back(key);
             const bool touch = !Separated(items[i].box, items[j].box, 0);
-            out.Warnings.push_back(key.first + " and " + key.second +
-                                   (touch ? " overlap" : " come within " + Fmt("%g", ItemGapMm) + " mm"));
+            if (touch) out.Warnings.push_back({TMessageKind::ItemsOverlap, {key.first, key.second}});
+            else out.Warnings.push_back({TMessageKind::ItemsTooClose, {key.first, key.second, Fmt("%g", ItemGapMm)}});
             out.Collides = true;
         }
 }
@@ -551,7 +545,7 @@ TitlePlan LayoutAutoTitle(const TitleRing& ring, TSealLayout& out) {
     const bool letters = IsLetterRun(ring.run);
     double h0 = letters ? t.HeightMm * LatinTitleHeightShare : t.HeightMm;
     const double r0 = t.WidthRatio, floor = std::min(r0, TitleRatioFloor), hMin = h0 / 2;
-    const std::string count = std::to_string(n) + " characters";
+    const std::string count = std::to_string(n);
     auto degrees = [](const TitlePlan& p) { return Fmt("%g", std::round(std::abs(p.to - p.from) * 10) / 10); };
 
     // An item under the top of the arc (a large emblem in a low oval):
@@ -569,8 +563,7 @@ TitlePlan LayoutAutoTitle(const TitleRing& ring, TSealLayout& out) {
             const double mid = (lo + hi) / 2;
             (topClear(mid) ? lo : hi) = mid;
         }
-        out.Warnings.push_back("title: lowered from " + Fmt("%.2f", h0) + " mm to " + Fmt("%.2f", lo) +
-                               " mm to pass over the items below it");
+        out.Warnings.push_back({TMessageKind::TitleLoweredOverItems, {Fmt("%.2f", h0), Fmt("%.2f", lo)}, "title"});
         h0 = lo;
     }
 
@@ -583,8 +576,8 @@ TitlePlan LayoutAutoTitle(const TitleRing& ring, TSealLayout& out) {
             (ring.Clear(h0, mid, letters).fit >= 1 ? lo : hi) = mid;
         }
         plan = ring.Clear(h0, lo, letters);
-        out.Warnings.push_back("title: " + count + " do not fit over " + degrees(plan) + " degrees at width ratio " +
-                               Fmt("%.2f", r0) + "; compressed to " + Fmt("%.2f", lo));
+        out.Warnings.push_back(
+            {TMessageKind::RunCompressedArc, {count, degrees(plan), Fmt("%.2f", r0), Fmt("%.2f", lo)}, "title"});
         return plan;
     }
     if (ring.Holds(hMin) && ring.Clear(hMin, floor, letters).fit >= 1) {
@@ -594,9 +587,9 @@ TitlePlan LayoutAutoTitle(const TitleRing& ring, TSealLayout& out) {
             (ring.Holds(mid) && ring.Clear(mid, floor, letters).fit >= 1 ? lo : hi) = mid;
         }
         plan = ring.Clear(lo, floor, letters);
-        out.Warnings.push_back("title: " + count + " do not fit over " + degrees(plan) + " degrees at width ratio " +
-                               Fmt("%.2f", floor) + "; lowered from " + Fmt("%.2f", h0) + " mm to " +
-                               Fmt("%.2f", lo) + " mm");
+        out.Warnings.push_back({TMessageKind::TitleArcLowered,
+                                {count, degrees(plan), Fmt("%.2f", floor), Fmt("%.2f", h0), Fmt("%.2f", lo)},
+                                "title"});
         return plan;
     }
     // Even small and narrow they need more arc than is clear: the arc grows
@@ -605,8 +598,8 @@ TitlePlan LayoutAutoTitle(const TitleRing& ring, TSealLayout& out) {
     double span = 2 * ring.ClearHalfSpan(h, floor, ring.MaxSpan() / 2);
     while (span < 330 && ring.Place(h, floor, -span / 2, span / 2).fit < 1) span += 2;
     plan = ring.Place(h, floor, -span / 2, span / 2);
-    out.Warnings.push_back("title: " + count + " need " + degrees(plan) + " degrees at width ratio " +
-                           Fmt("%.2f", floor) + " and " + Fmt("%.2f", h) + " mm high; they run past the other items");
+    out.Warnings.push_back(
+        {TMessageKind::TitleArcOverrun, {count, degrees(plan), Fmt("%.2f", floor), Fmt("%.2f", h)}, "title"});
     out.Collides = true;
     return plan;
 }
@@ -616,7 +609,7 @@ TitlePlan LayoutAutoTitle(const TitleRing& ring, TSealLayout& out) {
 // a warning.
 void KeepLinesOffTheCode(std::vector<TDesignLine>& lines, const TSealLayout& codeRun, const TPlacedEmblem& emblem,
                          const Inner& in, TSealShape shape, const TAdvanceFn& advance,
-                         std::vector<std::string>& warnings) {
+                         std::vector<TMessage>& warnings) {
     if (codeRun.Glyphs.empty()) return;
     auto clearOfCode = [&](const TDesignLine& line) {
         TSealLayout scratch;
@@ -647,8 +640,7 @@ void KeepLinesOffTheCode(std::vector<TDesignLine>& lines, const TSealLayout& cod
             TDesignLine moved = line;
             moved.OffsetMm = std::round((line.OffsetMm - shift) * 100) / 100;
             if (!clearOfCode(moved)) continue;
-            warnings.push_back(field + ": moved up " + Fmt("%.2f", line.OffsetMm - moved.OffsetMm) +
-                               " mm to keep clear of the code");
+            warnings.push_back({TMessageKind::LineMovedUp, {Fmt("%.2f", line.OffsetMm - moved.OffsetMm)}, field});
             line = moved;
             done = true;
         }
@@ -657,8 +649,8 @@ void KeepLinesOffTheCode(std::vector<TDesignLine>& lines, const TSealLayout& cod
             lowered.HeightMm = std::round(line.HeightMm * k * 100) / 100;
             lowered.OffsetMm = top + lowered.HeightMm / 2;
             if (!clearOfCode(lowered)) continue;
-            warnings.push_back(field + ": lowered from " + Fmt("%.2f", line.HeightMm) + " mm to " +
-                               Fmt("%.2f", lowered.HeightMm) + " mm and moved up to keep clear of the code");
+            warnings.push_back(
+                {TMessageKind::LineLoweredMovedUp, {Fmt("%.2f", line.HeightMm), Fmt("%.2f", lowered.HeightMm)}, field});
             line = lowered;
             done = true;
         }
@@ -689,23 +681,21 @@ void LayoutRectTitle(TSealLayout& out, const Inner& in, const RunText& run, cons
     double r = r0;
     if (ems * h * r > room) r = std::max(floor, room / (ems * h));
     if (ems * h * r > room) h = room / (ems * r);
-    const std::string count = std::to_string(n) + " characters";
+    const std::string count = std::to_string(n);
     if (h < hMin) {
         h = std::max(hMin, 0.5);
         r = std::min(r0, room / (ems * h));
-        out.Warnings.push_back("title: " + count + " do not fit the frame's top at " + Fmt("%.2f", h) +
-                               " mm high and width ratio " + Fmt("%.2f", TitleRatioFloor) + "; compressed to " +
-                               Fmt("%.2f", r));
+        out.Warnings.push_back({TMessageKind::RectTitleSquashed,
+                                {count, Fmt("%.2f", h), Fmt("%.2f", TitleRatioFloor), Fmt("%.2f", r)}, "title"});
         out.Collides = true;
     } else if (h < h0 - 1e-9) {
-        out.Warnings.push_back("title: " + count + " lowered from " + Fmt("%.2f", h0) + " mm to " + Fmt("%.2f", h) +
-                               " mm at width ratio " + Fmt("%.2f", r) + " to fit the frame's top");
+        out.Warnings.push_back(
+            {TMessageKind::RectTitleLowered, {count, Fmt("%.2f", h0), Fmt("%.2f", h), Fmt("%.2f", r)}, "title"});
     } else if (r < r0 - 1e-9) {
-        out.Warnings.push_back("title: " + count + " do not fit the frame's top at width ratio " + Fmt("%.2f", r0) +
-                               "; compressed to " + Fmt("%.2f", r));
+        out.Warnings.push_back({TMessageKind::RectTitleCompressed, {count, Fmt("%.2f", r0), Fmt("%.2f", r)}, "title"});
     }
     if (in.b - t.InsetMm - h <= 0)
-        throw EDesignError("title.height", Fmt("%.2f", t.HeightMm) + " mm does not fit inside the frame");
+        throw EDesignError("title.height", TMessageKind::TextTallerThanFrame, {Fmt("%.2f", t.HeightMm)});
     const double y = top + h / 2;
     double x = -ems * h * r / 2;
     for (std::size_t i = 0; i < n; ++i) {
@@ -760,7 +750,7 @@ TSealLayout LayoutSeal(const TSealDesign& d, const TAdvanceFn& advance) {
 
     if (d.Emblem.Kind != TEmblemKind::None && d.Emblem.SizeMm > 0)
         out.Emblem = {d.Emblem.Kind, d.Emblem.Index, d.Emblem.File, 0, d.Emblem.OffsetMm, d.Emblem.SizeMm, nullptr};
-    if (std::string w = EmblemOutsideWarning(out); !w.empty()) out.Warnings.push_back(w);
+    if (std::optional<TMessage> w = EmblemOutsideWarning(out)) out.Warnings.push_back(*w);
 
     // The code and the lines first: they stay where the design puts them,
     // and an automatic title keeps clear of them.

@@ -60,7 +60,7 @@ struct TSealLayout {
     // automatic arc this is the arc the layout chose.
     double TitleStartDeg = 0, TitleEndDeg = 0;
     // Things the layout had to do to the design ("title compressed ...").
-    std::vector<std::string> Warnings;
+    std::vector<TMessage> Warnings;
     // Some warning says that items overlap, come closer than ItemGapMm,
     // or that characters are narrower than the readable floor.
     bool Collides = false;

@@ -110,6 +110,14 @@ void PaintSeal(QPainter& painter, const TSealLayout& l, const TDesignFaces& face
     painter.restore();
 }
 
+namespace {
+std::string Num(const char* format, double v) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, format, v);
+    return buf;
+}
+}  // namespace
+
 QSize SealCanvasSize(const TSealLayout& l, double dpi) {
     auto px = [&](double mm) { return static_cast<int>(std::ceil((mm + 2 * CanvasMarginMm) * dpi / kMmPerInch - 1e-9)); };
     return {px(l.Width), px(l.Height)};
@@ -121,9 +129,7 @@ namespace {
 // out of range or a canvas too large.
 QSize CheckedCanvasSize(const TSealLayout& l, double dpi) {
     if (!(dpi >= MinSealDpi && dpi <= MaxSealDpi)) {
-        char buf[96];
-        std::snprintf(buf, sizeof buf, "%g DPI is out of range; allowed %g to %g", dpi, MinSealDpi, MaxSealDpi);
-        throw EConvertError(buf);
+        throw EConvertError(TMessage(TMessageKind::DpiOutOfRange, {Num("%g", dpi), Num("%g", MinSealDpi), Num("%g", MaxSealDpi)}));
     }
     const QSize size = SealCanvasSize(l, dpi);
     if (static_cast<long long>(size.width()) * size.height() > MaxSealPixels) {
@@ -137,15 +143,11 @@ QSize CheckedCanvasSize(const TSealLayout& l, double dpi) {
             fit -= 1;
         }
         const QSize fitSize = SealCanvasSize(l, fit);
-        char buf[320];
-        std::snprintf(buf, sizeof buf,
-                      "A %g x %g mm seal at %g DPI is %d x %d pixels (%.1f megapixels), more than the %g megapixel "
-                      "limit; lower the resolution to %g DPI or less (--dpi), or the longer side to %d pixels or "
-                      "less (--px)",
-                      l.Width, l.Height, dpi, size.width(), size.height(),
-                      static_cast<double>(size.width()) * size.height() / 1e6, MaxSealPixels / 1e6, fit,
-                      std::max(fitSize.width(), fitSize.height()));
-        throw EOutOfResources(buf);
+        throw EOutOfResources(TMessage(
+            TMessageKind::PixelCap,
+            {Num("%g", l.Width), Num("%g", l.Height), Num("%g", dpi), std::to_string(size.width()),
+             std::to_string(size.height()), Num("%.1f", static_cast<double>(size.width()) * size.height() / 1e6),
+             Num("%g", MaxSealPixels / 1e6), Num("%g", fit), std::to_string(std::max(fitSize.width(), fitSize.height()))}));
     }
     return size;
 }

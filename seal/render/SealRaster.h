@@ -66,7 +66,7 @@ private:
 struct TMadeSeal {
     TSealLayout Layout;
     QImage Image;
-    std::vector<std::string> Warnings;  // face substitutions, then the layout's
+    std::vector<TMessage> Warnings;  // face substitutions, then the layout's
 };
 TMadeSeal MakeSeal(const TSealDesign& design, double dpi = DefaultSealDpi, TSealCanvas* canvas = nullptr);
 

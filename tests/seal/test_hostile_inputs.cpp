@@ -386,8 +386,8 @@ TEST_P(EmblemPlacement, OutsideTheSealIsAWarning) {
     d.Emblem.OffsetMm = p.offset;
     const TSealLayout l = LayoutSeal(d);
     int emblemWarnings = 0;
-    for (const std::string& w : l.Warnings) emblemWarnings += w.rfind("emblem: ", 0) == 0;
-    EXPECT_EQ(emblemWarnings, p.warns ? 1 : 0) << testing::PrintToString(l.Warnings);
+    for (const TMessage& w : l.Warnings) emblemWarnings += w.English().rfind("emblem: ", 0) == 0;
+    EXPECT_EQ(emblemWarnings, p.warns ? 1 : 0) << testing::PrintToString(EnglishTexts(l.Warnings));
 }
 
 const EmblemPlace EmblemPlaces[] = {

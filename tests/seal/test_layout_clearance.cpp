@@ -210,7 +210,7 @@ TEST_P(LayoutClearance, ItemsKeepApartOrAWarningSaysSo) {
     const TAdvanceFn advance = faces.Advance();
     const TSealLayout l = LayoutSeal(d, advance);
     std::string said;
-    for (const std::string& w : l.Warnings) said += "\n  " + w;
+    for (const TMessage& w : l.Warnings) said += "\n  " + w.English();
 
     const Closest c = ClosestItems(InkOfItems(l, faces), ItemGapMm);
     double narrowest = 10;

@@ -89,7 +89,7 @@ TEST_P(TitleAutoArc, EvenSpreadOnTheCircleCentredOnTop) {
     }
     ExpectNoOverlap(l);
     EXPECT_FALSE(l.Collides);
-    const std::string said = l.Warnings.empty() ? "" : l.Warnings[0];
+    const std::string said = l.Warnings.empty() ? "" : l.Warnings[0].English();
     switch (row.fit) {
     case Fit::Kept:
         EXPECT_TRUE(l.Warnings.empty()) << said;
@@ -207,7 +207,7 @@ TEST(SealLayout, CodeReadsLeftToRightUprightAlongTheLowerArc) {
     EXPECT_NEAR(c[6].Rotation, 0, 1e-6);
     EXPECT_NEAR(c[0].Rotation, 35, 0.01);
     EXPECT_NEAR(c[12].Rotation, -35, 0.01);
-    EXPECT_TRUE(l.Warnings.empty()) << l.Warnings[0];
+    EXPECT_TRUE(l.Warnings.empty()) << l.Warnings[0].English();
     ExpectNoOverlap(l);
 }
 
@@ -216,8 +216,8 @@ TEST(SealLayout, LineWiderThanTheRingAllowsIsCompressedToTheChord) {
     d.Lines.push_back({"合同专用章合同专用章", "", 5, 0.8, 9});
     const TSealLayout l = LayoutSeal(d);
     ASSERT_EQ(l.Warnings.size(), 1u);
-    EXPECT_NE(l.Warnings[0].find("lines[0]: '合同专用章合同专用章' is 40.00 mm wide"), std::string::npos)
-        << l.Warnings[0];
+    EXPECT_NE(l.Warnings[0].English().find("lines[0]: '合同专用章合同专用章' is 40.00 mm wide"), std::string::npos)
+        << l.Warnings[0].English();
     const auto g = Role(l, TGlyphRole::Line);
     ASSERT_EQ(g.size(), 10u);
     // The chord at the line's lower edge (y = 11.5) inside 19.8 - 0.5.
@@ -348,8 +348,9 @@ TEST(SealLayout, AutomaticArcEndsClearOfTheCodeAndAHandArcThatMeetsItIsReported)
     d.Title.EndDeg = 135;
     const TSealLayout l = LayoutSeal(d);
     EXPECT_TRUE(l.Collides);
-    EXPECT_NE(std::find(l.Warnings.begin(), l.Warnings.end(), "title and code overlap"), l.Warnings.end())
-        << ::testing::PrintToString(l.Warnings);
+    const std::vector<std::string> said = EnglishTexts(l.Warnings);
+    EXPECT_NE(std::find(said.begin(), said.end(), "title and code overlap"), said.end())
+        << ::testing::PrintToString(said);
     EXPECT_DOUBLE_EQ(l.TitleStartDeg, -135);
     EXPECT_DOUBLE_EQ(l.TitleEndDeg, 135);
 }
@@ -366,7 +367,7 @@ TEST(SealLayout, ALineOnTheCodeMovesUpAndALineNearTheStarStays) {
     TSealLayout l = LayoutSeal(d);
     EXPECT_FALSE(l.Collides);
     ASSERT_EQ(l.Warnings.size(), 1u);
-    EXPECT_EQ(l.Warnings[0].rfind("lines[0]: moved up ", 0), 0u) << l.Warnings[0];
+    EXPECT_EQ(l.Warnings[0].English().rfind("lines[0]: moved up ", 0), 0u) << l.Warnings[0].English();
     const auto line = Role(l, TGlyphRole::Line);
     double nearest = 1e9;
     for (const auto& g : line)
@@ -381,7 +382,7 @@ TEST(SealLayout, ALineOnTheCodeMovesUpAndALineNearTheStarStays) {
     d.Lines[0].OffsetMm = 6.5;  // top 0.5 mm below the star's box
     l = LayoutSeal(d);
     EXPECT_FALSE(l.Collides);
-    EXPECT_TRUE(l.Warnings.empty()) << l.Warnings[0];
+    EXPECT_TRUE(l.Warnings.empty()) << l.Warnings[0].English();
 }
 
 // A name in letters reads along one line, or its words on two, never down

@@ -253,8 +253,8 @@ TEST(SealRaster, BadEmblemFileFaceAndCharactersAreNamed) {
     d.Lines[0].Face = "No Such Face 123";
     const TMadeSeal made = MakeSeal(d, 100);
     ASSERT_FALSE(made.Warnings.empty());
-    EXPECT_NE(made.Warnings[0].find("The face 'No Such Face 123' is not installed; using '"), std::string::npos)
-        << made.Warnings[0];
+    EXPECT_NE(made.Warnings[0].English().find("The face 'No Such Face 123' is not installed; using '"), std::string::npos)
+        << made.Warnings[0].English();
 
     d = Company();
     d.Title.Text = "星河\xEE\x80\x80";  // U+E000, private use: in no face
@@ -347,7 +347,7 @@ TEST_P(EveryPreset, LoadsStatesItsConventionAndRendersWithoutWarnings) {
     EXPECT_FALSE(d.Convention.empty());
     EXPECT_EQ(d.Convention.find('\n'), std::string::npos) << "one line";
     const TMadeSeal made = MakeSeal(d, 200);
-    EXPECT_TRUE(made.Warnings.empty()) << made.Warnings[0];
+    EXPECT_TRUE(made.Warnings.empty()) << made.Warnings[0].English();
     EXPECT_EQ(made.Image.size(), SealCanvasSize(made.Layout, 200));
     int inked = 0;
     for (int y = 0; y < made.Image.height(); ++y)

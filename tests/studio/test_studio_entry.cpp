@@ -85,6 +85,28 @@ TEST_F(WindowTest, MoreNeverRefusesALineOutsideTheBorder) {
     s->close();
 }
 
+// The same carried-over notice in the Chinese window is Chinese, the
+// line's field name as the design file spells it.
+TEST_F(WindowTest, MoreSaysWhatItMovedInChinese) {
+    QStandardPaths::setTestModeEnabled(true);
+    ASSERT_TRUE(InstallTranslations(*QCoreApplication::instance(), ChooseLanguage("zh_CN")));
+    Retype(frm->EdtSignTitle, "");
+    TypeText(frm->EdtSignTitle, "深圳市腾达电子科技发展贸易国际物流有限公司");
+    Retype(frm->EdtRider1, "");
+    TypeText(frm->EdtRider1, "合同专用章");
+    QTest::mouseClick(frm->BtnMore, Qt::LeftButton);
+    InstallTranslations(*QCoreApplication::instance(), ChooseLanguage("en"));
+    ASSERT_TRUE(errors.empty()) << errors.front().toStdString();
+    ASSERT_FALSE(frm->Studio.isNull());
+    TStudioWindow* s = frm->Studio;
+    const QString said = s->statusBar()->currentMessage();
+    EXPECT_TRUE(said.startsWith(QStringLiteral("已移入边框之内：lines["))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("以落在边框之内"))) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("moved from"))) << said.toStdString();
+    s->Undo->setClean();
+    s->close();
+}
+
 struct LanguageCase {
     const char* asked;
     QLocale system;

@@ -11,6 +11,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QSvgRenderer>
 #include <QTimer>
 #include <algorithm>
@@ -21,12 +22,13 @@
 
 namespace {
 
-// Fills the export dialog when it opens and presses OK.
-void AnswerExportDialog(const QString& file, int dpi) {
-    QTimer::singleShot(0, [file, dpi] {
+// Fills the export dialog when it opens and presses OK; the dialog must
+// first offer firstDpi.
+void AnswerExportDialog(const QString& file, int dpi, int firstDpi = DefaultExportDpi) {
+    QTimer::singleShot(0, [file, dpi, firstDpi] {
         auto* d = qobject_cast<TExportDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(d, nullptr);
-        EXPECT_EQ(d->DpiBox->value(), DefaultExportDpi);  // first time: 600
+        EXPECT_EQ(d->DpiBox->value(), firstDpi);
         d->File->setText(file);
         if (d->DpiBox->isVisible()) d->DpiBox->setValue(dpi);
         QTest::mouseClick(d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
@@ -40,6 +42,8 @@ struct RasterCase {
     const char* name;
     QAction* TStudioWindow::*action;
     const char* suffix;
+    int firstDpi;            // what the dialog offers the first time
+    const char* rememberedAs;  // the setting that keeps the chosen one
 };
 std::ostream& operator<<(std::ostream& os, const RasterCase& c) { return os << c.name; }
 
@@ -49,7 +53,7 @@ TEST_P(RasterExports, WriteTheSealAtTheChosenResolution) {
     const RasterCase& c = GetParam();
     w->NewDesign(StudioPreset("company"));
     const QString file = File("out") + "." + c.suffix;
-    AnswerExportDialog(file, 300);
+    AnswerExportDialog(file, 300, c.firstDpi);
     ((*w).*(c.action))->trigger();
     ASSERT_TRUE(errors.empty()) << errors.front().toStdString();
     QImage img(file);
@@ -61,13 +65,24 @@ TEST_P(RasterExports, WriteTheSealAtTheChosenResolution) {
         EXPECT_TRUE(img.hasAlphaChannel());
         EXPECT_NEAR(PngDpi(img), 300, 0.5);
     }
+    if (std::string(c.suffix) == "jpg") {
+        // On white, as `make -o x.jpg` writes it, its resolution in the JFIF header.
+        EXPECT_FALSE(img.hasAlphaChannel());
+        EXPECT_EQ(QColor(img.pixel(0, 0)).lightness(), 255);
+        EXPECT_NEAR(PngDpi(img), 300, 0.5);
+    }
     EXPECT_GT(InkPixels(img.convertToFormat(QImage::Format_ARGB32)), 0);
-    EXPECT_EQ(w->Settings().value("studio/dpi").toInt(), 300);
+    EXPECT_EQ(w->Settings().value(c.rememberedAs).toInt(), 300);
+    // A GIF away from the office programs' 96 DPI is placed at another size: said.
+    const bool gif = std::string(c.suffix) == "gif";
+    EXPECT_EQ(w->statusBar()->currentMessage().contains("office programs place this one at"), gif)
+        << w->statusBar()->currentMessage().toStdString();
 }
 
 const RasterCase Rasters[] = {
-    {"Png", &TStudioWindow::ActExportPng, "png"},
-    {"Gif", &TStudioWindow::ActExportGif, "gif"},
+    {"Png", &TStudioWindow::ActExportPng, "png", DefaultExportDpi, "studio/dpi"},
+    {"Gif", &TStudioWindow::ActExportGif, "gif", 96, "studio/gifDpi"},
+    {"Jpeg", &TStudioWindow::ActExportJpeg, "jpg", DefaultExportDpi, "studio/dpi"},
 };
 INSTANTIATE_TEST_SUITE_P(Studio, RasterExports, ::testing::ValuesIn(Rasters),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -29,6 +29,7 @@
 #include "ui/common/ErrorGuard.h"
 #include "ui/classic/InformationBox.h"
 #include "ui/studio/StudioWindow.h"
+#include "seal/model/MessageText.h"
 
 TSigilFrm* SigilFrm = nullptr;
 
@@ -429,7 +430,7 @@ void TSigilFrm::ReportMissingCharacters(const TSealSettings& s) {
     missingReported_ = missing;
     if (!anyNew) return;
     SignImg->update();
-    ShowError(this, QString::fromStdString(MissingCharactersMessage(missing)));
+    ShowError(this, MessageText(MissingCharactersProblem(missing)));
 }
 
 void TSigilFrm::SetDiameterMm(int mm) { geometry_ = SealGeometry(mm, geometry_.DpiY); }
@@ -461,14 +462,14 @@ void TSigilFrm::BtnMoreClick() {
     // The seal as the preview draws it, in millimetres.
     TSealDesign design = ClassicToDesign(CurrentSettings(), Geometry());
     // What the preview lets run past the ring is brought inside, and said.
-    const std::vector<std::string> notices = FitInsideTheBorder(design);
+    const std::vector<TMessage> notices = FitInsideTheBorder(design);
     auto* studio = new TStudioWindow;
     studio->setAttribute(Qt::WA_DeleteOnClose);
     studio->NewDesign(design);
     if (!notices.empty()) {
         QStringList parts;
-        for (const std::string& n : notices) parts << QString::fromStdString(n);
-        studio->statusBar()->showMessage(tr("Fitted inside the border: %1").arg(parts.join(QStringLiteral("; "))));
+        for (const TMessage& n : notices) parts << MessageText(n);
+        studio->statusBar()->showMessage(tr("Fitted inside the border: %1").arg(parts.join(tr("; ", "between messages"))));
     }
     studio->show();
     studio->raise();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/Errors.h"
+#include "seal/model/MessageText.h"
 
 class QWidget;
 
@@ -39,7 +40,7 @@ void Guarded(QWidget* owner, F&& handler) {
     } catch (const EAbort&) {
         return;
     } catch (const Exception& e) {
-        message = QString::fromStdString(e.Message());
+        message = ErrorText(e);
         detail = QString::fromStdString(e.Reason());
     } catch (const std::bad_alloc&) {
         message = QStringLiteral("Out of memory");

@@ -79,12 +79,6 @@
         <source>(none)</source>
         <translation>（无）</translation>
     </message>
-    <message numerus="yes">
-        <source>%n row(s), read as %1</source>
-        <translation>
-            <numerusform>%n 行，按 %1 读取</numerusform>
-        </translation>
-    </message>
     <message>
         <source>Cannot create the folder %1</source>
         <translation>无法创建文件夹 %1</translation>
@@ -96,6 +90,22 @@
     <message>
         <source>%1 rows: %2 written to %3, %4 failed</source>
         <translation>%1 行：%2 个写入 %3，%4 个失败</translation>
+    </message>
+    <message>
+        <source>Encoding</source>
+        <translation>文字编码</translation>
+    </message>
+    <message>
+        <source>Detected</source>
+        <translation>自动检测</translation>
+    </message>
+    <message>
+        <source>1 row, read as %1</source>
+        <translation>1 行，按 %1 读取</translation>
+    </message>
+    <message>
+        <source>%1 rows, read as %2</source>
+        <translation>%1 行，按 %2 读取</translation>
     </message>
 </context>
 <context>
@@ -145,6 +155,360 @@
     </message>
 </context>
 <context>
+    <name>TMessage</name>
+    <message>
+        <source>%1 characters do not fit over %2 degrees at width ratio %3; compressed to %4</source>
+        <translation>%1 个字在 %2 度内以宽高比 %3 排不下；已压缩到 %4</translation>
+    </message>
+    <message>
+        <source>%1 mm of text in %2 mm; compressed to width ratio %3</source>
+        <translation>%1 毫米长的文字要放进 %2 毫米；已压缩到宽高比 %3</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is %2 mm wide, the border allows %3 mm; compressed to width ratio %4</source>
+        <translation>“%1”宽 %2 毫米，边框内只容 %3 毫米；已压缩到宽高比 %4</translation>
+    </message>
+    <message>
+        <source>%1 and %2 overlap</source>
+        <translation>%1 与 %2 重叠</translation>
+    </message>
+    <message>
+        <source>%1 and %2 come within %3 mm</source>
+        <translation>%1 与 %2 相距不到 %3 毫米</translation>
+    </message>
+    <message>
+        <source>lowered from %1 mm to %2 mm to pass over the items below it</source>
+        <translation>字高由 %1 毫米降到 %2 毫米，以越过下方的内容</translation>
+    </message>
+    <message>
+        <source>%1 characters do not fit over %2 degrees at width ratio %3; lowered from %4 mm to %5 mm</source>
+        <translation>%1 个字在 %2 度内以宽高比 %3 排不下；字高由 %4 毫米降到 %5 毫米</translation>
+    </message>
+    <message>
+        <source>%1 characters need %2 degrees at width ratio %3 and %4 mm high; they run past the other items</source>
+        <translation>%1 个字以宽高比 %3、字高 %4 毫米需要 %2 度；已伸过其他内容</translation>
+    </message>
+    <message>
+        <source>moved up %1 mm to keep clear of the code</source>
+        <translation>上移 %1 毫米，以避开编码</translation>
+    </message>
+    <message>
+        <source>lowered from %1 mm to %2 mm and moved up to keep clear of the code</source>
+        <translation>字高由 %1 毫米降到 %2 毫米并上移，以避开编码</translation>
+    </message>
+    <message>
+        <source>%1 characters do not fit the frame&apos;s top at %2 mm high and width ratio %3; compressed to %4</source>
+        <translation>%1 个字以字高 %2 毫米、宽高比 %3 排不进边框上沿；已压缩到 %4</translation>
+    </message>
+    <message>
+        <source>%1 characters lowered from %2 mm to %3 mm at width ratio %4 to fit the frame&apos;s top</source>
+        <translation>%1 个字的字高由 %2 毫米降到 %3 毫米（宽高比 %4），以排进边框上沿</translation>
+    </message>
+    <message>
+        <source>%1 characters do not fit the frame&apos;s top at width ratio %2; compressed to %3</source>
+        <translation>%1 个字以宽高比 %2 排不进边框上沿；已压缩到 %3</translation>
+    </message>
+    <message>
+        <source>its %1 mm box %2 mm below the centre reaches outside the %3 x %4 mm seal</source>
+        <translation>%1 毫米的图案框（在中心下方 %2 毫米）超出了 %3 × %4 毫米的印章</translation>
+    </message>
+    <message>
+        <source>The face &apos;%1&apos; is not installed; using &apos;%2&apos;</source>
+        <translation>字体“%1”未安装；改用“%2”</translation>
+    </message>
+    <message>
+        <source>moved from %1 mm to %2 mm to sit inside the border</source>
+        <translation>由 %1 毫米移到 %2 毫米，以落在边框之内</translation>
+    </message>
+    <message>
+        <source>lowered from %1 mm to %2 mm to sit inside the border</source>
+        <translation>字高由 %1 毫米降到 %2 毫米，以落在边框之内</translation>
+    </message>
+    <message>
+        <source>lowered from %1 mm to %2 mm to sit inside the ring</source>
+        <translation>字高由 %1 毫米降到 %2 毫米，以落在圆环之内</translation>
+    </message>
+    <message>
+        <source>%1 characters %2 mm high cannot be placed over %3 degrees without overlapping</source>
+        <translation>%1 个 %2 毫米高的字在 %3 度内无法不重叠地排下</translation>
+    </message>
+    <message>
+        <source>%1 mm does not fit inside the frame</source>
+        <translation>%1 毫米放不进边框</translation>
+    </message>
+    <message>
+        <source>%1 mm leaves no room inside the ring; allowed up to %2 mm</source>
+        <translation>%1 毫米使圆环内没有余地；最大允许 %2 毫米</translation>
+    </message>
+    <message>
+        <source>%1 mm puts the line outside the border</source>
+        <translation>%1 毫米会使这一行落到边框之外</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is too long for this name seal: on one line or two its letters would be %2 mm high; allowed at least %3 mm</source>
+        <translation>“%1”对这枚名章太长：排一行或两行，字母都只有 %2 毫米高；至少需要 %3 毫米</translation>
+    </message>
+    <message>
+        <source>%1 mm leaves no room for %2 characters</source>
+        <translation>%1 毫米的边距容不下 %2 个字</translation>
+    </message>
+    <message>
+        <source>No installed face has the character %1</source>
+        <translation>已安装的字体中没有字符 %1</translation>
+    </message>
+    <message>
+        <source>No installed face has the characters %1</source>
+        <translation>已安装的字体中没有这些字符：%1</translation>
+    </message>
+    <message>
+        <source>cannot read &apos;%1&apos;: %2</source>
+        <translation>无法读取“%1”：%2</translation>
+    </message>
+    <message>
+        <source>a GIF records no size; office programs place this one at %1 mm wide, not its true %2 mm</source>
+        <translation>GIF 不记录尺寸；办公软件会把它放成 %1 毫米宽，而不是实际的 %2 毫米</translation>
+    </message>
+    <message>
+        <source>%1 DPI is out of range; allowed %2 to %3</source>
+        <translation>%1 DPI 超出范围；允许 %2 到 %3</translation>
+    </message>
+    <message>
+        <source>A %1 x %2 mm seal at %3 DPI is %4 x %5 pixels (%6 megapixels), more than the %7 megapixel limit; lower the resolution to %8 DPI or less (--dpi), or the longer side to %9 pixels or less (--px)</source>
+        <translation>%1 × %2 毫米的印章在 %3 DPI 下为 %4 × %5 像素（%6 百万像素），超过 %7 百万像素的上限；请把分辨率降到 %8 DPI 或以下（--dpi），或把长边降到 %9 像素或以下（--px）</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not an ink; allowed red, green, blue, purple or #RRGGBB</source>
+        <translation>“%1”不是印色；可用 red、green、blue、purple 或 #RRGGBB</translation>
+    </message>
+    <message>
+        <source>%1 is out of range; allowed %2 to %3</source>
+        <translation>%1 超出范围；允许 %2 到 %3</translation>
+    </message>
+    <message>
+        <source>%1 is out of range; allowed %2 to %3 %4</source>
+        <translation>%1 超出范围；允许 %2 到 %3 %4</translation>
+    </message>
+    <message>
+        <source>%1 is out of range; allowed %2 to %3 %4 in %5 %4 steps</source>
+        <translation>%1 超出范围；允许 %2 到 %3 %4，步长 %5 %4</translation>
+    </message>
+    <message>
+        <source>%1 is not a multiple of %2 %3; allowed %4 to %5 %3 in %2 %3 steps</source>
+        <translation>%1 不是 %2 %3 的整数倍；允许 %4 到 %5 %3，步长 %2 %3</translation>
+    </message>
+    <message>
+        <source>%1 is out of range; allowed 0 to %2</source>
+        <translation>%1 超出范围；允许 0 到 %2</translation>
+    </message>
+    <message>
+        <source>%1 bytes of text; allowed at most %2 characters</source>
+        <translation>文字有 %1 字节；最多允许 %2 个字</translation>
+    </message>
+    <message>
+        <source>is not UTF-8 text: byte %1 at offset %2 starts no character</source>
+        <translation>不是 UTF-8 文字：位置 %2 的字节 %1 不是任何字符的开头</translation>
+    </message>
+    <message>
+        <source>%1 characters; allowed at most %2</source>
+        <translation>%1 个字；最多允许 %2 个</translation>
+    </message>
+    <message>
+        <source>a round seal has one diameter; width %1 mm and height %2 mm differ</source>
+        <translation>圆章只有一个直径；宽 %1 毫米与高 %2 毫米不同</translation>
+    </message>
+    <message>
+        <source>only a rectangle has corners; allowed 0 for this shape</source>
+        <translation>只有方章有圆角；此形状只能为 0</translation>
+    </message>
+    <message>
+        <source>the rings are %1 mm deep and leave no room inside a %2 mm seal</source>
+        <translation>边环共 %1 毫米宽，%2 毫米的印章内已没有余地</translation>
+    </message>
+    <message>
+        <source>%1 is before the start %2; allowed %3 to 180 degrees</source>
+        <translation>%1 在起点 %2 之前；允许 %3 到 180 度</translation>
+    </message>
+    <message>
+        <source>%1 lines; allowed at most %2</source>
+        <translation>%1 行；最多允许 %2 行</translation>
+    </message>
+    <message>
+        <source>is empty; allowed the path of an SVG or PNG picture</source>
+        <translation>为空；应为 SVG 或 PNG 图片的路径</translation>
+    </message>
+    <message>
+        <source>a name seal is a rectangle; allowed only with shape kind rect</source>
+        <translation>名章是方章；只能用于 rect 形状</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a preset; allowed %2</source>
+        <translation>“%1”不是预设；可用 %2</translation>
+    </message>
+    <message>
+        <source>the seal&apos;s items overlap or come too near (see the warnings); nothing written</source>
+        <translation>印章的内容重叠或靠得太近（见警告）；未写出任何文件</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a number of millimetres</source>
+        <translation>“%1”不是毫米数</translation>
+    </message>
+    <message>
+        <source>a round seal has one diameter; use --shape oval for %1</source>
+        <translation>圆章只有一个直径；%1 请用 --shape oval</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not START,END in degrees, or auto</source>
+        <translation>“%1”不是以度为单位的 START,END，也不是 auto</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a number of degrees</source>
+        <translation>“%1”不是度数</translation>
+    </message>
+    <message>
+        <source>expected a text, got %1</source>
+        <translation>应为文字，实为 %1</translation>
+    </message>
+    <message>
+        <source>expected a number, got %1</source>
+        <translation>应为数字，实为 %1</translation>
+    </message>
+    <message>
+        <source>expected true or false, got %1</source>
+        <translation>应为 true 或 false，实为 %1</translation>
+    </message>
+    <message>
+        <source>expected a whole number, got %1</source>
+        <translation>应为整数，实为 %1</translation>
+    </message>
+    <message>
+        <source>expected an object, got %1</source>
+        <translation>应为对象，实为 %1</translation>
+    </message>
+    <message>
+        <source>expected a list, got %1</source>
+        <translation>应为列表，实为 %1</translation>
+    </message>
+    <message>
+        <source>expected &quot;auto&quot; or {&quot;start&quot;, &quot;end&quot;}, got %1</source>
+        <translation>应为 &quot;auto&quot; 或 {&quot;start&quot;, &quot;end&quot;}，实为 %1</translation>
+    </message>
+    <message>
+        <source>expected &quot;none&quot; or an object, got %1</source>
+        <translation>应为 &quot;none&quot; 或对象，实为 %1</translation>
+    </message>
+    <message>
+        <source>holds half a character (a lone \ud800-\udfff escape); not text</source>
+        <translation>含有半个字符（单独的 \ud800-\udfff 转义）；不是文字</translation>
+    </message>
+    <message>
+        <source>unknown field; allowed %1</source>
+        <translation>未知字段；可用 %1</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a shape; allowed round, oval, rect</source>
+        <translation>“%1”不是形状；可用 round、oval、rect</translation>
+    </message>
+    <message>
+        <source>an explicit arc needs both start and end, in degrees</source>
+        <translation>指定的弧需要起点和终点两项，单位为度</translation>
+    </message>
+    <message>
+        <source>an emblem is builtin or a file, not both</source>
+        <translation>图案要么是内置的，要么是文件，不能两者都有</translation>
+    </message>
+    <message>
+        <source>missing; an emblem object names &quot;builtin&quot; (0 to 24) or &quot;file&quot;</source>
+        <translation>缺少；图案对象须给出 &quot;builtin&quot;（0 到 24）或 &quot;file&quot;</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a style; allowed yang (ink characters), yin (white characters on ink)</source>
+        <translation>“%1”不是样式；可用 yang（阳文，朱字）、yin（阴文，白字）</translation>
+    </message>
+    <message>
+        <source>missing; expected &quot;%1&quot;</source>
+        <translation>缺少；应为 &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a seal design; expected &quot;%2&quot;</source>
+        <translation>“%1”不是印章设计；应为 &quot;%2&quot;</translation>
+    </message>
+    <message>
+        <source>missing; expected 1</source>
+        <translation>缺少；应为 1</translation>
+    </message>
+    <message>
+        <source>%1 is not supported; allowed 1</source>
+        <translation>不支持 %1；只允许 1</translation>
+    </message>
+    <message>
+        <source>not JSON: %1 at byte %2</source>
+        <translation>不是 JSON：第 %2 字节处 %1</translation>
+    </message>
+    <message>
+        <source>expected a JSON object at the top</source>
+        <translation>顶层应为 JSON 对象</translation>
+    </message>
+    <message>
+        <source>is not UTF-8 text: byte %1 at line %2, byte %3 of the file, starts no character</source>
+        <translation>不是 UTF-8 文字：第 %2 行（文件第 %3 字节）的字节 %1 不是任何字符的开头</translation>
+    </message>
+    <message>
+        <source>a field name is not UTF-8 text: byte %1 at line %2, byte %3 of the file, starts no character</source>
+        <translation>字段名不是 UTF-8 文字：第 %2 行（文件第 %3 字节）的字节 %1 不是任何字符的开头</translation>
+    </message>
+    <message>
+        <source>not JSON: byte %1 at line %2, byte %3 of the file, starts no character</source>
+        <translation>不是 JSON：第 %2 行（文件第 %3 字节）的字节 %1 不是任何字符的开头</translation>
+    </message>
+    <message>
+        <source>is not a field path</source>
+        <translation>不是字段路径</translation>
+    </message>
+</context>
+<context>
+    <name>TMessageArg</name>
+    <message>
+        <source>null</source>
+        <translation>null</translation>
+    </message>
+    <message>
+        <source>true or false</source>
+        <translation>true 或 false</translation>
+    </message>
+    <message>
+        <source>a number</source>
+        <translation>数字</translation>
+    </message>
+    <message>
+        <source>a text</source>
+        <translation>文字</translation>
+    </message>
+    <message>
+        <source>a list</source>
+        <translation>列表</translation>
+    </message>
+    <message>
+        <source>an object</source>
+        <translation>对象</translation>
+    </message>
+    <message>
+        <source>nothing</source>
+        <translation>空</translation>
+    </message>
+    <message>
+        <source>a fraction</source>
+        <translation>小数</translation>
+    </message>
+    <message>
+        <source>mm</source>
+        <translation>毫米</translation>
+    </message>
+    <message>
+        <source>degrees</source>
+        <translation>度</translation>
+    </message>
+</context>
+<context>
     <name>TPicturePane</name>
     <message>
         <source>Larger view</source>
@@ -172,6 +536,18 @@
     <message>
         <source>From the top</source>
         <translation>距上边</translation>
+    </message>
+</context>
+<context>
+    <name>TSigilFrm</name>
+    <message>
+        <source>Fitted inside the border: %1</source>
+        <translation>已移入边框之内：%1</translation>
+    </message>
+    <message>
+        <source>; </source>
+        <comment>between messages</comment>
+        <translation>；</translation>
     </message>
 </context>
 <context>
@@ -512,13 +888,6 @@
     <message>
         <source>%1: page %2 at %3, %4 mm</source>
         <translation>%1：第 %2 页，位置 %3, %4 毫米</translation>
-    </message>
-</context>
-<context>
-    <name>TSigilFrm</name>
-    <message>
-        <source>Fitted inside the border: %1</source>
-        <translation>已移入边框之内：%1</translation>
     </message>
 </context>
 <context>
@@ -1175,10 +1544,6 @@
         <translation>从表格批量制章</translation>
     </message>
     <message>
-        <source>Tables (*.csv *.tsv *.txt)</source>
-        <translation>表格 (*.csv *.tsv *.txt)</translation>
-    </message>
-    <message>
         <source>Folder for the seals</source>
         <translation>印章的保存文件夹</translation>
     </message>
@@ -1233,6 +1598,27 @@
     <message>
         <source>Emblem from %1</source>
         <translation>来自 %1 的图案</translation>
+    </message>
+    <message>
+        <source>Tables (*.csv *.tsv *.txt);;Workbooks, to be saved as CSV first (*.xlsx *.xls *.ods)</source>
+        <translation>表格 (*.csv *.tsv *.txt);;工作簿，须先另存为 CSV (*.xlsx *.xls *.ods)</translation>
+    </message>
+    <message>
+        <source>The last design did not load (%1); it is kept in the settings as %2 and a preset is shown.</source>
+        <translation>上次的设计未能载入（%1）；已在设置中保存为 %2，现显示一个预设。</translation>
+    </message>
+    <message>
+        <source>Export &amp;JPEG…</source>
+        <translation>导出 JPEG(&amp;J)…</translation>
+    </message>
+    <message>
+        <source>The setting %1 = %2 is outside %3 to %4; it is kept as %5 and the default is used.</source>
+        <translation>设置 %1 = %2 超出 %3 到 %4 的范围；已保存为 %5，改用默认值。</translation>
+    </message>
+    <message>
+        <source>; </source>
+        <comment>between messages</comment>
+        <translation>；</translation>
     </message>
 </context>
 </TS>

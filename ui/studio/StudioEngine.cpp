@@ -18,7 +18,29 @@ QImage RenderSealImage(const TStudioSeal& seal, double pxPerMm) {
 }
 
 bool IsRaster(TExportFormat format) {
-    return format == TExportFormat::Png || format == TExportFormat::Gif || format == TExportFormat::Bmp;
+    return format == TExportFormat::Png || format == TExportFormat::Gif || format == TExportFormat::Bmp ||
+           format == TExportFormat::Jpeg;
+}
+
+namespace {
+TSealFileFormat RasterFormat(TExportFormat format) {
+    switch (format) {
+    case TExportFormat::Gif: return TSealFileFormat::Gif;
+    case TExportFormat::Bmp: return TSealFileFormat::Bmp;
+    case TExportFormat::Jpeg: return TSealFileFormat::Jpeg;
+    default: return TSealFileFormat::Png;
+    }
+}
+}  // namespace
+
+int DefaultExportDpiFor(TExportFormat format, int otherwise) {
+    if (!IsRaster(format)) return otherwise;
+    return static_cast<int>(DefaultSealFileDpi(RasterFormat(format), otherwise));
+}
+
+std::optional<TMessage> ExportWarning(const TStudioSeal& seal, TExportFormat format, int dpi) {
+    if (!IsRaster(format)) return std::nullopt;
+    return PlacedSizeWarning(RasterFormat(format), dpi, seal.Layout.Width);
 }
 
 QString FormatSuffix(TExportFormat format) {
@@ -26,6 +48,7 @@ QString FormatSuffix(TExportFormat format) {
     case TExportFormat::Png: return QStringLiteral("png");
     case TExportFormat::Gif: return QStringLiteral("gif");
     case TExportFormat::Bmp: return QStringLiteral("bmp");
+    case TExportFormat::Jpeg: return QStringLiteral("jpg");
     case TExportFormat::Svg: return QStringLiteral("svg");
     case TExportFormat::Pdf: return QStringLiteral("pdf");
     }
@@ -51,9 +74,10 @@ std::vector<std::uint8_t> RasterBytes(const TStudioSeal& seal, TSealFileFormat f
 void ExportSeal(const TStudioSeal& seal, TExportFormat format, const QString& fileName, int dpi) {
     std::vector<std::uint8_t> bytes;
     switch (format) {
-    case TExportFormat::Png: bytes = RasterBytes(seal, TSealFileFormat::Png, dpi); break;
-    case TExportFormat::Gif: bytes = RasterBytes(seal, TSealFileFormat::Gif, dpi); break;
-    case TExportFormat::Bmp: bytes = RasterBytes(seal, TSealFileFormat::Bmp, dpi); break;
+    case TExportFormat::Png:
+    case TExportFormat::Gif:
+    case TExportFormat::Bmp:
+    case TExportFormat::Jpeg: bytes = RasterBytes(seal, RasterFormat(format), dpi); break;
     case TExportFormat::Svg: {
         const QByteArray svg = SealSvgBytes(seal);
         bytes.assign(svg.begin(), svg.end());

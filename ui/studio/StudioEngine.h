@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,8 +27,14 @@ inline std::shared_ptr<const TStudioSeal> PrepareSeal(const TSealDesign& design)
 QImage RenderSealImage(const TStudioSeal& seal, double pxPerMm);
 
 // Output formats of the studio.
-enum class TExportFormat { Png, Gif, Bmp, Svg, Pdf };
+enum class TExportFormat { Png, Gif, Bmp, Jpeg, Svg, Pdf };
 bool IsRaster(TExportFormat format);
+// The resolution a raster export starts at when none was chosen before for
+// its format: a GIF lands at true size in office programs only at one.
+int DefaultExportDpiFor(TExportFormat format, int otherwise);
+// What to tell after a raster export at that DPI (a GIF placed at another
+// size than its true one); nothing when all is well.
+std::optional<TMessage> ExportWarning(const TStudioSeal& seal, TExportFormat format, int dpi);
 QString FormatSuffix(TExportFormat format);  // "png", ...
 // Writes the seal's file; raster formats at dpi. Raises on failure and
 // leaves no partial file behind.

@@ -37,7 +37,7 @@ bool TStudioWindow::OpenDesign(const QString& fileName) {
         seal = PrepareSeal(design);
     } catch (const Exception& e) {
         // The engine's message names the field; the current design stays.
-        QString text = QString::fromStdString(e.Message());
+        QString text = ErrorText(e);
         if (!e.Reason().empty()) text += QStringLiteral(": ") + QString::fromStdString(e.Reason());
         if (!text.contains(fileName)) text = tr("%1: %2").arg(QFileInfo(fileName).fileName(), text);
         ErrorDisplay(this, text, {});
@@ -91,17 +91,23 @@ void TStudioWindow::OnExport(TExportFormat format) {
     const QString base = FileName().isEmpty() ? QString::fromStdString(Seal().FileBaseName()) : QFileInfo(FileName()).completeBaseName();
     const QString folder = settings_->value("studio/exportFolder").toString();
     const QString suggested = (folder.isEmpty() ? QString() : folder + u'/') + base + u'.' + suffix;
-    TExportDialog dialog(this, format, suggested, settings_->value(QStringLiteral("studio/dpi"), DefaultExportDpi).toInt());
+    // A GIF keeps a resolution of its own: the one that places it at true
+    // size is rarely the one wanted for the other pictures.
+    const QString dpiKey = format == TExportFormat::Gif ? QStringLiteral("studio/gifDpi") : QStringLiteral("studio/dpi");
+    TExportDialog dialog(this, format, suggested,
+                         settings_->value(dpiKey, DefaultExportDpiFor(format, DefaultExportDpi)).toInt());
     dialog.SetCanvasMm(Seal().CanvasMm);
     dialog.Browse = [this, format, suffix](const QString& current) {
         return AskSaveName(tr("Export"), tr("%1 files (*.%2)").arg(suffix.toUpper(), suffix), current);
     };
     if (dialog.exec() != QDialog::Accepted) return;
     const QString file = dialog.FileName();
-    if (IsRaster(format)) settings_->setValue(QStringLiteral("studio/dpi"), dialog.Dpi());
+    if (IsRaster(format)) settings_->setValue(dpiKey, dialog.Dpi());
     settings_->setValue("studio/exportFolder", QFileInfo(file).absolutePath());
     Export(format, file, dialog.Dpi());
-    statusBar()->showMessage(tr("Exported %1").arg(QDir::toNativeSeparators(file)), 5000);
+    QString said = tr("Exported %1").arg(QDir::toNativeSeparators(file));
+    if (const auto w = ExportWarning(*seal_, format, dialog.Dpi())) said += QStringLiteral("; ") + MessageTextOnly(*w);
+    statusBar()->showMessage(said, 5000);
 }
 
 QMimeData* TStudioWindow::SealMimeData() {

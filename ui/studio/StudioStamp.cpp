@@ -147,7 +147,7 @@ TStampDialog::TStampDialog(QWidget* parent, const QString& pdfFile, const QImage
     try {
         pageMm_ = ReadStampablePdf(pdfFile.toStdString());
     } catch (const Exception& e) {
-        error_ = QString::fromStdString(e.Message());
+        error_ = ErrorText(e);
     }
     Build(seal, sealMm, false);
 }
@@ -168,7 +168,7 @@ TStampDialog::TStampDialog(QWidget* parent, const QString& pdfFile, const QImage
         buffer->open(QIODevice::ReadOnly);
         shownFrom_ = buffer;
     } catch (const Exception& e) {
-        error_ = QString::fromStdString(e.Message());
+        error_ = ErrorText(e);
     }
     Build(seal, sealMm, true);
 }

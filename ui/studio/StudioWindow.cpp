@@ -28,6 +28,7 @@
 #include "ui/studio/StudioDocument.h"
 #include "ui/studio/StudioPreview.h"
 #include "ui/studio/StudioProperties.h"
+#include "seal/model/MessageText.h"
 
 namespace {
 constexpr int MaxRecent = 8;
@@ -136,7 +137,7 @@ TStudioWindow::TStudioWindow(QWidget* parent, const QString& settingsFile) : QMa
         } catch (const std::exception& e) {
             SetAside(QStringLiteral("studio/lastDesign"),
                      tr("The last design did not load (%1); it is kept in the settings as %2 and a preset is shown.")
-                         .arg(QString::fromUtf8(e.what()), QStringLiteral("setAside/studio/lastDesign")));
+                         .arg(ErrorText(e), QStringLiteral("setAside/studio/lastDesign")));
         }
     }
     if (!restored) {
@@ -186,6 +187,7 @@ void TStudioWindow::BuildActions() {
     ActExportSvg = make(tr("Export &SVG…"), none, [this] { OnExport(TExportFormat::Svg); });
     ActExportPdf = make(tr("Export P&DF…"), none, [this] { OnExport(TExportFormat::Pdf); });
     ActExportGif = make(tr("Export &GIF…"), none, [this] { OnExport(TExportFormat::Gif); });
+    ActExportJpeg = make(tr("Export &JPEG…"), none, [this] { OnExport(TExportFormat::Jpeg); });
     ActStamp = make(tr("S&tamp a PDF…"), none, [this] { OnStamp(); });
     ActStamp->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T));
     ActSign = make(tr("Si&gn a PDF…"), none, [this] { OnSign(); });
@@ -235,7 +237,7 @@ void TStudioWindow::BuildMenus() {
     file->addAction(ActSaveAs);
     file->addSeparator();
     QMenu* exports = file->addMenu(tr("&Export"));
-    for (QAction* a : {ActExportPng, ActExportSvg, ActExportPdf, ActExportGif}) exports->addAction(a);
+    for (QAction* a : {ActExportPng, ActExportSvg, ActExportPdf, ActExportGif, ActExportJpeg}) exports->addAction(a);
     file->addAction(ActStamp);
     file->addAction(ActSign);
     file->addAction(ActSignatures);
@@ -274,7 +276,7 @@ bool TStudioWindow::Edit(const TSealDesign& design, const QString& what, int key
         Document->Edit(design, what, key);
     } catch (const EDesignError& e) {
         // Shown where the warnings go; the preview keeps the last good seal.
-        refusal_ = QString::fromStdString(e.Message());
+        refusal_ = ErrorText(e);
         ShowWarnings();
         return false;
     }
@@ -297,7 +299,7 @@ void TStudioWindow::ShowSeal() {
             seal->DrawRegion(target, region, pxPerMm * 25.4);
         } catch (const std::exception& e) {
             target = QImage();
-            const QString why = QString::fromUtf8(e.what());
+            const QString why = ErrorText(e);
             QMetaObject::invokeMethod(
                 self, [self, why] { if (self) self->statusBar()->showMessage(why); }, Qt::QueuedConnection);
         }
@@ -309,8 +311,8 @@ void TStudioWindow::ShowWarnings() {
     QStringList parts;
     if (!refusal_.isEmpty()) parts << refusal_;
     parts << notices_;
-    for (const std::string& w : Document->Seal()->Warnings) parts << QString::fromStdString(w);
-    WarningLabel->setText(parts.join(QStringLiteral("; ")));
+    for (const TMessage& w : Document->Seal()->Warnings) parts << MessageText(w);
+    WarningLabel->setText(parts.join(tr("; ", "between messages")));
     WarningLabel->setStyleSheet(refusal_.isEmpty() ? QString() : QStringLiteral("color: #b00000"));
 }
 

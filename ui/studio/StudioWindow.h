@@ -61,7 +61,7 @@ public:
     QLabel* ZoomLabel;
 
     // Actions, for menus, shortcuts and tests.
-    QAction *ActOpen, *ActSave, *ActSaveAs, *ActExportPng, *ActExportSvg, *ActExportPdf, *ActExportGif,
+    QAction *ActOpen, *ActSave, *ActSaveAs, *ActExportPng, *ActExportSvg, *ActExportPdf, *ActExportGif, *ActExportJpeg,
         *ActStamp, *ActSign, *ActSignatures, *ActBatch, *ActPrint, *ActQuit, *ActUndo, *ActRedo, *ActCopy, *ActZoomIn, *ActZoomOut, *ActZoomFit,
         *ActZoomTrue, *ActRulers, *ActChecker, *ActCalibrate, *ActAbout;
     QMenu* RecentMenu;
