@@ -106,7 +106,7 @@ void TStudioWindow::OnExport(TExportFormat format) {
     settings_->setValue("studio/exportFolder", QFileInfo(file).absolutePath());
     Export(format, file, dialog.Dpi());
     QString said = tr("Exported %1").arg(QDir::toNativeSeparators(file));
-    if (const auto w = ExportWarning(*seal_, format, dialog.Dpi())) said += QStringLiteral("; ") + MessageTextOnly(*w);
+    if (const auto w = ExportWarning(Seal(), format, dialog.Dpi())) said += QStringLiteral("; ") + MessageTextOnly(*w);
     statusBar()->showMessage(said, 5000);
 }
 
