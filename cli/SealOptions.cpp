@@ -1,5 +1,6 @@
 #include "cli/SealOptions.h"
 
+#include <algorithm>
 #include <functional>
 
 #include "cli/Cli.h"
@@ -14,7 +15,7 @@ const char* const SealOptionsHelp =
     "  --title TEXT           title along the upper arc\n"
     "  --code TEXT            code along the lower arc (the 13-digit seal code)\n"
     "  --line TEXT            text of the next line (repeat for more lines)\n"
-    "  --name TEXT            personal name seal (a rect shape); 之印 or 印 is added\n"
+    "  --name TEXT            personal name seal (the name preset unless another is given); 之印 or 印 is added\n"
     "  --shape round|oval|rect\n"
     "  --size MM|WxH          diameter, or width x height in mm\n"
     "  --ink red|green|blue|purple|#RRGGBB\n"
@@ -56,7 +57,11 @@ void SealOptions::Add(CLI::App& parser) {
 
 TSealDesign SealOptions::Design() const {
     if (presetGiven && !designFile.empty()) throw UsageError("give --preset or --design, not both");
-    TSealDesign design = designFile.empty() ? LoadPreset(preset) : ReadDesignFile(designFile);
+    // A name alone asks for a name seal: the company preset's round shape
+    // would only refuse it.
+    const bool nameOnly = !presetGiven && std::any_of(fields.begin(), fields.end(),
+                                                      [](const auto& f) { return f.first == std::string("name"); });
+    TSealDesign design = !designFile.empty() ? ReadDesignFile(designFile) : LoadPreset(nameOnly ? "name" : preset);
     for (const auto& [name, value] : fields) ApplyDesignField(design, name, value);
     return design;
 }

@@ -11,6 +11,7 @@
 
 #include "CliRunner.h"
 #include "seal/model/DesignJson.h"
+#include "seal/model/SealPresets.h"
 
 namespace {
 
@@ -63,6 +64,19 @@ TEST_F(CliMake, OptionsOverrideTheDesignFileInOrder) {
     EXPECT_DOUBLE_EQ(d.Title.HeightMm, 3.5);
     EXPECT_EQ(d.Emblem.Kind, TEmblemKind::Builtin);
     EXPECT_EQ(d.Emblem.Index, 2);
+}
+
+TEST_F(CliMake, ANameAloneMakesANameSealAndAnotherPresetStillRefusesIt) {
+    ASSERT_EQ(Run("make --name 王明 --save-design '" + Path("n.json") + "'"), 0) << err_;
+    const TSealDesign d = DesignFromJsonText(ReadText(Path("n.json")));
+    const TSealDesign preset = LoadPreset("name");
+    EXPECT_EQ(d.Shape.Kind, preset.Shape.Kind);
+    EXPECT_DOUBLE_EQ(d.Shape.WidthMm, preset.Shape.WidthMm);
+    EXPECT_EQ(d.Name.Text, "王明");
+    // Asked for by name, the round company seal cannot carry it.
+    EXPECT_EQ(Run("make --preset company --name 王明 -o '" + Path("c.png") + "'"), 1);
+    EXPECT_NE(err_.find("name.text"), std::string::npos) << err_;
+    EXPECT_FALSE(std::filesystem::exists(Path("c.png")));
 }
 
 struct MakeFailure {
