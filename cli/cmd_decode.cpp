@@ -43,7 +43,7 @@ QImage FrameQImage(const TIndexedImage& frame) {
         const std::uint8_t* row = frame.Row(y);
         uchar* to = picture.scanLine(y);
         if (frame.BitsPerPixel == 4) {
-            for (int x = 0; x < frame.Width; ++x) to[x] = (x & 1) ? (row[x >> 1] & 0x0F) : (row[x >> 1] >> 4);
+            for (int x = 0; x < frame.Width; ++x) to[x] = static_cast<uchar>(frame.IndexIn(row, x));
         } else if (flip) {
             for (std::size_t i = 0; i < monoBytes; ++i) to[i] = static_cast<uchar>(~row[i]);
         } else {

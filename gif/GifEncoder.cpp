@@ -79,13 +79,7 @@ TIndexedImage GifIndexedImage(const TBitmap& picture, TReductionMethod method, c
 }
 
 TColor IndexedPixelColor(const TIndexedImage& image, int x, int y) {
-    const std::uint8_t* row = image.Row(y);
-    unsigned index;
-    switch (image.BitsPerPixel) {
-        case 1: index = (row[x >> 3] >> (7 - (x & 7))) & 1u; break;
-        case 4: index = (x & 1) ? (row[x >> 1] & 0x0Fu) : (row[x >> 1] >> 4); break;
-        default: index = row[x]; break;
-    }
+    const unsigned index = image.Index(x, y);
     if (index >= image.Palette.size()) return 0;
     const TRGBQuad& q = image.Palette[index];
     return RGBColor(q.rgbRed, q.rgbGreen, q.rgbBlue);

@@ -72,4 +72,13 @@ struct TIndexedImage {
     const std::uint8_t* Row(int y) const {
         return Rows.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(RowBytes());
     }
+    // The index at x of a row of this image.
+    unsigned IndexIn(const std::uint8_t* row, int x) const {
+        switch (BitsPerPixel) {
+            case 1: return (row[x >> 3] >> (7 - (x & 7))) & 1u;
+            case 4: return (x & 1) ? (row[x >> 1] & 0x0Fu) : (row[x >> 1] >> 4);
+            default: return row[x];
+        }
+    }
+    unsigned Index(int x, int y) const { return IndexIn(Row(y), x); }
 };

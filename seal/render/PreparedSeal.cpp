@@ -2,8 +2,6 @@
 
 #include <QPainter>
 
-#include <cstdio>
-
 #include "platform/Errors.h"
 #include "seal/render/AgedLook.h"
 #include "seal/render/EmblemFile.h"
@@ -57,11 +55,7 @@ QImage TPreparedSeal::Raster(double dpi) const {
 }
 
 void TPreparedSeal::DrawRegion(QImage& target, const QRect& region, double dpi) const {
-    if (!(dpi >= MinSealDpi && dpi <= MaxSealDpi)) {
-        char buf[96];
-        std::snprintf(buf, sizeof buf, "%g DPI is out of range; allowed %g to %g", dpi, MinSealDpi, MaxSealDpi);
-        throw EConvertError(buf);
-    }
+    CheckSealDpi(dpi);
     if (target.size() != region.size() || target.format() != QImage::Format_ARGB32_Premultiplied) {
         target = QImage(region.size(), QImage::Format_ARGB32_Premultiplied);
         if (target.isNull() && !region.isEmpty())

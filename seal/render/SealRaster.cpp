@@ -118,6 +118,11 @@ std::string Num(const char* format, double v) {
 }
 }  // namespace
 
+void CheckSealDpi(double dpi) {
+    if (!(dpi >= MinSealDpi && dpi <= MaxSealDpi))
+        throw EConvertError(TMessage(TMessageKind::DpiOutOfRange, {Num("%g", dpi), Num("%g", MinSealDpi), Num("%g", MaxSealDpi)}));
+}
+
 QSize SealCanvasSize(const TSealLayout& l, double dpi) {
     auto px = [&](double mm) { return static_cast<int>(std::ceil((mm + 2 * CanvasMarginMm) * dpi / kMmPerInch - 1e-9)); };
     return {px(l.Width), px(l.Height)};
@@ -128,9 +133,7 @@ namespace {
 // The canvas's size at dpi; raises the errors RasterizeSeal names for a dpi
 // out of range or a canvas too large.
 QSize CheckedCanvasSize(const TSealLayout& l, double dpi) {
-    if (!(dpi >= MinSealDpi && dpi <= MaxSealDpi)) {
-        throw EConvertError(TMessage(TMessageKind::DpiOutOfRange, {Num("%g", dpi), Num("%g", MinSealDpi), Num("%g", MaxSealDpi)}));
-    }
+    CheckSealDpi(dpi);
     const QSize size = SealCanvasSize(l, dpi);
     if (static_cast<long long>(size.width()) * size.height() > MaxSealPixels) {
         // The highest whole DPI whose canvas fits, found from the area and

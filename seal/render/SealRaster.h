@@ -32,6 +32,9 @@ inline constexpr long long MaxSealPixels = 40'000'000;
 // preview at any zoom. Anti-aliased; nothing else of the painter changes.
 void PaintSeal(QPainter& painter, const TSealLayout& layout, const TDesignFaces& faces, const QColor& ink);
 
+// Raises EConvertError for a dpi outside MinSealDpi..MaxSealDpi.
+void CheckSealDpi(double dpi);
+
 // Canvas size in pixels at the resolution: ceil((outline + 1 mm) * dpi / 25.4).
 QSize SealCanvasSize(const TSealLayout& layout, double dpi);
 

@@ -65,10 +65,6 @@ void WriteAtomically(const QString& fileName, const char* data, std::size_t size
         throw EWriteError(PlatformMsg::CreateFile(fileName.toStdString()));
 }
 
-std::vector<std::uint8_t> RasterBytes(const TStudioSeal& seal, TSealFileFormat format, int dpi) {
-    return seal.FileBytes(format, dpi);
-}
-
 }  // namespace
 
 void ExportSeal(const TStudioSeal& seal, TExportFormat format, const QString& fileName, int dpi) {
@@ -77,7 +73,7 @@ void ExportSeal(const TStudioSeal& seal, TExportFormat format, const QString& fi
     case TExportFormat::Png:
     case TExportFormat::Gif:
     case TExportFormat::Bmp:
-    case TExportFormat::Jpeg: bytes = RasterBytes(seal, RasterFormat(format), dpi); break;
+    case TExportFormat::Jpeg: bytes = seal.FileBytes(RasterFormat(format), dpi); break;
     case TExportFormat::Svg: {
         const QByteArray svg = SealSvgBytes(seal);
         bytes.assign(svg.begin(), svg.end());
@@ -89,7 +85,7 @@ void ExportSeal(const TStudioSeal& seal, TExportFormat format, const QString& fi
 }
 
 QByteArray SealPngBytes(const TStudioSeal& seal, int dpi) {
-    const auto bytes = RasterBytes(seal, TSealFileFormat::Png, dpi);
+    const auto bytes = seal.FileBytes(TSealFileFormat::Png, dpi);
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
 }
 
