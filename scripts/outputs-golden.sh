@@ -106,8 +106,9 @@ run batch-names "batch" batch "$inputs/names.csv" --preset name --name-pattern '
 
 # A PDF carries the time it was written and a random file ID: compared
 # rewritten by qpdf with a fixed ID and the dates blanked.
-find "$out" -type f \( -name '*.pdf' -o -name '*.pdf.file' \) -print0 |
+find "$out" -type f -print0 |
     while IFS= read -r -d '' f; do
+        [ "$(head -c 5 "$f")" = "%PDF-" ] || continue
         qpdf --qdf --object-streams=disable --static-id "$f" "$f.qdf" 2>/dev/null
         LC_ALL=C sed -E -e 's/(CreationDate|ModDate) *\(D:[^)]*\)/\1 ()/g' -e 's/^( *\/ID \[<)[0-9a-f]*>/\1>/' "$f.qdf" >"$f"
         rm -f "$f.qdf"
