@@ -1,9 +1,12 @@
 // Decoding a frame's encoded image data into an indexed image of 1, 4 or 8
-// bits a pixel, whose rows the frame's bitmap then takes over.
+// bits a pixel: the decoder's frames, and the model's, whose bitmap then
+// takes the rows over.
 #include <algorithm>
 #include <bit>
 #include <cstring>
 
+#include "gif/GifConsts.h"
+#include "gif/GifDecoder.h"
 #include "gif/GifImage.h"
 #include "gif/GifImageData.h"
 
@@ -29,8 +32,8 @@ void CheckFrameSize(const TGifReadOptions& limits, std::int64_t modelBytes, int 
 }
 
 // Bits of a stored pixel for the frame's colour-table size.
-int StoredBits(const TGIFItem& item) {
-    switch (item.BitsPerPixel) {
+int StoredBits(int tableBits) {
+    switch (tableBits) {
         case 1: return 1;
         case 2: case 3: case 4: return 4;
         case 5: case 6: case 7: case 8: return 8;
@@ -38,25 +41,18 @@ int StoredBits(const TGIFItem& item) {
     }
 }
 
-// Entries of the frame's colour table that the stored pixels can index.
-int TableEntries(const TGIFItem& item, int bitCount) {
-    return std::clamp<int>(item.ColorTable->Count, 0, std::min(256, 1 << bitCount));
-}
-
 // The frame's image at its size, checked, with the frame's colours (the
 // entries past its table mid grey); rows allocated, not yet written.
-TIndexedImage NewFrameImage(const TGIFFrame& frame) {
-    const TGIFItem& item = *frame.Item;
-    const int bitCount = StoredBits(item);
-    const int width = std::max(item.FrameWidth, 0);
-    const int height = std::max(item.FrameHeight, 0);
-    CheckFrameSize(frame.Options(), frame.Owner ? frame.Owner->ModelBytes : 0, width, height, bitCount,
-                   item.EncodedData ? item.EncodedData->Size() : 0);
+TIndexedImage NewFrameImage(const TGifFrameCode& code, const TGifReadOptions& limits, std::int64_t heldBytes) {
+    const int bitCount = StoredBits(code.BitsPerPixel);
+    const int width = std::max(code.Width, 0);
+    const int height = std::max(code.Height, 0);
+    CheckFrameSize(limits, heldBytes, width, height, bitCount, code.Encoded ? code.Encoded->Size() : 0);
     TIndexedImage image(width, height, bitCount);
     // Every frame builds its palette, so the loop is kept plain: the count
-    // and the table read once, not through the holder at each entry.
-    const std::size_t entries = static_cast<std::size_t>(TableEntries(item, bitCount));
-    const std::uint8_t(*table)[3] = item.ColorTable->Entries;
+    // and the table read once, not through a holder at each entry.
+    const std::size_t entries = static_cast<std::size_t>(std::clamp<int>(code.Table->Count, 0, std::min(256, 1 << bitCount)));
+    const std::uint8_t(*table)[3] = code.Table->Entries;
     image.Palette.assign(std::size_t(1) << bitCount, TRGBQuad{128, 128, 128, 0});
     TRGBQuad* palette = image.Palette.data();
     std::size_t i = 0;
@@ -77,28 +73,22 @@ TIndexedImage NewFrameImage(const TGIFFrame& frame) {
     return image;
 }
 
-// Decodes the frame's data into every byte of the image's rows.
-void DecodeInto(TGIFFrame& frame, TIndexedImage& image) {
-    TGIFItem& item = *frame.Item;
-    if (!item.EncodedData) {
+}  // namespace
+
+TIndexedImage DecodeGifFrame(const TGifFrameCode& code, const TGifReadOptions& limits, std::int64_t heldBytes,
+                             const TGifProgress& progress, bool& damaged) {
+    TIndexedImage image = NewFrameImage(code, limits, heldBytes);
+    if (!code.Encoded) {
         std::fill(image.Rows.begin(), image.Rows.end(), std::uint8_t(0));
-        return;
+        return image;
     }
-    item.EncodedData->SetPosition(0);
-    TGIFImage* owner = frame.Owner;
-    TGifProgress progress;
-    if (owner && owner->OnProgress)
-        progress = [owner](TProgressStage stage, int percent, const std::string& msg) {
-            owner->NotifyProgress(stage, percent, msg);
-        };
+    code.Encoded->SetPosition(0);
     TGifRows rows{image.Width, image.Height, image.BitsPerPixel};
     rows.TopDown = true;
-    const bool damaged = DecodeImageData(*item.EncodedData, rows, frame.Interlaced, progress, image.Rows.data(),
-                                         item.BitsPerPixel, frame.Options().TolerateDamagedData);
-    frame.Corrupted = frame.Corrupted || damaged;
+    damaged = DecodeImageData(*code.Encoded, rows, code.Interlaced, progress, image.Rows.data(), code.BitsPerPixel,
+                              limits.TolerateDamagedData);
+    return image;
 }
-
-}  // namespace
 
 TBitmap* TGIFFrame::GetBitmap() {
     if (Bitmap && !Bitmap->Empty()) return Bitmap.get();
@@ -111,8 +101,18 @@ TBitmap* TGIFFrame::GetBitmap() {
 }
 
 TIndexedImage TGIFFrame::DecodeIndexed() {
-    TIndexedImage image = NewFrameImage(*this);
-    DecodeInto(*this, image);
+    TGifProgress progress;
+    if (Owner && Owner->OnProgress) {
+        TGIFImage* owner = Owner;
+        progress = [owner](TProgressStage stage, int percent, const std::string& msg) {
+            owner->NotifyProgress(stage, percent, msg);
+        };
+    }
+    bool damaged = false;
+    TIndexedImage image = DecodeGifFrame(
+        TGifFrameCode{&*Item->ColorTable, Item->BitsPerPixel, Item->FrameWidth, Item->FrameHeight, Interlaced,
+                      Item->EncodedData.get()},
+        Options(), Owner ? Owner->ModelBytes : 0, progress, damaged);
+    Corrupted = Corrupted || damaged;
     return image;
 }
-

@@ -16,6 +16,7 @@
 #include "gif/GifConsts.h"
 #include "gif/GifDecoder.h"
 #include "gif/GifEncoder.h"
+#include "gif/GifFileBlocks.h"
 #include "gif/GifImageData.h"
 #include "gif/GifReadOptions.h"
 #include "platform/Clipboard.h"
@@ -24,39 +25,6 @@
 #include "platform/IndexedImage.h"
 #include "platform/Stream.h"
 #include "platform/Types.h"
-
-enum TExtensionKind : std::uint8_t { ekGraphicControl, ekPlainText, ekApplication, ekComment };
-
-using TStringList = std::vector<std::string>;
-
-// Copied as one block between objects.
-struct TColorTable {
-    std::int32_t Count = 0;             // valid entries, 0..256
-    std::uint8_t Entries[256][3] = {};  // red, green, blue
-};
-static_assert(sizeof(TColorTable) == 4 + 768);
-
-// A frame's colour table, held once however many frames use it: the frames
-// of a file without local tables all share the global one instead of
-// carrying a copy each. Assigning a table or Edit() gives this holder a table
-// of its own, so changing one frame's table never changes another's.
-class TColorTableRef {
-public:
-    TColorTableRef();  // the empty table (count 0)
-    TColorTableRef(const TColorTable& table);
-    TColorTableRef& operator=(const TColorTable& table);
-    const TColorTable& operator*() const { return *table_; }
-    const TColorTable* operator->() const { return table_.get(); }
-    operator const TColorTable&() const { return *table_; }
-    TColorTable& Edit();
-
-private:
-    std::shared_ptr<TColorTable> table_;
-};
-
-// 256 greys, entry i being (i, i, i): the colours of a frame that has no
-// colour table at all, as other decoders show it.
-TColorTableRef GreyRampColorTable();
 
 class TGIFImage;
 
@@ -75,19 +43,15 @@ TGifFrameSource IndexedFrameSource(const TIndexedImage& image);
 // The one-frame file of the source appended to out, as EncodeGif writes it.
 void WriteOneFrameGif(TMemoryStream& out, const TGifFrameSource& source, const TGifEncodeOptions& options);
 
-// One extension block. BlockBytes holds the fixed part in file form, from its
-// block-size byte on: 6 bytes graphic control, 13 plain text, 12 application.
-class TExtension : public TPersistent {
+// One extension block of a frame: the block as read, in the model's
+// object tree.
+class TExtension : public TPersistent, public TGifExtensionBlock {
 public:
     TExtension() = default;
-    explicit TExtension(TExtensionKind kind) : Kind(kind) {}
+    explicit TExtension(TExtensionKind kind) { Kind = kind; }
+    explicit TExtension(TGifExtensionBlock&& block) : TGifExtensionBlock(std::move(block)) {}
     std::string ClassName() const override { return "TExtension"; }
     void Assign(TPersistent* source) override;
-    bool IsLoopBlock() const;
-
-    TExtensionKind Kind = ekGraphicControl;
-    std::unique_ptr<TStringList> Strings;  // one string per data sub-block; may be absent
-    std::array<std::uint8_t, 13> BlockBytes{};
 };
 
 // Slots may be empty (null); searches skip them.
@@ -289,16 +253,6 @@ public:
 TExtension* FindExtension(const TExtensionList* list, TExtensionKind kind);
 // Frees every extension, then the list.
 void FreeExtensions(std::unique_ptr<TExtensionList>& list);
-// First entry with the colour's red, green and blue; -1 for none or "none".
-int FindColorIndex(const TColorTable& table, TColor color);
-TColor TableEntryColor(const std::uint8_t entry[3]);
-// 2, 4, ... 256 give 1..8; anything else raises.
-int ColorCountToBits(int count);
-// Smallest b >= 1 with 2^b >= count.
-std::uint8_t BitsForColorCount(int count);
-// Each string as one data sub-block (at most its first 255 bytes; empty
-// strings write nothing), then the block terminator. Null writes the terminator.
-void WriteSubBlocks(TStream& stream, const TStringList* strings);
 
 // The picture registry and clipboard entries of the classic face.
 #include "gif/classic/GifClassic.h"
