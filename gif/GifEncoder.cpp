@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
-#include "gif/GifImage.h"
+#include "gif/GifConsts.h"
+#include "gif/GifFrameSource.h"
+#include "platform/Errors.h"
 
 namespace {
 
@@ -117,6 +119,31 @@ void EncodeGifFile(const TGifFile& file, TMemoryStream& out, const TGifProgress&
         WriteSubBlocks(out, file.Comment);
     }
     out.WriteByte(kTrailer);
+}
+
+TColorTable GifColorTable(const std::vector<TRGBQuad>& palette, int bits) {
+    TColorTable table;
+    table.Count = 1 << bits;
+    for (int i = 0; i < table.Count && i < static_cast<int>(palette.size()); ++i) {
+        table.Entries[i][0] = palette[static_cast<std::size_t>(i)].rgbRed;
+        table.Entries[i][1] = palette[static_cast<std::size_t>(i)].rgbGreen;
+        table.Entries[i][2] = palette[static_cast<std::size_t>(i)].rgbBlue;
+    }
+    return table;
+}
+
+TGifFrameSource IndexedFrameSource(const TIndexedImage& image) {
+    const int bits = image.BitsPerPixel;
+    if ((bits != 1 && bits != 4 && bits != 8) || image.Width <= 0 || image.Height <= 0 || image.Width > 0xFFFF ||
+        image.Height > 0xFFFF ||
+        image.Rows.size() < static_cast<std::size_t>(image.RowBytes()) * static_cast<std::size_t>(image.Height))
+        throw EInvalidGraphicOperation(GifMsg::GIFEncodeError);
+    TGifFrameSource source;
+    source.Info = TGifRows{image.Width, image.Height, bits};
+    source.Info.TopDown = true;
+    source.Rows = image.Rows.data();
+    source.Table = GifColorTable(image.Palette, bits);
+    return source;
 }
 
 void WriteOneFrameGif(TMemoryStream& out, const TGifFrameSource& source, const TGifEncodeOptions& options) {

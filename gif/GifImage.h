@@ -1,10 +1,10 @@
 // The in-memory GIF image: a graphic of the picture framework holding an
 // ordered list of frames (bitmap, encoded image data, extension blocks) and
-// the screen-level data a GIF file carries once. It reads through the same
-// parser and frame decoder as TGifDecoder (GifDecoder.h) and saves a bitmap
-// through EncodeGif's writer (GifEncoder.h); new code uses those. The BMP
+// the screen-level data a GIF file carries once. It loads through the
+// decoder's parser and frame decoder (GifDecoder.h) and saves through the
+// encoder's file writer (GifEncoder.h); new code uses those. The BMP
 // streams, clipboard formats and picture registry are the classic face, in
-// gif/classic/, kept for the designer window alone.
+// gif/classic/ and platform/classic/, kept for the designer window alone.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -17,9 +17,9 @@
 #include "gif/GifDecoder.h"
 #include "gif/GifEncoder.h"
 #include "gif/GifFileBlocks.h"
+#include "gif/GifFrameSource.h"
 #include "gif/GifImageData.h"
 #include "gif/GifReadOptions.h"
-#include "platform/Clipboard.h"
 #include "platform/Errors.h"
 #include "platform/Graphics.h"
 #include "platform/IndexedImage.h"
@@ -27,21 +27,8 @@
 #include "platform/Types.h"
 
 class TGIFImage;
+class TClipboardStore;
 
-// What a frame's codes are made from: 1, 4 or 8-bit top-down rows and their
-// colour table. Rows point into a bitmap the caller keeps, or into Reduced.
-struct TGifFrameSource {
-    TGifRows Info;
-    const std::uint8_t* Rows = nullptr;
-    TColorTable Table;
-    TIndexedImage Reduced;
-};
-
-// The checked rows and table of an indexed image, pointing into it; "GIF
-// image encoding error" for a depth or size a GIF cannot hold.
-TGifFrameSource IndexedFrameSource(const TIndexedImage& image);
-// The one-frame file of the source appended to out, as EncodeGif writes it.
-void WriteOneFrameGif(TMemoryStream& out, const TGifFrameSource& source, const TGifEncodeOptions& options);
 
 // One extension block of a frame: the block as read, in the model's
 // object tree.
@@ -200,8 +187,8 @@ public:
     // straight into the file and kept by the frames (a bitmap with more than
     // 256 colours is reduced and encoded into its frame first, then copied).
     void WriteGIFStream(TStream& stream, bool withLengthPrefix);
-    // Header to trailer. sources[i], when not null, gives frame i's codes,
-    // which the frame keeps.
+    // Header to trailer, laid out for EncodeGifFile. sources[i], when not
+    // null, gives frame i's codes, which the frame keeps.
     void WriteFileBody(TMemoryStream& out, const std::vector<const TGifFrameSource*>& sources);
     // Brings every frame's table and extensions up to date. A frame without
     // codes has its table set up from its bitmap: its rows are returned at
@@ -254,5 +241,8 @@ TExtension* FindExtension(const TExtensionList* list, TExtensionKind kind);
 // Frees every extension, then the list.
 void FreeExtensions(std::unique_ptr<TExtensionList>& list);
 
-// The picture registry and clipboard entries of the classic face.
-#include "gif/classic/GifClassic.h"
+// The classic face's registration (gif/classic/GifClassic.h, where they are
+// defined), named here too so that the model's users need not reach into
+// that folder.
+void RegisterGifImage();
+std::uint32_t GifClipboardFormat();

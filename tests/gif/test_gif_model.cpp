@@ -7,6 +7,8 @@
 
 #include "gif/GifImage.h"
 #include "test_gif_write_util.h"
+#include "platform/classic/Clipboard.h"
+#include "platform/classic/PictureRegistry.h"
 
 namespace {
 

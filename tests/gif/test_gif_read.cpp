@@ -11,7 +11,7 @@
 #include "gif/GifImageData.h"
 #include "gif/test_gif_read_util.h"
 #include "palette/ColorReduce.h"
-#include "platform/Clipboard.h"
+#include "platform/classic/Clipboard.h"
 #include "platform/Errors.h"
 #include "platform/Stream.h"
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "gif/GifImage.h"
+#include "platform/classic/Clipboard.h"
 #include "test_gif_write_util.h"
 
 using gifw::Bytes;

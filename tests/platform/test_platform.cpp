@@ -7,6 +7,7 @@
 #include "platform/Errors.h"
 #include "platform/Graphics.h"
 #include "platform/Stream.h"
+#include "platform/classic/PictureRegistry.h"
 
 namespace fs = std::filesystem;
 
