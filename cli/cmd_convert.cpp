@@ -17,13 +17,18 @@
 #include "palette/ColorReduce.h"
 #include "platform/Errors.h"
 #include "platform/Graphics.h"
+#include "platform/PictureFormats.h"
 #include "platform/Stream.h"
 
 namespace {
 
-const char* const kHelp =
-    "Options:\n"
-    "  -o, --output FILE      GIF file to write (required)\n"
+// What convert reads and writes.
+constexpr TPictureFormats kInputs{&BmpPictureFormat, &PngPictureFormat};
+constexpr TPictureFormats kOutputs{&GifPictureFormat};
+
+const std::string kHelp =
+    std::string("Options:\n"
+                "  -o, --output FILE      ") + GifPictureFormat.Name + " file to write (required)\n" +
     "  --method NAME          colour reduction for true-colour pictures:\n"
     "                         frequent (default), median-cut, levels784, levels666,\n"
     "                         mosaic or gray\n"
@@ -38,10 +43,6 @@ const std::map<std::string, TReductionMethod>& Methods() {
         {"levels666", rmLevels666},     {"mosaic", rmChannelMosaic}, {"gray", rmGrayRamp},
     };
     return methods;
-}
-
-bool StartsWith(const std::vector<std::uint8_t>& bytes, const char* magic, std::size_t n) {
-    return bytes.size() >= n && std::memcmp(bytes.data(), magic, n) == 0;
 }
 
 // A PNG as a 24-bit bitmap; transparency is laid on white.
@@ -92,7 +93,7 @@ int Convert(const ConvertCall& c) {
         throw cli::UsageError("more than one input picture ('" + c.inputs[0] + "', '" + c.inputs[1] + "')");
     if (c.inputs.empty()) throw cli::UsageError("no input picture given");
     cli::RequireOutput(c.output);
-    cli::OutputExtension(c.output, {"gif"});
+    cli::OutputExtension(c.output, PictureExtensions(kOutputs));
     const std::string& input = c.inputs[0];
     const std::string& output = c.output;
     const std::string& methodName = c.methodName;
@@ -104,13 +105,13 @@ int Convert(const ConvertCall& c) {
 
     TMemoryStream file(cli::ReadInput(input));
     TBitmap picture;
-    if (StartsWith(file.Bytes(), "BM", 2)) {
+    const TPictureFormat* format = PictureFormatOf(kInputs, file.Memory(), file.Bytes().size());
+    if (format == &BmpPictureFormat)
         picture.LoadFromStream(file);
-    } else if (StartsWith(file.Bytes(), "\x89PNG\r\n\x1A\n", 8)) {
+    else if (format == &PngPictureFormat)
         LoadPng(input, file.Bytes(), picture);
-    } else {
-        throw EInvalidGraphic("'" + input + "' is not a BMP or PNG picture");
-    }
+    else
+        throw EInvalidGraphic("'" + input + "' is not a " + PictureFormatList(kInputs) + " picture");
     if (picture.Empty()) throw EInvalidGraphic("'" + input + "' has no pixels");
 
     // A true-colour picture is reduced with the chosen method, an indexed
@@ -137,5 +138,6 @@ cli::Action DefineConvert(CLI::App& parser) {
 }  // namespace
 
 SIGIL_CLI_COMMAND("convert", "convert IN -o OUT.gif [--method NAME] [--opaque]",
-                  "Turn a BMP or PNG picture into a one-frame GIF as the designer saves seals.", kHelp,
-                  DefineConvert);
+                  "Turn a " + PictureFormatList(kInputs) +
+                      " picture into a one-frame GIF as the designer saves seals.",
+                  kHelp, DefineConvert);

@@ -17,9 +17,13 @@
 #include "gif/GifDecoder.h"
 #include "platform/BmpFormat.h"
 #include "platform/Errors.h"
+#include "platform/PictureFormats.h"
 #include "platform/Stream.h"
 
 namespace {
+
+// What a frame is written as.
+constexpr TPictureFormats kOutputs{&BmpPictureFormat, &PngPictureFormat};
 
 // The frame as Qt holds a picture of its depth: 1 bit as a mono image, 4
 // and 8 bits as 8-bit indexes, over the whole 1 << bits table. A two-colour
@@ -69,7 +73,7 @@ int Decode(const DecodeCall& c) {
     const std::string& out = c.out;
     if (out.empty()) throw cli::UsageError("no output file given (-o OUT.bmp)");
 
-    const std::string format = cli::OutputExtension(out, {"bmp", "png"});
+    const std::string format = cli::OutputExtension(out, PictureExtensions(kOutputs));
 
     // Parsed without decoding: only the frame asked for gets pixels.
     const std::vector<std::uint8_t> input = cli::ReadInput(file);
@@ -82,7 +86,7 @@ int Decode(const DecodeCall& c) {
     const TIndexedImage& image = decoded.Image;
     if (image.Width == 0 || image.Height == 0)
         throw EInvalidGraphicOperation("Frame " + std::to_string(frame) + " has no pixels");
-    if (format == "png") {
+    if (format == PngPictureFormat.Extension) {
         // Indexed as it stands, so the PNG keeps the palette.
         const QImage picture = FrameQImage(image);
         if (picture.isNull()) throw EInvalidGraphic("Cannot encode frame " + std::to_string(frame) + " as PNG");
@@ -115,7 +119,8 @@ cli::Action DefineDecode(CLI::App& parser) {
 }  // namespace
 
 SIGIL_CLI_COMMAND("decode", "decode FILE.gif -o OUT.bmp [--frame N]",
-                  "Write one frame of a GIF file, decoded on its own, as a BMP or PNG file.",
-                  "Options:\n  -o, --output OUT.bmp   the file to write: .bmp or .png\n"
-                  "  --frame N              frame number, from 0 (default 0)\n",
+                  "Write one frame of a GIF file, decoded on its own, as a " + PictureFormatList(kOutputs) + " file.",
+                  "Options:\n  -o, --output OUT.bmp   the file to write: " + PictureFormatList(kOutputs, true) +
+                      "\n"
+                      "  --frame N              frame number, from 0 (default 0)\n",
                   DefineDecode, "unknown option {}", "{} needs a value");

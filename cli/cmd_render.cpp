@@ -19,6 +19,7 @@
 #include "platform/Errors.h"
 #include "platform/Graphics.h"
 #include "platform/Stream.h"
+#include "platform/PictureFormats.h"
 #include "seal/classic/BitmapImage.h"
 #include "seal/render/EmblemSource.h"
 #include "seal/render/FontResolve.h"
@@ -34,7 +35,7 @@ namespace {
 using EncodeFn = std::function<std::vector<std::uint8_t>(TBitmap& preview, int dpi)>;
 
 struct OutputFormat {
-    const char* Extension;  // lower case, no dot
+    const TPictureFormat* Format;
     EncodeFn Encode;
 };
 
@@ -67,19 +68,19 @@ std::vector<std::uint8_t> EncodeGif(TBitmap& preview, int) {
 // Add a format here to make render write it.
 const std::vector<OutputFormat>& OutputFormats() {
     static const std::vector<OutputFormat> formats{
-        {"bmp", EncodeBmp},
-        {"png", EncodePng},
-        {"gif", EncodeGif},
+        {&BmpPictureFormat, EncodeBmp},
+        {&PngPictureFormat, EncodePng},
+        {&GifPictureFormat, EncodeGif},
     };
     return formats;
 }
 
 const OutputFormat& FormatFor(const std::string& path) {
     std::vector<std::string> known;
-    for (const auto& f : OutputFormats()) known.emplace_back(f.Extension);
+    for (const auto& f : OutputFormats()) known.emplace_back(f.Format->Extension);
     const std::string ext = cli::OutputExtension(path, known);
     return *std::find_if(OutputFormats().begin(), OutputFormats().end(),
-                         [&](const OutputFormat& f) { return ext == f.Extension; });
+                         [&](const OutputFormat& f) { return ext == f.Format->Extension; });
 }
 
 // ---- options ---------------------------------------------------------------

@@ -20,7 +20,6 @@
 #include <unistd.h>
 
 #include "cli/Cli.h"
-#include "gif/GifImage.h"
 #include "platform/Errors.h"
 #ifndef SIGIL_CLI_LAUNCHER
 #include "seal/model/MessageText.h"
@@ -158,8 +157,6 @@ std::string Shown(const std::exception& e) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    RegisterGifImage();
-
     std::vector<std::string> args(argv + 1, argv + argc);
 #ifdef SIGIL_CLI_LAUNCHER
     // The launcher knows its own commands only: the usage and the rest are

@@ -16,9 +16,8 @@ inline std::string UnrecognizedExtension(unsigned label) {
 }
 }  // namespace GifMsg
 
-// Picture-format and clipboard names the GIF unit registers.
+// The clipboard format name the GIF unit registers (its file format is in
+// platform/PictureFormats.h).
 namespace GifNames {
-inline constexpr const char* FileExtension = "gif";
-inline constexpr const char* FileDescription = "CompuServe GIF Image";
 inline constexpr const char* ClipboardFormatName = "GIF Image";
 }  // namespace GifNames

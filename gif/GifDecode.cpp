@@ -1,104 +1,7 @@
-// Decoding a frame's encoded image data into an indexed image of 1, 4 or 8
-// bits a pixel, whose rows the frame's bitmap then takes over.
-#include <algorithm>
-#include <bit>
-#include <cstring>
-
+// The model's frames decoded through DecodeGifFrame (GifDecoder.cpp): into
+// an indexed image of their own, or rows their bitmap takes over.
+#include "gif/GifDecoder.h"
 #include "gif/GifImage.h"
-#include "gif/GifImageData.h"
-
-namespace {
-
-// Refuse frames whose bitmap would be absurdly large before any buffer is
-// made: a side or an area beyond the read options, more pixels than the
-// encoded data could ever describe, or more memory than the read may hold.
-// A decompression bomb of a few dozen bytes fails here at once, and the work
-// of decoding every frame of a file stays proportional to its size.
-void CheckFrameSize(const TGifReadOptions& limits, std::int64_t modelBytes, int width, int height, int bitCount,
-                    std::int64_t encodedBytes) {
-    const std::int64_t pixels = std::int64_t(width) * height;
-    bool tooLarge = width > limits.MaxSide || height > limits.MaxSide || pixels > limits.MaxPixels ||
-                    pixels > limits.FreePixels + limits.PixelsPerEncodedByte * encodedBytes;
-    if (tooLarge)
-        throw EInvalidGraphicOperation("GIF frame too large to decode (" + std::to_string(width) + " x " +
-                                           std::to_string(height) + " pixels)",
-                                       TErrorKind::TooLarge);
-    const std::int64_t pixelBytes = DibRowBytes(width, bitCount) * std::int64_t(height);
-    if (modelBytes + pixelBytes > limits.MaxMemoryBytes)
-        throw EInvalidGraphicOperation(GifMemoryLimitMessage(limits.MaxMemoryBytes), TErrorKind::MemoryLimit);
-}
-
-// Bits of a stored pixel for the frame's colour-table size.
-int StoredBits(const TGIFItem& item) {
-    switch (item.BitsPerPixel) {
-        case 1: return 1;
-        case 2: case 3: case 4: return 4;
-        case 5: case 6: case 7: case 8: return 8;
-        default: throw EInvalidGraphicOperation(GifMsg::WrongGIFColors, TErrorKind::WrongColorCount);
-    }
-}
-
-// Entries of the frame's colour table that the stored pixels can index.
-int TableEntries(const TGIFItem& item, int bitCount) {
-    return std::clamp<int>(item.ColorTable->Count, 0, std::min(256, 1 << bitCount));
-}
-
-// The frame's image at its size, checked, with the frame's colours (the
-// entries past its table mid grey); rows allocated, not yet written.
-TIndexedImage NewFrameImage(const TGIFFrame& frame) {
-    const TGIFItem& item = *frame.Item;
-    const int bitCount = StoredBits(item);
-    const int width = std::max(item.FrameWidth, 0);
-    const int height = std::max(item.FrameHeight, 0);
-    CheckFrameSize(frame.Options(), frame.Owner ? frame.Owner->ModelBytes : 0, width, height, bitCount,
-                   item.EncodedData ? item.EncodedData->Size() : 0);
-    TIndexedImage image(width, height, bitCount);
-    // Every frame builds its palette, so the loop is kept plain: the count
-    // and the table read once, not through the holder at each entry.
-    const std::size_t entries = static_cast<std::size_t>(TableEntries(item, bitCount));
-    const std::uint8_t(*table)[3] = item.ColorTable->Entries;
-    image.Palette.assign(std::size_t(1) << bitCount, TRGBQuad{128, 128, 128, 0});
-    TRGBQuad* palette = image.Palette.data();
-    std::size_t i = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        // Two entries a step: the eight bytes r0 g0 b0 r1 g1 b1 . . byte
-        // reversed hold b0 g0 r0 and b1 g1 r1 in the order the palette
-        // wants them. The table's last entry is left to the loop below, as
-        // its eight bytes would reach past the table.
-        for (; i + 2 < entries || (i + 2 == entries && entries < 256); i += 2) {
-            std::uint64_t v;
-            std::memcpy(&v, table[i], 8);
-            v = __builtin_bswap64(v);
-            const std::uint64_t two = (v >> 40 & 0xFFFFFF) | (v >> 16 & 0xFFFFFF) << 32;
-            std::memcpy(static_cast<void*>(palette + i), &two, 8);
-        }
-    }
-    for (; i < entries; ++i) palette[i] = TRGBQuad{table[i][2], table[i][1], table[i][0], 0};
-    return image;
-}
-
-// Decodes the frame's data into every byte of the image's rows.
-void DecodeInto(TGIFFrame& frame, TIndexedImage& image) {
-    TGIFItem& item = *frame.Item;
-    if (!item.EncodedData) {
-        std::fill(image.Rows.begin(), image.Rows.end(), std::uint8_t(0));
-        return;
-    }
-    item.EncodedData->SetPosition(0);
-    TGIFImage* owner = frame.Owner;
-    TGifProgress progress;
-    if (owner && owner->OnProgress)
-        progress = [owner](TProgressStage stage, int percent, const std::string& msg) {
-            owner->NotifyProgress(stage, percent, msg);
-        };
-    TGifRows rows{image.Width, image.Height, image.BitsPerPixel};
-    rows.TopDown = true;
-    const bool damaged = DecodeImageData(*item.EncodedData, rows, frame.Interlaced, progress, image.Rows.data(),
-                                         item.BitsPerPixel, frame.Options().TolerateDamagedData);
-    frame.Corrupted = frame.Corrupted || damaged;
-}
-
-}  // namespace
 
 TBitmap* TGIFFrame::GetBitmap() {
     if (Bitmap && !Bitmap->Empty()) return Bitmap.get();
@@ -111,8 +14,18 @@ TBitmap* TGIFFrame::GetBitmap() {
 }
 
 TIndexedImage TGIFFrame::DecodeIndexed() {
-    TIndexedImage image = NewFrameImage(*this);
-    DecodeInto(*this, image);
+    TGifProgress progress;
+    if (Owner && Owner->OnProgress) {
+        TGIFImage* owner = Owner;
+        progress = [owner](TProgressStage stage, int percent, const std::string& msg) {
+            owner->NotifyProgress(stage, percent, msg);
+        };
+    }
+    bool damaged = false;
+    TIndexedImage image = DecodeGifFrame(
+        TGifFrameCode{&*Item->ColorTable, Item->BitsPerPixel, Item->FrameWidth, Item->FrameHeight, Interlaced,
+                      Item->EncodedData.get()},
+        Options(), Owner ? Owner->ModelBytes : 0, progress, damaged);
+    Corrupted = Corrupted || damaged;
     return image;
 }
-

@@ -33,34 +33,7 @@ void SetUp(TGIFFrame& frame, const TColorTable& table, const TGifRows& info) {
     }
 }
 
-
-// Up to 256 entries of the palette, the rest of the table's count black.
-TColorTable TableOf(const std::vector<TRGBQuad>& palette, int bits) {
-    TColorTable table;
-    table.Count = 1 << bits;
-    for (int i = 0; i < table.Count && i < static_cast<int>(palette.size()); ++i) {
-        table.Entries[i][0] = palette[static_cast<std::size_t>(i)].rgbRed;
-        table.Entries[i][1] = palette[static_cast<std::size_t>(i)].rgbGreen;
-        table.Entries[i][2] = palette[static_cast<std::size_t>(i)].rgbBlue;
-    }
-    return table;
-}
-
 }  // namespace
-
-TGifFrameSource IndexedFrameSource(const TIndexedImage& image) {
-    const int bits = image.BitsPerPixel;
-    if ((bits != 1 && bits != 4 && bits != 8) || image.Width <= 0 || image.Height <= 0 || image.Width > 0xFFFF ||
-        image.Height > 0xFFFF ||
-        image.Rows.size() < static_cast<std::size_t>(image.RowBytes()) * static_cast<std::size_t>(image.Height))
-        throw EInvalidGraphicOperation(GifMsg::GIFEncodeError);
-    TGifFrameSource source;
-    source.Info = TGifRows{image.Width, image.Height, bits};
-    source.Info.TopDown = true;
-    source.Rows = image.Rows.data();
-    source.Table = TableOf(image.Palette, bits);
-    return source;
-}
 
 TGifFrameSource TGIFFrame::SourceOf(TBitmap& bitmap) {
     if (bitmap.Empty()) throw EInvalidGraphicOperation(GifMsg::NoGIFData);
@@ -74,7 +47,7 @@ TGifFrameSource TGIFFrame::SourceOf(TBitmap& bitmap) {
         source.Info = TGifRows{bitmap.Width(), bitmap.Height(), bits};
         source.Info.TopDown = true;
         source.Rows = bitmap.Bits();
-        source.Table = TableOf(bitmap.Palette(), bits);
+        source.Table = GifColorTable(bitmap.Palette(), bits);
         return source;
     }
     TReductionMethod method = Grayscale ? rmGrayRamp : DefaultReductionMethod;

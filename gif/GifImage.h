@@ -1,10 +1,10 @@
 // The in-memory GIF image: a graphic of the picture framework holding an
 // ordered list of frames (bitmap, encoded image data, extension blocks) and
-// the screen-level data a GIF file carries once. It reads through the same
-// parser and frame decoder as TGifDecoder (GifDecoder.h) and saves a bitmap
-// through EncodeGif's writer (GifEncoder.h); new code uses those. The BMP
+// the screen-level data a GIF file carries once. It loads through the
+// decoder's parser and frame decoder (GifDecoder.h) and saves through the
+// encoder's file writer (GifEncoder.h); new code uses those. The BMP
 // streams, clipboard formats and picture registry are the classic face, in
-// gif/classic/, kept for the designer window alone.
+// gif/classic/ and platform/classic/, kept for the designer window alone.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -16,78 +16,29 @@
 #include "gif/GifConsts.h"
 #include "gif/GifDecoder.h"
 #include "gif/GifEncoder.h"
+#include "gif/GifFileBlocks.h"
+#include "gif/GifFrameSource.h"
 #include "gif/GifImageData.h"
 #include "gif/GifReadOptions.h"
-#include "platform/Clipboard.h"
 #include "platform/Errors.h"
 #include "platform/Graphics.h"
 #include "platform/IndexedImage.h"
 #include "platform/Stream.h"
 #include "platform/Types.h"
 
-enum TExtensionKind : std::uint8_t { ekGraphicControl, ekPlainText, ekApplication, ekComment };
-
-using TStringList = std::vector<std::string>;
-
-// Copied as one block between objects.
-struct TColorTable {
-    std::int32_t Count = 0;             // valid entries, 0..256
-    std::uint8_t Entries[256][3] = {};  // red, green, blue
-};
-static_assert(sizeof(TColorTable) == 4 + 768);
-
-// A frame's colour table, held once however many frames use it: the frames
-// of a file without local tables all share the global one instead of
-// carrying a copy each. Assigning a table or Edit() gives this holder a table
-// of its own, so changing one frame's table never changes another's.
-class TColorTableRef {
-public:
-    TColorTableRef();  // the empty table (count 0)
-    TColorTableRef(const TColorTable& table);
-    TColorTableRef& operator=(const TColorTable& table);
-    const TColorTable& operator*() const { return *table_; }
-    const TColorTable* operator->() const { return table_.get(); }
-    operator const TColorTable&() const { return *table_; }
-    TColorTable& Edit();
-
-private:
-    std::shared_ptr<TColorTable> table_;
-};
-
-// 256 greys, entry i being (i, i, i): the colours of a frame that has no
-// colour table at all, as other decoders show it.
-TColorTableRef GreyRampColorTable();
-
 class TGIFImage;
+class TClipboardStore;
 
-// What a frame's codes are made from: 1, 4 or 8-bit top-down rows and their
-// colour table. Rows point into a bitmap the caller keeps, or into Reduced.
-struct TGifFrameSource {
-    TGifRows Info;
-    const std::uint8_t* Rows = nullptr;
-    TColorTable Table;
-    TIndexedImage Reduced;
-};
 
-// The checked rows and table of an indexed image, pointing into it; "GIF
-// image encoding error" for a depth or size a GIF cannot hold.
-TGifFrameSource IndexedFrameSource(const TIndexedImage& image);
-// The one-frame file of the source appended to out, as EncodeGif writes it.
-void WriteOneFrameGif(TMemoryStream& out, const TGifFrameSource& source, const TGifEncodeOptions& options);
-
-// One extension block. BlockBytes holds the fixed part in file form, from its
-// block-size byte on: 6 bytes graphic control, 13 plain text, 12 application.
-class TExtension : public TPersistent {
+// One extension block of a frame: the block as read, in the model's
+// object tree.
+class TExtension : public TPersistent, public TGifExtensionBlock {
 public:
     TExtension() = default;
-    explicit TExtension(TExtensionKind kind) : Kind(kind) {}
+    explicit TExtension(TExtensionKind kind) { Kind = kind; }
+    explicit TExtension(TGifExtensionBlock&& block) : TGifExtensionBlock(std::move(block)) {}
     std::string ClassName() const override { return "TExtension"; }
     void Assign(TPersistent* source) override;
-    bool IsLoopBlock() const;
-
-    TExtensionKind Kind = ekGraphicControl;
-    std::unique_ptr<TStringList> Strings;  // one string per data sub-block; may be absent
-    std::array<std::uint8_t, 13> BlockBytes{};
 };
 
 // Slots may be empty (null); searches skip them.
@@ -236,8 +187,8 @@ public:
     // straight into the file and kept by the frames (a bitmap with more than
     // 256 colours is reduced and encoded into its frame first, then copied).
     void WriteGIFStream(TStream& stream, bool withLengthPrefix);
-    // Header to trailer. sources[i], when not null, gives frame i's codes,
-    // which the frame keeps.
+    // Header to trailer, laid out for EncodeGifFile. sources[i], when not
+    // null, gives frame i's codes, which the frame keeps.
     void WriteFileBody(TMemoryStream& out, const std::vector<const TGifFrameSource*>& sources);
     // Brings every frame's table and extensions up to date. A frame without
     // codes has its table set up from its bitmap: its rows are returned at
@@ -289,16 +240,9 @@ public:
 TExtension* FindExtension(const TExtensionList* list, TExtensionKind kind);
 // Frees every extension, then the list.
 void FreeExtensions(std::unique_ptr<TExtensionList>& list);
-// First entry with the colour's red, green and blue; -1 for none or "none".
-int FindColorIndex(const TColorTable& table, TColor color);
-TColor TableEntryColor(const std::uint8_t entry[3]);
-// 2, 4, ... 256 give 1..8; anything else raises.
-int ColorCountToBits(int count);
-// Smallest b >= 1 with 2^b >= count.
-std::uint8_t BitsForColorCount(int count);
-// Each string as one data sub-block (at most its first 255 bytes; empty
-// strings write nothing), then the block terminator. Null writes the terminator.
-void WriteSubBlocks(TStream& stream, const TStringList* strings);
 
-// The picture registry and clipboard entries of the classic face.
-#include "gif/classic/GifClassic.h"
+// The classic face's registration (gif/classic/GifClassic.h, where they are
+// defined), named here too so that the model's users need not reach into
+// that folder.
+void RegisterGifImage();
+std::uint32_t GifClipboardFormat();

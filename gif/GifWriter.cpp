@@ -8,57 +8,11 @@
 
 namespace {
 
-constexpr std::uint8_t ExtensionIntroducer = 0x21;
-constexpr std::uint8_t ImageSeparator = 0x2C;
-constexpr std::uint8_t Trailer = 0x3B;
-
-std::uint8_t LabelOf(TExtensionKind kind) {
-    switch (kind) {
-        case ekGraphicControl: return 0xF9;
-        case ekPlainText: return 0x01;
-        case ekApplication: return 0xFF;
-        case ekComment: return 0xFE;
-    }
-    return 0xFE;
-}
-
-void WriteLoopBlock(TStream& out, std::uint16_t repeatCount) {
-    static const char Identifier[] = "NETSCAPE2.0";
-    std::uint8_t head[3] = {ExtensionIntroducer, 0xFF, 11};
-    out.WriteBuffer(head, 3);
-    out.WriteBuffer(Identifier, 11);
-    std::uint8_t data[5] = {3, 1, static_cast<std::uint8_t>(repeatCount & 0xFF),
-                            static_cast<std::uint8_t>(repeatCount >> 8), 0};
-    out.WriteBuffer(data, 5);
-}
-
-// A colour table of 2^bits entries; entries past count go out as zero.
-void WriteColorTable(TStream& out, const TColorTable& table, int bits) {
-    int entries = 1 << bits;
-    int count = std::clamp(table.Count, 0, 256);
-    out.WriteBuffer(table.Entries, static_cast<std::int64_t>(std::min(count, entries)) * 3);
-    static const std::uint8_t Zero[3] = {0, 0, 0};
-    for (int i = count; i < entries; ++i) out.WriteBuffer(Zero, 3);
-}
-
 bool HasEncodedData(const TGIFFrame& frame) {
     return frame.Item && frame.Item->EncodedData && frame.Item->EncodedData->Size() > 0;
 }
 
 }  // namespace
-
-void WriteSubBlocks(TStream& stream, const TStringList* strings) {
-    if (strings) {
-        for (const std::string& s : *strings) {
-            std::size_t n = std::min<std::size_t>(s.size(), 255);
-            if (n == 0) continue;
-            std::uint8_t len = static_cast<std::uint8_t>(n);
-            stream.WriteBuffer(&len, 1);
-            stream.WriteBuffer(s.data(), static_cast<std::int64_t>(n));
-        }
-    }
-    stream.WriteByte(0);
-}
 
 void TGIFFrame::SyncExtensions() {
     TExtension* control = FindExtension(Extensions.get(), ekGraphicControl);
@@ -189,100 +143,78 @@ void TGIFImage::WriteFileBody(TMemoryStream& out, const std::vector<const TGifFr
     const TGIFData& data = *Data;
     if (!data.Comment.empty() || Count() > 1) Version = fv89a;
     if (Version == fvUnknown) Version = fv87a;
-    out.WriteBuffer(Version == fv89a ? "GIF89a" : "GIF87a", 6);
-
     UpdateScreenSize();
-    out.WriteWord(ScreenWidth);
-    out.WriteWord(ScreenHeight);
-    const bool global = data.ColorTable.Count > 0;
-    int globalBits = 0;
-    if (global) {
-        int resolution = ColorCountToBits(data.ColorTable.Count);
-        globalBits = data.BitsPerPixel >= 1 && data.BitsPerPixel <= 8 ? data.BitsPerPixel
-                                                                   : BitsForColorCount(data.ColorTable.Count);
-        out.WriteByte(static_cast<std::uint8_t>(0x80 | ((resolution - 1) << 4) | (globalBits - 1)));
-        out.WriteByte(static_cast<std::uint8_t>(std::max(FindColorIndex(data.ColorTable, BackgroundColor), 0)));
-    } else {
-        out.WriteByte(0);
-        out.WriteByte(0);
+
+    TGifFile file;
+    file.Version89a = Version == fv89a;
+    file.ScreenWidth = ScreenWidth;
+    file.ScreenHeight = ScreenHeight;
+    if (data.ColorTable.Count > 0) {
+        file.GlobalTable = &data.ColorTable;
+        file.ColorResolution = ColorCountToBits(data.ColorTable.Count);
+        file.GlobalBits = data.BitsPerPixel >= 1 && data.BitsPerPixel <= 8 ? data.BitsPerPixel
+                                                                          : BitsForColorCount(data.ColorTable.Count);
+        file.BackgroundIndex = static_cast<std::uint8_t>(std::max(FindColorIndex(data.ColorTable, BackgroundColor), 0));
     }
-    out.WriteByte(data.AspectRatio);
-    if (global) WriteColorTable(out, data.ColorTable, globalBits);
-
-    if (Looping && Count() > 1) WriteLoopBlock(out, RepeatCount);
-
-    for (auto& frame : FrameList) {
-        if (frame->Extensions) {
-            for (auto& ext : *frame->Extensions) {
-                if (!ext) continue;
-                out.WriteByte(ExtensionIntroducer);
-                out.WriteByte(LabelOf(ext->Kind));
-                switch (ext->Kind) {
-                    case ekGraphicControl: out.WriteBuffer(ext->BlockBytes.data(), 6); break;
-                    case ekPlainText:
-                        out.WriteBuffer(ext->BlockBytes.data(), 13);
-                        WriteSubBlocks(out, ext->Strings.get());
-                        break;
-                    case ekApplication:
-                        out.WriteBuffer(ext->BlockBytes.data(), 12);
-                        WriteSubBlocks(out, ext->Strings.get());
-                        break;
-                    case ekComment: WriteSubBlocks(out, ext->Strings.get()); break;
-                }
-            }
-        }
-        const TGIFItem& item = *frame->Item;
-        out.WriteByte(ImageSeparator);
-        out.WriteWord(static_cast<std::uint16_t>(frame->Origin.X));
-        out.WriteWord(static_cast<std::uint16_t>(frame->Origin.Y));
-        out.WriteWord(static_cast<std::uint16_t>(item.FrameWidth));
-        out.WriteWord(static_cast<std::uint16_t>(item.FrameHeight));
+    file.AspectRatio = data.AspectRatio;
+    file.Loop = Looping && Count() > 1;
+    file.RepeatCount = RepeatCount;
+    file.Comment = &data.Comment;
+    file.Frames.resize(FrameList.size());
+    for (std::size_t i = 0; i < FrameList.size(); ++i) {
+        TGIFFrame& frame = *FrameList[i];
+        TGifFileFrame& out = file.Frames[i];
+        if (frame.Extensions)
+            for (auto& ext : *frame.Extensions) out.Extensions.push_back(ext.get());
+        TGIFItem& item = *frame.Item;
+        out.Left = frame.Origin.X;
+        out.Top = frame.Origin.Y;
+        out.Width = item.FrameWidth;
+        out.Height = item.FrameHeight;
+        out.Interlaced = frame.Interlaced;
         // A frame whose table is not the global one needs its own, whatever
         // LocalColors says (frames assigned from another image before it
         // was encoded carry a stale flag).
         const TColorTable& globalTable = data.ColorTable;
-        if (!frame->LocalColors && item.ColorTable->Count > 0 &&
+        if (!frame.LocalColors && item.ColorTable->Count > 0 &&
             (item.ColorTable->Count != globalTable.Count ||
              std::memcmp(item.ColorTable->Entries, globalTable.Entries,
                          static_cast<std::size_t>(std::clamp(item.ColorTable->Count, 0, 256)) * 3) != 0))
-            frame->LocalColors = true;
-        std::uint8_t flags = 0;
-        if (frame->LocalColors) {
-            frame->Item->BitsPerPixel = BitsForColorCount(item.ColorTable->Count);
-            flags = static_cast<std::uint8_t>(0x80 | (item.BitsPerPixel - 1));
+            frame.LocalColors = true;
+        if (frame.LocalColors) {
+            item.BitsPerPixel = BitsForColorCount(item.ColorTable->Count);
+            out.LocalTable = &*item.ColorTable;
+            out.LocalBits = item.BitsPerPixel;
         }
-        if (frame->Interlaced) flags |= 0x40;
-        out.WriteByte(flags);
-        if (frame->LocalColors) WriteColorTable(out, item.ColorTable, item.BitsPerPixel);
-        if (HasEncodedData(*frame)) {
-            out.WriteBuffer(item.EncodedData->Memory(), item.EncodedData->Size());
-        } else {
-            const TGifFrameSource* source = sources[static_cast<std::size_t>(&frame - FrameList.data())];
-            if (!source) throw EInvalidGraphicOperation(GifMsg::NoGIFData);
-            TGifProgress progress = [this](TProgressStage s, int pct, const std::string& msg) {
-                NotifyProgress(s, pct, msg);
-            };
-            const std::int64_t at = out.Position();
-            try {
-                EncodeImageData(out, source->Info, false, progress, source->Rows);
-            } catch (const EAbort&) {
-                frame->ResetFrame();
-                throw;
-            }
-            // The frame keeps its codes, as one encoded on its own would.
-            auto codes = std::make_unique<TMemoryStream>();
-            codes->WriteBuffer(out.Memory() + at, out.Position() - at);
-            codes->SetPosition(0);
-            frame->Item->EncodedData = std::move(codes);
+        if (HasEncodedData(frame)) {
+            out.Codes = std::span<const std::uint8_t>(item.EncodedData->Memory(),
+                                                      static_cast<std::size_t>(item.EncodedData->Size()));
+        } else if (const TGifFrameSource* source = sources[i]) {
+            out.Rows = source->Info;
+            out.Pixels = source->Rows;
         }
     }
 
-    if (!data.Comment.empty()) {
-        out.WriteByte(ExtensionIntroducer);
-        out.WriteByte(0xFE);
-        WriteSubBlocks(out, &data.Comment);
+    TGifProgress progress = [this](TProgressStage s, int pct, const std::string& msg) { NotifyProgress(s, pct, msg); };
+    // The frames keep the codes made from their rows, as ones encoded on
+    // their own would.
+    auto keep = [&](std::size_t i, std::int64_t at) {
+        auto codes = std::make_unique<TMemoryStream>();
+        codes->WriteBuffer(out.Memory() + at, out.Position() - at);
+        codes->SetPosition(0);
+        FrameList[i]->Item->EncodedData = std::move(codes);
+    };
+    try {
+        EncodeGifFile(file, out, progress, keep);
+    } catch (const EAbort&) {
+        // The frame cancelled is the first made from rows still without codes.
+        for (std::size_t i = 0; i < FrameList.size(); ++i)
+            if (sources[i] && !HasEncodedData(*FrameList[i])) {
+                FrameList[i]->ResetFrame();
+                break;
+            }
+        throw;
     }
-    out.WriteByte(Trailer);
 }
 
 void TGIFImage::SaveToStream(TStream& stream) { WriteGIFStream(stream, false); }

@@ -8,7 +8,9 @@
 
 #include "gif/GifImage.h"
 #include "platform/BmpFormat.h"
-#include "platform/Clipboard.h"
+#include "platform/classic/Clipboard.h"
+#include "platform/classic/PictureRegistry.h"
+#include "platform/PictureFormats.h"
 
 // ---- the picture registry and the clipboard ---------------------------------
 
@@ -17,7 +19,7 @@ void RegisterGifImage() {
     static std::once_flag once;
     std::call_once(once, [] {
         auto factory = []() -> std::unique_ptr<TGraphic> { return std::make_unique<TGIFImage>(); };
-        TPicture::RegisterFileFormat(GifNames::FileExtension, GifNames::FileDescription, "TGIFImage", factory);
+        TPicture::RegisterFileFormat(GifPictureFormat.Extension, GifPictureFormat.Description, "TGIFImage", factory);
         TPicture::RegisterClipboardFormat(GifClipboardFormat(), "TGIFImage", factory);
     });
 }

@@ -16,6 +16,7 @@
 #include "gif/GifEncoder.h"
 #include "gif/GifImage.h"
 #include "platform/Stream.h"
+#include "platform/TestCaseName.h"
 #include "test_gif_read_util.h"
 
 #ifdef SIGIL_HAVE_GIFLIB
@@ -359,23 +360,36 @@ TEST(GifEncoder, TrueColourIsReducedByTheCallersMethodAsTheModelWouldReduceIt) {
     EXPECT_THROW(GifIndexedImage(TBitmap(), rmFrequentColors), EInvalidGraphicOperation);
 }
 
-TEST(GifEncoder, RefusesWhatAGifCannotHoldAndAppendsNothing) {
-    TIndexedImage twoBits(4, 4, 2);
-    TIndexedImage noWidth(0, 4, 8);
-    TIndexedImage tooWide(70000, 1, 8);
-    TIndexedImage shortRows(8, 8, 8);
-    shortRows.Rows.resize(10);
-    for (const TIndexedImage* image : {&twoBits, &noWidth, &tooWide, &shortRows}) {
-        TMemoryStream out(Bytes{1, 2, 3});
-        try {
-            EncodeGif(*image, {}, out);
-            ADD_FAILURE() << "encoded a " << image->Width << " x " << image->Height << " image";
-        } catch (const EInvalidGraphicOperation& e) {
-            EXPECT_STREQ(e.what(), GifMsg::GIFEncodeError);
-        }
-        EXPECT_EQ(out.Bytes(), (Bytes{1, 2, 3}));
+struct UnfitCase {
+    const char* name;
+    TIndexedImage (*image)();
+};
+
+class GifEncoderUnfit : public ::testing::TestWithParam<UnfitCase> {};
+
+TEST_P(GifEncoderUnfit, IsRefusedAndNothingAppended) {
+    const TIndexedImage image = GetParam().image();
+    TMemoryStream out(Bytes{1, 2, 3});
+    try {
+        EncodeGif(image, {}, out);
+        ADD_FAILURE() << "encoded a " << image.Width << " x " << image.Height << " image";
+    } catch (const EInvalidGraphicOperation& e) {
+        EXPECT_STREQ(e.what(), GifMsg::GIFEncodeError);
     }
+    EXPECT_EQ(out.Bytes(), (Bytes{1, 2, 3}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Images, GifEncoderUnfit,
+                         ::testing::Values(UnfitCase{"two bits", [] { return TIndexedImage(4, 4, 2); }},
+                                           UnfitCase{"no width", [] { return TIndexedImage(0, 4, 8); }},
+                                           UnfitCase{"too wide", [] { return TIndexedImage(70000, 1, 8); }},
+                                           UnfitCase{"short rows",
+                                                     [] {
+                                                         TIndexedImage image(8, 8, 8);
+                                                         image.Rows.resize(10);
+                                                         return image;
+                                                     }}),
+                         [](const auto& info) { return TestCaseName(info.param.name); });
 
 TEST(GifEncoder, ACancelFromProgressLeavesTheStreamAsItWas) {
     const TIndexedImage image = Pattern(50, 50, 8, 256);
@@ -388,6 +402,147 @@ TEST(GifEncoder, ACancelFromProgressLeavesTheStreamAsItWas) {
     EXPECT_THROW(EncodeGif(image, options, out), EAbort);
     EXPECT_EQ(out.Bytes(), Bytes{9});
     EXPECT_EQ(reports, 10);
+}
+
+// ---- whole files: the parser hands frames out, the encoder lays them down ----
+
+TEST(GifParser, FramesReadBeforeAFailureAreHandedOutAndTheScreenKept) {
+    const Bytes file = gifr::Header(5, 3) << gifr::Image(2, 2, gifr::Pixels0123()) << gifr::Loop(4)
+                                          << gifr::Image(2, 2, gifr::Pixels0123(), 0, false, 3, 1)
+                                          << Bytes{0x2C, 0, 0};  // cut inside the third descriptor
+    TGifScreen screen;
+    std::vector<TGifParsedFrame> frames;
+    try {
+        ParseGif(file, {}, {}, screen, [&](TGifParsedFrame&& f) { frames.push_back(std::move(f)); });
+        ADD_FAILURE() << "no error";
+    } catch (const EReadError& e) {
+        EXPECT_STREQ(e.what(), "Stream read error");
+    }
+    EXPECT_EQ(screen.Version, fv89a);
+    EXPECT_EQ(screen.Width, 5);
+    EXPECT_EQ(screen.Height, 3);
+    EXPECT_TRUE(screen.Looping);
+    EXPECT_EQ(screen.RepeatCount, 4);
+    EXPECT_EQ(screen.FrameCount, 2);
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[1].Left, 3);
+    EXPECT_EQ(frames[1].Top, 1);
+    ASSERT_TRUE(frames[1].Encoded);
+    EXPECT_EQ(frames[1].Encoded->Bytes(), gifr::Pixels0123());
+    EXPECT_GT(screen.HeldBytes, 0);
+}
+
+// Two frames laid out by hand: the first encoded from rows (interlaced, with
+// its own table), the second from the codes the first was given.
+TEST(GifEncoderFile, LaysDownFramesBlocksAndTablesAsGiven) {
+    const TIndexedImage first = Pattern(13, 11, 8, 200);
+    TColorTable table;
+    table.Count = 256;
+    for (int i = 0; i < 256; ++i) {
+        table.Entries[i][0] = first.Palette[static_cast<std::size_t>(i % 200)].rgbRed;
+        table.Entries[i][1] = first.Palette[static_cast<std::size_t>(i % 200)].rgbGreen;
+        table.Entries[i][2] = first.Palette[static_cast<std::size_t>(i % 200)].rgbBlue;
+    }
+    TGifExtensionBlock control;
+    control.BlockBytes = {4, 1 | (2 << 2), 25, 0, 7, 0};  // transparent 7, delay 250 ms, disposal 2
+    TGifExtensionBlock note;
+    note.Kind = ekComment;
+    note.Strings = std::make_unique<TStringList>(TStringList{"second"});
+    const TStringList comment{"made", "by hand"};
+
+    TGifFile file;
+    file.Version89a = true;
+    file.ScreenWidth = 20;
+    file.ScreenHeight = 16;
+    file.Loop = true;
+    file.RepeatCount = 9;
+    file.Comment = &comment;
+    TGifFileFrame& a = file.Frames.emplace_back();
+    a.Extensions = {&control};
+    a.Width = first.Width;
+    a.Height = first.Height;
+    a.Interlaced = true;
+    a.LocalTable = &table;
+    a.LocalBits = 8;
+    a.Rows = TGifRows{first.Width, first.Height, 8, true};
+    a.Pixels = first.Rows.data();
+    TMemoryStream out;
+    std::vector<std::pair<std::size_t, std::int64_t>> made;
+    Bytes codes;
+    EncodeGifFile(file, out, {}, [&](std::size_t i, std::int64_t at) {
+        made.emplace_back(i, at);
+        codes.assign(out.Memory() + at, out.Memory() + out.Position());
+    });
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0].first, 0u);
+    ASSERT_GT(codes.size(), 2u);
+    EXPECT_EQ(codes.front(), 8) << "the code size byte";
+    EXPECT_EQ(codes.back(), 0) << "the terminator";
+
+    TGifFileFrame& b = file.Frames.emplace_back();
+    b.Extensions = {&note};
+    b.Left = 7;
+    b.Top = 5;
+    b.Width = first.Width;
+    b.Height = first.Height;
+    b.Interlaced = true;
+    b.Codes = codes;
+    TMemoryStream twice;
+    EncodeGifFile(file, twice, {}, [&](std::size_t i, std::int64_t at) { made.emplace_back(i, at); });
+    EXPECT_EQ(made.size(), 2u) << "the frame from codes is not encoded";
+
+    TGifDecoder decoder(twice.Bytes());
+    const TGifInfo& info = decoder.Info();
+    EXPECT_EQ(info.Version, fv89a);
+    EXPECT_EQ(info.ScreenWidth, 20);
+    EXPECT_EQ(info.ScreenHeight, 16);
+    EXPECT_TRUE(info.Looping);
+    EXPECT_EQ(info.RepeatCount, 9);
+    EXPECT_EQ(info.Comment, comment);
+    ASSERT_EQ(decoder.FrameCount(), 2);
+    const TGifFrameInfo fa = decoder.FrameInfo(0), fb = decoder.FrameInfo(1);
+    EXPECT_TRUE(fa.LocalColors);
+    EXPECT_TRUE(fa.Interlaced);
+    EXPECT_EQ(fa.TransparentIndex, 7);
+    EXPECT_EQ(fa.DelayMs, 250);
+    EXPECT_EQ(fa.Disposal, 2);
+    EXPECT_EQ(fb.Left, 7);
+    EXPECT_EQ(fb.Top, 5);
+    EXPECT_EQ(fb.Comment, TStringList{"second"});
+    EXPECT_EQ(fb.TransparentIndex, -1);
+    for (int i = 0; i < 2; ++i) {
+        const TGifFrameImage frame = decoder.Frame(i);
+        EXPECT_FALSE(frame.Damaged);
+        ASSERT_EQ(frame.Image.Width, first.Width);
+        int wrong = 0;
+        for (int y = 0; y < first.Height; ++y)
+            for (int x = 0; x < first.Width; ++x) wrong += IndexOf(frame.Image, x, y) != IndexOf(first, x, y);
+        EXPECT_EQ(wrong, 0) << "frame " << i;
+    }
+}
+
+TEST(GifEncoderFile, AFrameWithNeitherCodesNorRowsIsRefusedWhenReached) {
+    const TIndexedImage image = Pattern(4, 4, 8, 4);
+    TColorTable table;
+    table.Count = 4;
+    TGifFile file;
+    file.GlobalTable = &table;
+    file.GlobalBits = 2;
+    file.ColorResolution = 2;
+    TGifFileFrame& a = file.Frames.emplace_back();
+    a.Width = a.Height = 4;
+    a.Rows = TGifRows{4, 4, 8, true};
+    a.Pixels = image.Rows.data();
+    file.Frames.emplace_back().Width = 4;
+    TMemoryStream out;
+    int made = 0;
+    try {
+        EncodeGifFile(file, out, {}, [&](std::size_t, std::int64_t) { ++made; });
+        ADD_FAILURE() << "no error";
+    } catch (const EInvalidGraphicOperation& e) {
+        EXPECT_STREQ(e.what(), GifMsg::NoGIFData);
+    }
+    EXPECT_EQ(made, 1) << "the first frame was made before the second was reached";
 }
 
 }  // namespace

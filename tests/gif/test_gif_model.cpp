@@ -6,7 +6,10 @@
 #include <functional>
 
 #include "gif/GifImage.h"
+#include "platform/TestCaseName.h"
 #include "test_gif_write_util.h"
+#include "platform/classic/Clipboard.h"
+#include "platform/classic/PictureRegistry.h"
 
 namespace {
 
@@ -46,42 +49,50 @@ TEST(GifModel, NewImage) {
     EXPECT_TRUE(gif.Transparent());
 }
 
-TEST(GifModel, AssigningABitmap) {
-    struct Case {
-        const char* name;
-        bool transparent;
-        TColor bottomLeft;
-        TColor expected;
-    } cases[] = {
-        {"marked transparent", true, clRed, static_cast<TColor>(clRed | TransparentColorFlag)},
-        {"not marked", false, clRed, clWhite},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TBitmap bmp = Filled(30, 20, clBlue);
-        bmp.SetPixel(0, 19, c.bottomLeft);
-        bmp.SetTransparent(c.transparent);
-        TGIFImage gif;
-        int changes = 0;
-        gif.OnChange = [&](TGraphic&) { ++changes; };
-        gif.Assign(&bmp);
-        EXPECT_EQ(changes, 1);
-        ASSERT_EQ(gif.Count(), 1);
-        EXPECT_EQ(gif.FrameIndex, 0);
-        EXPECT_EQ(gif.Version, fv87a);
-        TGIFFrame* f = gif.Frames(0);
-        EXPECT_FALSE(f->Item->EncodedData);
-        ASSERT_TRUE(f->Bitmap);
-        EXPECT_NE(f->Bitmap.get(), &bmp);  // a copy
-        EXPECT_EQ(f->Bitmap->Pixel(5, 5), clBlue);
-        EXPECT_EQ(gif.ScreenWidth, 30);
-        EXPECT_EQ(gif.ScreenHeight, 20);
-        EXPECT_EQ(gif.Width(), 30);
-        EXPECT_EQ(gif.Height(), 20);
-        EXPECT_EQ(f->TransparentColor, c.expected);
-        EXPECT_FALSE(gif.Empty());
-    }
+namespace {
+
+struct BitmapCase {
+    const char* name;
+    bool transparent;
+    TColor bottomLeft;
+    TColor expected;
+};
+
+class GifModelAssigningABitmap : public ::testing::TestWithParam<BitmapCase> {};
+
+}  // namespace
+
+TEST_P(GifModelAssigningABitmap, MakesOneFrameOfACopy) {
+    const BitmapCase& c = GetParam();
+    TBitmap bmp = Filled(30, 20, clBlue);
+    bmp.SetPixel(0, 19, c.bottomLeft);
+    bmp.SetTransparent(c.transparent);
+    TGIFImage gif;
+    int changes = 0;
+    gif.OnChange = [&](TGraphic&) { ++changes; };
+    gif.Assign(&bmp);
+    EXPECT_EQ(changes, 1);
+    ASSERT_EQ(gif.Count(), 1);
+    EXPECT_EQ(gif.FrameIndex, 0);
+    EXPECT_EQ(gif.Version, fv87a);
+    TGIFFrame* f = gif.Frames(0);
+    EXPECT_FALSE(f->Item->EncodedData);
+    ASSERT_TRUE(f->Bitmap);
+    EXPECT_NE(f->Bitmap.get(), &bmp);  // a copy
+    EXPECT_EQ(f->Bitmap->Pixel(5, 5), clBlue);
+    EXPECT_EQ(gif.ScreenWidth, 30);
+    EXPECT_EQ(gif.ScreenHeight, 20);
+    EXPECT_EQ(gif.Width(), 30);
+    EXPECT_EQ(gif.Height(), 20);
+    EXPECT_EQ(f->TransparentColor, c.expected);
+    EXPECT_FALSE(gif.Empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Bitmaps, GifModelAssigningABitmap,
+                         ::testing::Values(BitmapCase{"marked transparent", true, clRed,
+                                                      static_cast<TColor>(clRed | TransparentColorFlag)},
+                                           BitmapCase{"not marked", false, clRed, clWhite}),
+                         NamedRow());
 
 TEST(GifModel, AssigningAnEmptyBitmap) {
     TBitmap empty;
@@ -294,28 +305,38 @@ TEST(GifModel, ExtensionsCopyAndLoopBlocks) {
     copy.Assign(&noStrings);  // an absent source list leaves ours
     EXPECT_EQ(copy.Kind, ekComment);
     ASSERT_TRUE(copy.Strings);
-
-    struct Case {
-        const char* name;
-        const char* id;
-        std::string data;
-        bool loop;
-    } cases[] = {
-        {"netscape", "NETSCAPE2.0", std::string("\x01\x05\x00", 3), true},
-        {"animexts", "ANIMEXTS1.0", std::string("\x01\x00\x00\x09", 4), true},
-        {"other id", "XMP DataXMP", std::string("\x01\x00\x00", 3), false},
-        {"short data", "NETSCAPE2.0", std::string("\x01\x00", 2), false},
-        {"not sub-block 1", "NETSCAPE2.0", std::string("\x02\x00\x00", 3), false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TExtension e(ekApplication);
-        e.BlockBytes[0] = 11;
-        std::memcpy(e.BlockBytes.data() + 1, c.id, 11);
-        e.Strings = std::make_unique<TStringList>(TStringList{c.data});
-        EXPECT_EQ(e.IsLoopBlock(), c.loop);
-    }
 }
+
+namespace {
+
+struct LoopCase {
+    const char* name;
+    const char* id;
+    std::string data;
+    bool loop;
+};
+
+class GifModelLoopBlock : public ::testing::TestWithParam<LoopCase> {};
+
+}  // namespace
+
+TEST_P(GifModelLoopBlock, IsTheApplicationBlockWithSubBlock1) {
+    const LoopCase& c = GetParam();
+    TExtension e(ekApplication);
+    e.BlockBytes[0] = 11;
+    std::memcpy(e.BlockBytes.data() + 1, c.id, 11);
+    e.Strings = std::make_unique<TStringList>(TStringList{c.data});
+    EXPECT_EQ(e.IsLoopBlock(), c.loop);
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocks, GifModelLoopBlock,
+                         ::testing::Values(LoopCase{"netscape", "NETSCAPE2.0", std::string("\x01\x05\x00", 3), true},
+                                           LoopCase{"animexts", "ANIMEXTS1.0", std::string("\x01\x00\x00\x09", 4), true},
+                                           LoopCase{"other id", "XMP DataXMP", std::string("\x01\x00\x00", 3), false},
+                                           LoopCase{"short data", "NETSCAPE2.0", std::string("\x01\x00", 2), false},
+                                           LoopCase{"not sub-block 1", "NETSCAPE2.0", std::string("\x02\x00\x00", 3),
+                                                    false}),
+                         NamedRow());
 
 TEST(GifModel, FindAndFreeExtensions) {
     auto list = std::make_unique<TExtensionList>();
@@ -337,18 +358,6 @@ TEST(GifModel, ColourLookups) {
     std::uint8_t entries[4][3] = {{0, 0, 0}, {255, 0, 0}, {1, 2, 3}, {255, 0, 0}};
     std::memcpy(t.Entries, entries, sizeof entries);
     EXPECT_EQ(TableEntryColor(t.Entries[2]), RGBColor(1, 2, 3));
-    struct Case {
-        TColor color;
-        int index;
-    } cases[] = {
-        {clRed, 1},  // two equal entries: the lower index
-        {static_cast<TColor>(clRed | TransparentColorFlag), 1},
-        {RGBColor(1, 2, 3), 2},
-        {clNone, -1},
-        {clBlue, -1},
-        {clWindowText, 0},  // a system colour, resolved
-    };
-    for (const Case& c : cases) EXPECT_EQ(FindColorIndex(t, c.color), c.index) << std::hex << c.color;
     t.Count = 1;
     EXPECT_EQ(FindColorIndex(t, clRed), -1);  // entries past the count do not count
 
@@ -356,6 +365,36 @@ TEST(GifModel, ColourLookups) {
     for (int bad : {0, 1, 3, 100, 512, -2})
         EXPECT_EQ(RaisedBy([&] { ColorCountToBits(bad); }), "Wrong number of colors; must be a power of 2") << bad;
 }
+
+namespace {
+
+struct LookupCase {
+    const char* name;
+    TColor color;
+    int index;
+};
+
+class GifModelFindColorIndex : public ::testing::TestWithParam<LookupCase> {};
+
+}  // namespace
+
+TEST_P(GifModelFindColorIndex, FindsTheFirstEntryOfTheColour) {
+    TColorTable t;
+    t.Count = 4;
+    std::uint8_t entries[4][3] = {{0, 0, 0}, {255, 0, 0}, {1, 2, 3}, {255, 0, 0}};
+    std::memcpy(t.Entries, entries, sizeof entries);
+    EXPECT_EQ(FindColorIndex(t, GetParam().color), GetParam().index) << std::hex << GetParam().color;
+}
+
+INSTANTIATE_TEST_SUITE_P(Colours, GifModelFindColorIndex,
+                         ::testing::Values(LookupCase{"two equal entries give the lower index", clRed, 1},
+                                           LookupCase{"transparent flag ignored",
+                                                      static_cast<TColor>(clRed | TransparentColorFlag), 1},
+                                           LookupCase{"exact rgb", RGBColor(1, 2, 3), 2},
+                                           LookupCase{"none", clNone, -1},
+                                           LookupCase{"absent", clBlue, -1},
+                                           LookupCase{"system colour resolved", clWindowText, 0}),
+                         NamedRow());
 
 TEST(GifModel, CommentStrings) {
     TGIFImage gif;

@@ -11,35 +11,48 @@
 #include "gif/GifImageData.h"
 #include "gif/test_gif_read_util.h"
 #include "palette/ColorReduce.h"
-#include "platform/Clipboard.h"
+#include "platform/classic/Clipboard.h"
 #include "platform/Errors.h"
 #include "platform/Stream.h"
+#include "platform/TestCaseName.h"
 
 using namespace gifr;
 
-TEST(GifRead, HeaderVersions) {
-    struct Case {
-        std::string sig;
-        std::string error;  // empty: accepted
-        TGIFFormatVersion version;
-    } cases[] = {
-        {"GIF89a", "", fv89a},
-        {"GIF87a", "", fv87a},
-        {"gif89A", "", fv89a},
-        {"GiF87A", "", fv87a},
-        {"GIF88a", "Unknown GIF version", fvUnknown},
-        {"JIF89a", "Unknown GIF version", fvUnknown},
-    };
-    for (auto& c : cases) {
-        TGIFImage img;
-        Bytes file = Header(2, 2, 2, 0, c.sig) << Image(2, 2, Pixels0123()) << Bytes{0x3B};
-        EXPECT_EQ(LoadError(file), c.error) << c.sig;
-        if (c.error.empty()) {
-            Load(img, file);
-            EXPECT_EQ(img.Version, c.version) << c.sig;
-            EXPECT_EQ(img.Count(), 1);
-        }
+namespace {
+
+struct VersionCase {
+    const char* name;
+    std::string sig;
+    std::string error;  // empty: accepted
+    TGIFFormatVersion version;
+};
+
+class GifReadHeaderVersion : public ::testing::TestWithParam<VersionCase> {};
+
+}  // namespace
+
+TEST_P(GifReadHeaderVersion, IsReadLetterCaseIgnored) {
+    const VersionCase& c = GetParam();
+    TGIFImage img;
+    Bytes file = Header(2, 2, 2, 0, c.sig) << Image(2, 2, Pixels0123()) << Bytes{0x3B};
+    EXPECT_EQ(LoadError(file), c.error) << c.sig;
+    if (c.error.empty()) {
+        Load(img, file);
+        EXPECT_EQ(img.Version, c.version) << c.sig;
+        EXPECT_EQ(img.Count(), 1);
     }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signatures, GifReadHeaderVersion,
+                         ::testing::Values(VersionCase{"89a", "GIF89a", "", fv89a},
+                                           VersionCase{"87a", "GIF87a", "", fv87a},
+                                           VersionCase{"89a mixed case", "gif89A", "", fv89a},
+                                           VersionCase{"87a mixed case", "GiF87A", "", fv87a},
+                                           VersionCase{"88a", "GIF88a", "Unknown GIF version", fvUnknown},
+                                           VersionCase{"not GIF", "JIF89a", "Unknown GIF version", fvUnknown}),
+                         NamedRow());
+
+TEST(GifRead, HeaderTooShortOrAbsent) {
     // Too short for signature and version.
     EXPECT_EQ(LoadError(Str("GIF8")), "Unknown GIF version");
     // Nothing at all gives an image without frames.
@@ -114,54 +127,75 @@ TEST(GifRead, LocalTableInterlacingAndLazyFrames) {
     for (int y = 0; y < 5; ++y) EXPECT_EQ(bmp->Pixel(0, y), Entry(expected[y])) << "row " << y;
 }
 
-TEST(GifRead, GraphicControlBlocks) {
-    struct Case {
-        const char* recipe;
-        Bytes gces;
-        TColor transparent;
-        int delayMs;
-        int disposal;
-    } cases[] = {
-        {"delay 7, no transparency, disposal 2", Gce(2 << 2, 7, 0), clNone, 70, 2},
-        {"transparent index 1", Gce(1, 0, 1), Entry(1), 0, 0},
-        {"transparent index 5 in a 4-entry table keeps white", Gce(1, 0, 5), clWhite, 0, 0},
-        {"two blocks: larger delay, last disposal and transparency", Gce(1 | (1 << 2), 30, 2) << Gce(3 << 2, 5, 0),
-         clNone, 300, 3},
-        {"delay 65535 hundredths is held at 65535 ms", Gce(0, 65535, 0), clNone, 65535, 0},
-    };
-    for (auto& c : cases) {
-        TGIFImage img;
-        Load(img, Header(2, 2) << c.gces << Image(2, 2, Pixels0123()) << Bytes{0x3B});
-        ASSERT_EQ(img.Count(), 1) << c.recipe;
-        TGIFFrame* f = img.Frames(0);
-        EXPECT_EQ(f->TransparentColor, c.transparent) << c.recipe;
-        EXPECT_EQ(f->DelayMs, c.delayMs) << c.recipe;
-        EXPECT_EQ(f->Disposal, c.disposal) << c.recipe;
-        ASSERT_TRUE(f->Extensions) << c.recipe;
-        EXPECT_EQ(FindExtension(f->Extensions.get(), ekGraphicControl)->BlockBytes[0], 4) << c.recipe;
-    }
+namespace {
+
+struct GceCase {
+    const char* name;
+    Bytes (*gces)();
+    TColor transparent;
+    int delayMs;
+    int disposal;
+};
+
+class GifReadGraphicControl : public ::testing::TestWithParam<GceCase> {};
+
+}  // namespace
+
+TEST_P(GifReadGraphicControl, SetsTransparencyDelayAndDisposal) {
+    const GceCase& c = GetParam();
+    TGIFImage img;
+    Load(img, Header(2, 2) << c.gces() << Image(2, 2, Pixels0123()) << Bytes{0x3B});
+    ASSERT_EQ(img.Count(), 1);
+    TGIFFrame* f = img.Frames(0);
+    EXPECT_EQ(f->TransparentColor, c.transparent);
+    EXPECT_EQ(f->DelayMs, c.delayMs);
+    EXPECT_EQ(f->Disposal, c.disposal);
+    ASSERT_TRUE(f->Extensions);
+    EXPECT_EQ(FindExtension(f->Extensions.get(), ekGraphicControl)->BlockBytes[0], 4);
 }
 
-TEST(GifRead, LoopBlocksAndComments) {
-    struct LoopCase {
-        Bytes block;
-        bool looping;
-        int repeat;
-    } loops[] = {
-        {Loop(0), true, 0},
-        {Loop(40000), true, 30000},
-        {Loop(3, "ANIMEXTS1.0"), true, 3},
-        {Loop(3, "XNIMEXTS1.0"), false, 1},
-    };
-    for (auto& c : loops) {
-        TGIFImage img;
-        Load(img, Header(2, 2) << c.block << Image(2, 2, Pixels0123()) << Bytes{0x3B});
-        EXPECT_EQ(img.Looping, c.looping);
-        EXPECT_EQ(img.RepeatCount, c.repeat);
-        EXPECT_EQ(img.Count(), 1);
-        EXPECT_FALSE(img.Frames(0)->Extensions) << "application blocks are not kept";
-    }
+INSTANTIATE_TEST_SUITE_P(
+    Blocks, GifReadGraphicControl,
+    ::testing::Values(
+        GceCase{"delay 7, no transparency, disposal 2", [] { return Gce(2 << 2, 7, 0); }, clNone, 70, 2},
+        GceCase{"transparent index 1", [] { return Gce(1, 0, 1); }, Entry(1), 0, 0},
+        GceCase{"transparent index 5 in a 4-entry table keeps white", [] { return Gce(1, 0, 5); }, clWhite, 0, 0},
+        GceCase{"two blocks: larger delay, last disposal and transparency",
+                [] { return Gce(1 | (1 << 2), 30, 2) << Gce(3 << 2, 5, 0); }, clNone, 300, 3},
+        GceCase{"delay 65535 hundredths is held at 65535 ms", [] { return Gce(0, 65535, 0); }, clNone, 65535, 0}),
+    NamedRow());
 
+namespace {
+
+struct LoopCase {
+    const char* name;
+    Bytes (*block)();
+    bool looping;
+    int repeat;
+};
+
+class GifReadLoopBlock : public ::testing::TestWithParam<LoopCase> {};
+
+}  // namespace
+
+TEST_P(GifReadLoopBlock, SetsTheLoopAndIsNotKept) {
+    const LoopCase& c = GetParam();
+    TGIFImage img;
+    Load(img, Header(2, 2) << c.block() << Image(2, 2, Pixels0123()) << Bytes{0x3B});
+    EXPECT_EQ(img.Looping, c.looping);
+    EXPECT_EQ(img.RepeatCount, c.repeat);
+    EXPECT_EQ(img.Count(), 1);
+    EXPECT_FALSE(img.Frames(0)->Extensions) << "application blocks are not kept";
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocks, GifReadLoopBlock,
+                         ::testing::Values(LoopCase{"forever", [] { return Loop(0); }, true, 0},
+                                           LoopCase{"held at 30000", [] { return Loop(40000); }, true, 30000},
+                                           LoopCase{"animexts", [] { return Loop(3, "ANIMEXTS1.0"); }, true, 3},
+                                           LoopCase{"other id", [] { return Loop(3, "XNIMEXTS1.0"); }, false, 1}),
+                         NamedRow());
+
+TEST(GifRead, Comments) {
     TGIFImage img;
     Load(img, Header(2, 2) << Comment({"frame", "note"}) << Image(2, 2, Pixels0123()) << Comment({"first"})
                            << Comment({"second"}) << Bytes{0x3B});
@@ -178,43 +212,71 @@ TEST(GifRead, LoopBlocksAndComments) {
     EXPECT_EQ(img2.Frames(0)->DelayMs, 40);
 }
 
-TEST(GifRead, ForgivingAndFailingInput) {
-    struct Case {
-        const char* recipe;
-        Bytes file;
-        std::string error;  // empty: loads
-        int frames;
-    };
-    Bytes pix = Pixels0123();
-    Bytes cut = Header(2, 2) << Image(2, 2, Bytes(pix.begin(), pix.begin() + 3));  // inside the first sub-block
-    std::vector<Case> cases = {
-        {"ends right after the global table", Header(2, 2), "", 0},
-        {"extension label 0x2C", Header(2, 2) << Bytes{0x21, 0x2C, 0x00}, "Unrecognized extension block: 2C", 0},
-        {"stray byte after an image ends reading quietly",
-         Header(2, 2) << Image(2, 2, pix) << Bytes{'x'} << Image(2, 2, pix), "", 1},
-        {"zero bytes between blocks are skipped", Header(2, 2) << Image(2, 2, pix) << Bytes{0, 0} << Image(2, 2, pix),
-         "", 2},
-        {"stray byte after extensions", Header(2, 2) << Gce(0, 0, 0) << Bytes{'x', 0x3B}, "Stream read error", 0},
-        {"stray last byte after extensions: the input is used up", Header(2, 2) << Gce(0, 0, 0) << Bytes{'x'}, "", 0},
-        {"stray byte where the first block should be", Header(2, 2) << Bytes{'x', 0x3B}, "Stream read error", 0},
-        {"file ends inside the image descriptor", Header(2, 2) << Bytes{0x2C, 0, 0, 0}, "Stream read error", 0},
-        {"file ends inside the local table", Header(2, 2) << Bytes{0x2C, 0, 0, 0, 0, 2, 0, 2, 0, 0x81, 1, 2},
-         "Stream read error", 0},
-        {"no colour table at all: decoded over greys", Header(2, 2, 0) << Image(2, 2, pix) << Bytes{0x3B}, "", 1},
-        {"file ends inside the screen descriptor", Str("GIF89a") << Bytes{2, 0, 2}, "Stream read error", 0},
-        {"cut inside a sub-block: frame kept, damaged", cut, "", 1},
-        {"ends without the trailer", Header(2, 2) << Image(2, 2, pix), "", 1},
-    };
-    for (auto& c : cases) {
-        EXPECT_EQ(LoadError(c.file), c.error) << c.recipe;
-        TGIFImage img;
-        try {
-            Load(img, c.file);
-        } catch (const std::exception&) {
-        }
-        EXPECT_EQ(img.Count(), c.frames) << c.recipe;
-    }
+namespace {
 
+struct InputCase {
+    const char* name;
+    Bytes (*file)();
+    std::string error;  // empty: loads
+    int frames;
+};
+
+// Cut inside the first sub-block.
+Bytes CutInFirstSubBlock() {
+    Bytes pix = Pixels0123();
+    return Header(2, 2) << Image(2, 2, Bytes(pix.begin(), pix.begin() + 3));
+}
+
+class GifReadInput : public ::testing::TestWithParam<InputCase> {};
+
+}  // namespace
+
+TEST_P(GifReadInput, LoadsOrFailsKeepingTheFramesRead) {
+    const InputCase& c = GetParam();
+    const Bytes file = c.file();
+    EXPECT_EQ(LoadError(file), c.error);
+    TGIFImage img;
+    try {
+        Load(img, file);
+    } catch (const std::exception&) {
+    }
+    EXPECT_EQ(img.Count(), c.frames);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ForgivingAndFailing, GifReadInput,
+    ::testing::Values(
+        InputCase{"ends right after the global table", [] { return Header(2, 2); }, "", 0},
+        InputCase{"extension label 0x2C", [] { return Header(2, 2) << Bytes{0x21, 0x2C, 0x00}; },
+                  "Unrecognized extension block: 2C", 0},
+        InputCase{"stray byte after an image ends reading quietly",
+                  [] { return Header(2, 2) << Image(2, 2, Pixels0123()) << Bytes{'x'} << Image(2, 2, Pixels0123()); },
+                  "", 1},
+        InputCase{"zero bytes between blocks are skipped",
+                  [] { return Header(2, 2) << Image(2, 2, Pixels0123()) << Bytes{0, 0} << Image(2, 2, Pixels0123()); },
+                  "", 2},
+        InputCase{"stray byte after extensions", [] { return Header(2, 2) << Gce(0, 0, 0) << Bytes{'x', 0x3B}; },
+                  "Stream read error", 0},
+        InputCase{"stray last byte after extensions: the input is used up",
+                  [] { return Header(2, 2) << Gce(0, 0, 0) << Bytes{'x'}; }, "", 0},
+        InputCase{"stray byte where the first block should be", [] { return Header(2, 2) << Bytes{'x', 0x3B}; },
+                  "Stream read error", 0},
+        InputCase{"file ends inside the image descriptor", [] { return Header(2, 2) << Bytes{0x2C, 0, 0, 0}; },
+                  "Stream read error", 0},
+        InputCase{"file ends inside the local table",
+                  [] { return Header(2, 2) << Bytes{0x2C, 0, 0, 0, 0, 2, 0, 2, 0, 0x81, 1, 2}; }, "Stream read error",
+                  0},
+        InputCase{"no colour table at all: decoded over greys",
+                  [] { return Header(2, 2, 0) << Image(2, 2, Pixels0123()) << Bytes{0x3B}; }, "", 1},
+        InputCase{"file ends inside the screen descriptor", [] { return Str("GIF89a") << Bytes{2, 0, 2}; },
+                  "Stream read error", 0},
+        InputCase{"cut inside a sub-block: frame kept, damaged", CutInFirstSubBlock, "", 1},
+        InputCase{"ends without the trailer", [] { return Header(2, 2) << Image(2, 2, Pixels0123()); }, "", 1}),
+    NamedRow());
+
+TEST(GifRead, CutFramesKeepTheirWholeSubBlocks) {
+    Bytes pix = Pixels0123();
+    Bytes cut = CutInFirstSubBlock();
     // The cut frame holds its whole sub-blocks only (here: just the code size byte) and is marked.
     TGIFImage img;
     Load(img, cut);
@@ -229,20 +291,40 @@ TEST(GifRead, ForgivingAndFailingInput) {
     EXPECT_EQ(img2.Frames(0)->Item->EncodedData->Bytes(), (Bytes{2, 1, pix[2]}));
 }
 
+namespace {
+
+struct SizeCase {
+    int w, h;
+    bool refused;
+};
+
+class GifReadFiveDataBytes : public ::testing::TestWithParam<SizeCase> {};
+
+}  // namespace
+
+// Within the bitmap's limits but far beyond what 5 bytes of LZW data can fill
+// (65,536 pixels free, then 4,096 a byte of data).
+TEST_P(GifReadFiveDataBytes, FillNoMoreThanTheyCan) {
+    const auto [w, h, refused] = GetParam();
+    Bytes fiveBytes = DataBlock(2, {{4, 3}, {0, 3}, {5, 3}});
+    ASSERT_EQ(fiveBytes.size(), 5u);
+    Bytes file = Header(w, h, 1) << Image(w, h, fiveBytes) << Bytes{0x3B};
+    std::string expected =
+        refused ? "GIF frame too large to decode (" + std::to_string(w) + " x " + std::to_string(h) + " pixels)" : "";
+    EXPECT_EQ(LoadError(file), expected) << w << " x " << h;
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, GifReadFiveDataBytes,
+                         ::testing::Values(SizeCase{8000, 8000, true}, SizeCase{300, 300, true},
+                                           SizeCase{256, 256, false}, SizeCase{292, 294, false}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
+                         });
+
 TEST(GifRead, OversizedFramesAreRefusedBeforeDecoding) {
     // 65535 x 65535 frame and a handful of data bytes: the classic bomb, 35 bytes.
     Bytes bomb = Header(65535, 65535, 1) << Image(65535, 65535, DataBlock(2, {{4, 3}, {0, 3}, {5, 3}})) << Bytes{0x3B};
     EXPECT_EQ(LoadError(bomb), "GIF frame too large to decode (65535 x 65535 pixels)");
-    // Within the bitmap's limits but far beyond what 5 bytes of LZW data can fill
-    // (65,536 pixels free, then 4,096 a byte of data).
-    Bytes fiveBytes = DataBlock(2, {{4, 3}, {0, 3}, {5, 3}});
-    ASSERT_EQ(fiveBytes.size(), 5u);
-    for (auto [w, h, refused] : {std::tuple{8000, 8000, true}, {300, 300, true}, {256, 256, false}, {292, 294, false}}) {
-        Bytes file = Header(w, h, 1) << Image(w, h, fiveBytes) << Bytes{0x3B};
-        std::string expected =
-            refused ? "GIF frame too large to decode (" + std::to_string(w) + " x " + std::to_string(h) + " pixels)" : "";
-        EXPECT_EQ(LoadError(file), expected) << w << " x " << h;
-    }
     // A large frame whose data does cover it is decoded.
     TBitmap flat(3000, 2000, TPixelFormat::pf24bit);
     flat.Fill(clRed);
@@ -292,52 +374,69 @@ TEST(GifRead, LengthPrefixedFormAndFiles) {
     }
 }
 
-TEST(GifRead, RoundTripThroughTheWriterForEveryReductionMethod) {
+namespace {
+
+struct MethodCase {
+    const char* name;
+    TReductionMethod method;
+};
+
+class GifReadRoundTrip : public ::testing::TestWithParam<MethodCase> {};
+
+}  // namespace
+
+TEST_P(GifReadRoundTrip, ThroughTheWriterForTheReductionMethod) {
+    const TReductionMethod m = GetParam().method;
     TBitmap src(37, 23, TPixelFormat::pf24bit);
     for (int y = 0; y < 23; ++y)
         for (int x = 0; x < 37; ++x) src.SetPixel(x, y, RGBColor(x * 7, y * 11, (x * y) % 256));
-    for (TReductionMethod m : {rmFrequentColors, rmMedianCut, rmLevels784, rmLevels666, rmChannelMosaic, rmGrayRamp}) {
-        TGIFImage out;
-        out.Assign(&src);
-        out.Frames(0)->DelayMs = 120;
-        out.Frames(0)->Disposal = 1;
-        out.Frames(0)->Interlaced = (m % 2) == 1;
-        out.Frames(0)->SetComment({"a frame"});
-        out.Data->Comment = {"hello", "world"};
-        // The frame encoded from the method's reduction; the writer keeps it.
-        out.Frames(0)->EncodeIndexed(ReduceToIndexed(src, rf8Bit, m));
-        TMemoryStream file;
-        out.SaveToStream(file);
-        // What the encoder saw: the 8-bit reduction of the bitmap.
-        auto dib = BitmapToDibStream(&src, rf8Bit, m);
-        TBitmap reduced;
-        dib->SetPosition(0);
-        reduced.LoadFromStream(*dib);
+    TGIFImage out;
+    out.Assign(&src);
+    out.Frames(0)->DelayMs = 120;
+    out.Frames(0)->Disposal = 1;
+    out.Frames(0)->Interlaced = (m % 2) == 1;
+    out.Frames(0)->SetComment({"a frame"});
+    out.Data->Comment = {"hello", "world"};
+    // The frame encoded from the method's reduction; the writer keeps it.
+    out.Frames(0)->EncodeIndexed(ReduceToIndexed(src, rf8Bit, m));
+    TMemoryStream file;
+    out.SaveToStream(file);
+    // What the encoder saw: the 8-bit reduction of the bitmap.
+    auto dib = BitmapToDibStream(&src, rf8Bit, m);
+    TBitmap reduced;
+    dib->SetPosition(0);
+    reduced.LoadFromStream(*dib);
 
-        file.SetPosition(0);
-        TGIFImage in;
-        in.LoadFromStream(file);
-        SCOPED_TRACE(static_cast<int>(m));
-        ASSERT_EQ(in.Count(), 1);
-        EXPECT_EQ(in.ScreenWidth, 37);
-        EXPECT_EQ(in.ScreenHeight, 23);
-        EXPECT_EQ(in.Data->Comment, (TStringList{"hello", "world"}));
-        TGIFFrame* f = in.Frames(0);
-        EXPECT_EQ(f->DelayMs, 120);
-        EXPECT_EQ(f->Disposal, 1);
-        EXPECT_EQ(f->Interlaced, out.Frames(0)->Interlaced);
-        EXPECT_EQ(f->Comment(), (TStringList{"a frame"}));
-        EXPECT_FALSE(f->Corrupted);
-        EXPECT_EQ(f->Item->EncodedData->Bytes(), out.Frames(0)->Item->EncodedData->Bytes());
-        TBitmap* bmp = f->GetBitmap();
-        ASSERT_EQ(bmp->Width(), 37);
-        ASSERT_EQ(bmp->Height(), 23);
-        int mismatches = 0;
-        for (int y = 0; y < 23; ++y)
-            for (int x = 0; x < 37; ++x) mismatches += bmp->Pixel(x, y) != reduced.Pixel(x, y);
-        EXPECT_EQ(mismatches, 0);
-    }
+    file.SetPosition(0);
+    TGIFImage in;
+    in.LoadFromStream(file);
+    ASSERT_EQ(in.Count(), 1);
+    EXPECT_EQ(in.ScreenWidth, 37);
+    EXPECT_EQ(in.ScreenHeight, 23);
+    EXPECT_EQ(in.Data->Comment, (TStringList{"hello", "world"}));
+    TGIFFrame* f = in.Frames(0);
+    EXPECT_EQ(f->DelayMs, 120);
+    EXPECT_EQ(f->Disposal, 1);
+    EXPECT_EQ(f->Interlaced, out.Frames(0)->Interlaced);
+    EXPECT_EQ(f->Comment(), (TStringList{"a frame"}));
+    EXPECT_FALSE(f->Corrupted);
+    EXPECT_EQ(f->Item->EncodedData->Bytes(), out.Frames(0)->Item->EncodedData->Bytes());
+    TBitmap* bmp = f->GetBitmap();
+    ASSERT_EQ(bmp->Width(), 37);
+    ASSERT_EQ(bmp->Height(), 23);
+    int mismatches = 0;
+    for (int y = 0; y < 23; ++y)
+        for (int x = 0; x < 37; ++x) mismatches += bmp->Pixel(x, y) != reduced.Pixel(x, y);
+    EXPECT_EQ(mismatches, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Methods, GifReadRoundTrip,
+                         ::testing::Values(MethodCase{"frequent colours", rmFrequentColors},
+                                           MethodCase{"median cut", rmMedianCut},
+                                           MethodCase{"levels 784", rmLevels784}, MethodCase{"levels 666", rmLevels666},
+                                           MethodCase{"channel mosaic", rmChannelMosaic},
+                                           MethodCase{"grey ramp", rmGrayRamp}),
+                         NamedRow());
 
 TEST(GifRead, ClipboardExchange) {
     TBitmap src(9, 4, TPixelFormat::pf24bit);

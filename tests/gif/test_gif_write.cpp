@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include "gif/GifImage.h"
+#include "platform/classic/Clipboard.h"
+#include "platform/TestCaseName.h"
 #include "test_gif_write_util.h"
 
 using gifw::Bytes;
@@ -142,31 +144,40 @@ TEST(GifWriter, NoExtensionsAndNoCommentWrite87a) {
     EXPECT_FALSE(gif.Frames(0)->Extensions && !gif.Frames(0)->Extensions->empty());
 }
 
-TEST(GifWriter, GraphicControlFields) {
-    struct Case {
-        const char* name;
-        std::uint16_t delayMs;
-        std::uint8_t disposal;
-        Bytes expected;
-    } cases[] = {
-        {"delay in hundredths, truncated", 1234, 0, {0x21, 0xF9, 0x04, 0x00, 123, 0, 0x00, 0x00}},
-        {"long delay, high byte", 65535, 0, {0x21, 0xF9, 0x04, 0x00, 0x99, 0x19, 0x00, 0x00}},
-        {"disposal in bits 2-4", 0, 2, {0x21, 0xF9, 0x04, 0x08, 0, 0, 0x00, 0x00}},
-        {"disposal 7", 10, 7, {0x21, 0xF9, 0x04, 0x1C, 1, 0, 0x00, 0x00}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TBitmap bmp = Filled(2, 2, clRed);
-        TGIFImage gif;
-        gif.Assign(&bmp);
-        gif.Frames(0)->TransparentColor = clNone;
-        gif.Frames(0)->DelayMs = c.delayMs;
-        gif.Frames(0)->Disposal = c.disposal;
-        Bytes file = Save(gif);
-        EXPECT_EQ(Bytes(file.begin(), file.begin() + 6), Text("GIF89a"));
-        EXPECT_EQ(Bytes(file.begin() + HeadSize, file.begin() + HeadSize + 8), c.expected);
-    }
+namespace {
+
+struct ControlCase {
+    const char* name;
+    std::uint16_t delayMs;
+    std::uint8_t disposal;
+    Bytes expected;
+};
+
+class GifWriterGraphicControl : public ::testing::TestWithParam<ControlCase> {};
+
+}  // namespace
+
+TEST_P(GifWriterGraphicControl, WritesDelayAndDisposal) {
+    const ControlCase& c = GetParam();
+    TBitmap bmp = Filled(2, 2, clRed);
+    TGIFImage gif;
+    gif.Assign(&bmp);
+    gif.Frames(0)->TransparentColor = clNone;
+    gif.Frames(0)->DelayMs = c.delayMs;
+    gif.Frames(0)->Disposal = c.disposal;
+    Bytes file = Save(gif);
+    EXPECT_EQ(Bytes(file.begin(), file.begin() + 6), Text("GIF89a"));
+    EXPECT_EQ(Bytes(file.begin() + HeadSize, file.begin() + HeadSize + 8), c.expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, GifWriterGraphicControl,
+    ::testing::Values(
+        ControlCase{"delay in hundredths, truncated", 1234, 0, {0x21, 0xF9, 0x04, 0x00, 123, 0, 0x00, 0x00}},
+        ControlCase{"long delay, high byte", 65535, 0, {0x21, 0xF9, 0x04, 0x00, 0x99, 0x19, 0x00, 0x00}},
+        ControlCase{"disposal in bits 2-4", 0, 2, {0x21, 0xF9, 0x04, 0x08, 0, 0, 0x00, 0x00}},
+        ControlCase{"disposal 7", 10, 7, {0x21, 0xF9, 0x04, 0x1C, 1, 0, 0x00, 0x00}}),
+    NamedRow());
 
 TEST(GifWriter, UserInputBitAndOldIndexSurviveASync) {
     TBitmap bmp = Filled(2, 2, clRed);
@@ -315,7 +326,21 @@ public:
     std::int64_t Seek(std::int64_t, TSeekOrigin) override { return static_cast<std::int64_t>(Data.size()); }
 };
 
-TEST(GifWriter, TheFileLandsAtTheStreamsPositionWhateverItHolds) {
+namespace {
+
+struct PlaceCase {
+    const char* name;
+    std::size_t extra;  // 0: "head"; else that many bytes of 0xEE past the file's size
+    std::int64_t at;    // position to write from; -1 for the end
+    bool prefixed;
+};
+
+class GifWriterPlace : public ::testing::TestWithParam<PlaceCase> {};
+
+}  // namespace
+
+TEST_P(GifWriterPlace, TheFileLandsAtTheStreamsPositionWhateverItHolds) {
+    const PlaceCase& c = GetParam();
     TBitmap bmp = Picture(33, 21, true);
     TGIFImage gif;
     gif.Assign(&bmp);
@@ -323,32 +348,36 @@ TEST(GifWriter, TheFileLandsAtTheStreamsPositionWhateverItHolds) {
     const std::uint32_t n = static_cast<std::uint32_t>(plain.size());
     const Bytes length{static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n >> 16),
                        static_cast<std::uint8_t>(n >> 24)};
-    struct Case {
-        const char* name;
-        Bytes before;
-        std::int64_t at;  // position to write from; -1 for the end
-        bool prefixed;
-    } cases[] = {
-        {"after bytes already there", Text("head"), -1, false},
-        {"length-prefixed after bytes already there", Text("head"), -1, true},
-        {"over the middle of longer content", Bytes(plain.size() + 50, 0xEE), 10, false},
-        {"length-prefixed over the middle", Bytes(plain.size() + 50, 0xEE), 10, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TMemoryStream m;
-        m.WriteBuffer(c.before.data(), static_cast<std::int64_t>(c.before.size()));
-        const std::int64_t at = c.at < 0 ? m.Size() : c.at;
-        m.SetPosition(at);
-        c.prefixed ? gif.WriteData(m) : gif.SaveToStream(m);
-        Bytes expected(c.before.begin(), c.before.begin() + at);
-        if (c.prefixed) expected.insert(expected.end(), length.begin(), length.end());
-        expected.insert(expected.end(), plain.begin(), plain.end());
-        if (expected.size() < c.before.size())
-            expected.insert(expected.end(), c.before.begin() + static_cast<std::ptrdiff_t>(expected.size()), c.before.end());
-        EXPECT_EQ(m.Bytes(), expected);
-        EXPECT_EQ(m.Position(), at + (c.prefixed ? 4 : 0) + static_cast<std::int64_t>(plain.size()));
-    }
+    const Bytes before = c.extra ? Bytes(plain.size() + c.extra, 0xEE) : Text("head");
+    TMemoryStream m;
+    m.WriteBuffer(before.data(), static_cast<std::int64_t>(before.size()));
+    const std::int64_t at = c.at < 0 ? m.Size() : c.at;
+    m.SetPosition(at);
+    c.prefixed ? gif.WriteData(m) : gif.SaveToStream(m);
+    Bytes expected(before.begin(), before.begin() + at);
+    if (c.prefixed) expected.insert(expected.end(), length.begin(), length.end());
+    expected.insert(expected.end(), plain.begin(), plain.end());
+    if (expected.size() < before.size())
+        expected.insert(expected.end(), before.begin() + static_cast<std::ptrdiff_t>(expected.size()), before.end());
+    EXPECT_EQ(m.Bytes(), expected);
+    EXPECT_EQ(m.Position(), at + (c.prefixed ? 4 : 0) + static_cast<std::int64_t>(plain.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, GifWriterPlace,
+                         ::testing::Values(PlaceCase{"after bytes already there", 0, -1, false},
+                                           PlaceCase{"length-prefixed after bytes already there", 0, -1, true},
+                                           PlaceCase{"over the middle of longer content", 50, 10, false},
+                                           PlaceCase{"length-prefixed over the middle", 50, 10, true}),
+                         NamedRow());
+
+TEST(GifWriter, AnyOtherStreamGetsTheLengthPrefixedFileInOneWrite) {
+    TBitmap bmp = Picture(33, 21, true);
+    TGIFImage gif;
+    gif.Assign(&bmp);
+    const Bytes plain = Save(gif);
+    const std::uint32_t n = static_cast<std::uint32_t>(plain.size());
+    const Bytes length{static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n >> 16),
+                       static_cast<std::uint8_t>(n >> 24)};
     TVectorStream other;
     gif.WriteData(other);
     EXPECT_EQ(other.Data, Concat({length, plain}));
@@ -540,56 +569,67 @@ TEST(GifWriter, Failures) {
     EXPECT_EQ(m.Size(), 0);
 }
 
-TEST(GifWriter, PalettisedBitmapsKeepTheirPalette) {
-    struct Case {
-        TPixelFormat format;
-        int width;
-        int minCodeSize;
-        std::uint8_t flags;
-    } cases[] = {{TPixelFormat::pf1bit, 13, 2, 0x80}, {TPixelFormat::pf4bit, 7, 4, 0xB3},
-                 {TPixelFormat::pf8bit, 5, 8, 0xF7}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.format));
-        TBitmap bmp(c.width, 3, c.format);
-        int colors = 1 << static_cast<int>(c.format);
-        for (int i = 0; i < colors; ++i)
-            bmp.Palette()[static_cast<std::size_t>(i)] =
-                TRGBQuad{static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), static_cast<std::uint8_t>(i * 7), 0};
-        // Index pixels written straight into the rows.
-        for (int y = 0; y < 3; ++y)
-            for (int x = 0; x < c.width; ++x) {
-                int v = (x * 3 + y) % colors;
-                std::uint8_t* row = bmp.ScanLine(y);
-                if (c.format == TPixelFormat::pf8bit) row[x] = static_cast<std::uint8_t>(v);
-                else if (c.format == TPixelFormat::pf4bit)
-                    row[x / 2] = (x & 1) ? static_cast<std::uint8_t>((row[x / 2] & 0xF0) | v)
-                                         : static_cast<std::uint8_t>((row[x / 2] & 0x0F) | (v << 4));
-                else if (v) row[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
-                else row[x / 8] &= static_cast<std::uint8_t>(~(0x80 >> (x % 8)));
-            }
-        TGIFImage gif;
-        gif.Assign(&bmp);
-        gif.Frames(0)->TransparentColor = clNone;
-        Bytes file = Save(gif);
-        EXPECT_EQ(file[10], c.flags);
-        EXPECT_EQ(gif.Frames(0)->Item->ColorTable->Count, colors);
-        std::size_t image = 13 + 3 * static_cast<std::size_t>(colors);
-        ASSERT_EQ(file[image], 0x2C);
-        EXPECT_EQ(file[image + 10], c.minCodeSize);
-        for (int i = 0; i < colors; ++i) {
-            EXPECT_EQ(file[13 + 3 * i], i * 7 % 256);
-            EXPECT_EQ(file[14 + 3 * i], 255 - i);
-            EXPECT_EQ(file[15 + 3 * i], i);
+namespace {
+
+struct PaletteCase {
+    const char* name;
+    TPixelFormat format;
+    int width;
+    int minCodeSize;
+    std::uint8_t flags;
+};
+
+class GifWriterPalettised : public ::testing::TestWithParam<PaletteCase> {};
+
+}  // namespace
+
+TEST_P(GifWriterPalettised, BitmapsKeepTheirPalette) {
+    const PaletteCase& c = GetParam();
+    TBitmap bmp(c.width, 3, c.format);
+    int colors = 1 << static_cast<int>(c.format);
+    for (int i = 0; i < colors; ++i)
+        bmp.Palette()[static_cast<std::size_t>(i)] =
+            TRGBQuad{static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), static_cast<std::uint8_t>(i * 7), 0};
+    // Index pixels written straight into the rows.
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < c.width; ++x) {
+            int v = (x * 3 + y) % colors;
+            std::uint8_t* row = bmp.ScanLine(y);
+            if (c.format == TPixelFormat::pf8bit) row[x] = static_cast<std::uint8_t>(v);
+            else if (c.format == TPixelFormat::pf4bit)
+                row[x / 2] = (x & 1) ? static_cast<std::uint8_t>((row[x / 2] & 0xF0) | v)
+                                     : static_cast<std::uint8_t>((row[x / 2] & 0x0F) | (v << 4));
+            else if (v) row[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+            else row[x / 8] &= static_cast<std::uint8_t>(~(0x80 >> (x % 8)));
         }
-#ifdef SIGIL_HAVE_GIFLIB
-        gifw::Decoded d = gifw::DecodeWithGiflib(file);
-        ASSERT_TRUE(d.Ok) << d.Error;
-        for (int y = 0; y < 3; ++y)
-            for (int x = 0; x < c.width; ++x)
-                EXPECT_EQ(d.Frames[0].Pixels[static_cast<std::size_t>(y) * c.width + x], (x * 3 + y) % colors);
-#endif
+    TGIFImage gif;
+    gif.Assign(&bmp);
+    gif.Frames(0)->TransparentColor = clNone;
+    Bytes file = Save(gif);
+    EXPECT_EQ(file[10], c.flags);
+    EXPECT_EQ(gif.Frames(0)->Item->ColorTable->Count, colors);
+    std::size_t image = 13 + 3 * static_cast<std::size_t>(colors);
+    ASSERT_EQ(file[image], 0x2C);
+    EXPECT_EQ(file[image + 10], c.minCodeSize);
+    for (int i = 0; i < colors; ++i) {
+        EXPECT_EQ(file[13 + 3 * i], i * 7 % 256);
+        EXPECT_EQ(file[14 + 3 * i], 255 - i);
+        EXPECT_EQ(file[15 + 3 * i], i);
     }
+#ifdef SIGIL_HAVE_GIFLIB
+    gifw::Decoded d = gifw::DecodeWithGiflib(file);
+    ASSERT_TRUE(d.Ok) << d.Error;
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < c.width; ++x)
+            EXPECT_EQ(d.Frames[0].Pixels[static_cast<std::size_t>(y) * c.width + x], (x * 3 + y) % colors);
+#endif
 }
+
+INSTANTIATE_TEST_SUITE_P(Depths, GifWriterPalettised,
+                         ::testing::Values(PaletteCase{"1 bit", TPixelFormat::pf1bit, 13, 2, 0x80},
+                                           PaletteCase{"4 bits", TPixelFormat::pf4bit, 7, 4, 0xB3},
+                                           PaletteCase{"8 bits", TPixelFormat::pf8bit, 5, 8, 0xF7}),
+                         NamedRow());
 
 TEST(GifWriter, SaveToFileReplacesWholeOrNotAtAll) {
     namespace fs = std::filesystem;

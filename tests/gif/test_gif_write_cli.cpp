@@ -12,6 +12,7 @@
 #include "CliRunner.h"
 #include "TestData.h"
 #include "gif/GifImage.h"
+#include "platform/TestCaseName.h"
 #include "test_gif_write_util.h"
 
 namespace fs = std::filesystem;
@@ -122,34 +123,54 @@ TEST_F(CliGif, ConvertOfAPngGivesWhatRenderSaves) {
     EXPECT_EQ(Read(Path("conv.gif")), rendered);
 }
 
-TEST_F(CliGif, ConvertFailures) {
+namespace {
+
+struct ConvertFailure {
+    const char* name;
+    // {file} stands for that file in the test's folder.
+    std::string args;
+    int status;
+    std::string message;
+};
+
+class CliGifConvertFailure : public CliGif, public ::testing::WithParamInterface<ConvertFailure> {
+protected:
+    std::string Expand(std::string text) {
+        for (std::size_t open; (open = text.find('{')) != std::string::npos;) {
+            const std::size_t close = text.find('}', open);
+            text.replace(open, close - open + 1, Path(text.substr(open + 1, close - open - 1)));
+        }
+        return text;
+    }
+};
+
+}  // namespace
+
+TEST_P(CliGifConvertFailure, SaysWhyAndLeavesTheOutputAlone) {
+    const ConvertFailure& c = GetParam();
     {
         std::ofstream(Path("keep.gif")) << "precious";
     }
-    struct Case {
-        const char* name;
-        std::string args;
-        int status;
-        std::string message;
-    } cases[] = {
-        {"missing input", "convert '" + Path("none.bmp") + "' -o '" + Path("keep.gif") + "'", 1,
-         "Cannot open file " + Path("none.bmp")},
-        {"not a picture", "convert '" + Path("keep.gif") + "' -o '" + Path("x.gif") + "'", 1,
-         "is not a BMP or PNG picture"},
-        {"unknown method", "convert in.bmp -o x.gif --method best", 2, "unknown method 'best'"},
-        {"no output", "convert in.bmp", 2, "no output file given"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(Run(c.args), c.status);
-        EXPECT_NE(err_.find(c.message), std::string::npos) << err_;
-    }
+    EXPECT_EQ(Run(Expand(c.args)), c.status);
+    EXPECT_NE(err_.find(Expand(c.message)), std::string::npos) << err_;
+    std::ifstream in(Path("keep.gif"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "precious");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Convert, CliGifConvertFailure,
+    ::testing::Values(
+        ConvertFailure{"missing input", "convert '{none.bmp}' -o '{keep.gif}'", 1, "Cannot open file {none.bmp}"},
+        ConvertFailure{"not a picture", "convert '{keep.gif}' -o '{x.gif}'", 1, "is not a BMP or PNG picture"},
+        ConvertFailure{"unknown method", "convert in.bmp -o x.gif --method best", 2, "unknown method 'best'"},
+        ConvertFailure{"no output", "convert in.bmp", 2, "no output file given"}),
+    NamedRow());
+
+TEST_F(CliGif, ConvertToAFolderThatIsNotThereFails) {
     TBitmap bmp(3, 3);
     TMemoryStream m;
     bmp.SaveToStream(m);
     m.SaveToFile(Path("in.bmp"));
     EXPECT_EQ(Run("convert '" + Path("in.bmp") + "' -o '" + Path("no/x.gif") + "'"), 1);
     EXPECT_NE(err_.find("Cannot create file " + Path("no/x.gif")), std::string::npos) << err_;
-    std::ifstream in(Path("keep.gif"));
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "precious");
 }

@@ -14,6 +14,7 @@
 #include "gif/LzwBufferDecoder.h"
 #include "gif/LzwDecoder.h"
 #include "gif/LzwEncoder.h"
+#include "platform/TestCaseName.h"
 #include "test_bit_packer.h"
 
 namespace {
@@ -174,12 +175,16 @@ Decoded DecodeAll(const Bytes& codes, int literalWidth, bool suspect = false, st
     return r;
 }
 
-TEST(LzwDecoderStatus, DamagedCodesStopWithWhatWasMade) {
-    struct Case {
-        const char* recipe;
-        std::vector<std::pair<unsigned, int>> codes;
-        Bytes want;
-    } cases[] = {
+namespace {
+
+struct LzwDamagedCodesCase {
+    const char* recipe;
+    std::vector<std::pair<unsigned, int>> codes;
+    Bytes want;
+};
+
+std::vector<LzwDamagedCodesCase> LzwDamagedCodesRows() {
+    return {
         // clear, 1, then 7: two beyond the next free code (6).
         {"code-beyond-next-free", {{4, 3}, {1, 3}, {7, 3}}, {1}},
         // clear, then 6: nothing to build a string from.
@@ -187,12 +192,21 @@ TEST(LzwDecoderStatus, DamagedCodesStopWithWhatWasMade) {
         // The first code a string code: no clear needed, still no prefix.
         {"string-code-first", {{6, 3}}, {}},
     };
-    for (const Case& c : cases) {
-        const Decoded r = DecodeAll(Pack(c.codes), 2);
-        EXPECT_EQ(r.status, Status::Damaged) << c.recipe;
-        EXPECT_EQ(r.out, c.want) << c.recipe;
-    }
 }
+
+class LzwDamagedCodes : public ::testing::TestWithParam<LzwDamagedCodesCase> {};
+
+}  // namespace
+
+TEST_P(LzwDamagedCodes, StopWithWhatWasMade) {
+    const LzwDamagedCodesCase& c = GetParam();
+    const Decoded r = DecodeAll(Pack(c.codes), 2);
+    EXPECT_EQ(r.status, Status::Damaged) << c.recipe;
+    EXPECT_EQ(r.out, c.want) << c.recipe;
+}
+
+INSTANTIATE_TEST_SUITE_P(Recipes, LzwDamagedCodes, ::testing::ValuesIn(LzwDamagedCodesRows()),
+                         [](const auto& info) { return TestCaseName(info.param.recipe); });
 
 TEST(LzwDecoderStatus, AfterEndOrDamageNothingMoreIsRead) {
     TLzwDecoder d(2);

@@ -11,6 +11,7 @@
 #include "platform/Stream.h"
 #include "platform/Types.h"
 #include "test_bit_packer.h"
+#include "platform/TestCaseName.h"
 
 namespace {
 
@@ -67,19 +68,25 @@ std::vector<int> Pixels8(const Decoded& d, int width, int count) {
 
 }  // namespace
 
-TEST(NextInterlacedRow, VisitsEveryRowOnceInPassOrder) {
+class NextInterlacedRowHeight : public ::testing::TestWithParam<int> {};
+
+TEST_P(NextInterlacedRowHeight, VisitsEveryRowOnceInPassOrder) {
+    const int height = GetParam();
     // Expected orders: pass 0 rows 0,8,..; pass 1 rows 4,12,..; pass 2 rows 2,6,..; pass 3 rows 1,3,..
-    for (int height : {1, 2, 3, 4, 5, 8, 9, 17, 100}) {
-        std::vector<int> expected;
-        for (auto [first, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}})
-            for (int r = first; r < height; r += step) expected.push_back(r);
-        std::vector<int> got;
-        int pass = 0;
-        for (int r = 0; r < height && got.size() <= static_cast<std::size_t>(height);
-             r = NextInterlacedRow(r, height, pass))
-            got.push_back(r);
-        EXPECT_EQ(got, expected) << "height " << height;
-    }
+    std::vector<int> expected;
+    for (auto [first, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}})
+        for (int r = first; r < height; r += step) expected.push_back(r);
+    std::vector<int> got;
+    int pass = 0;
+    for (int r = 0; r < height && got.size() <= static_cast<std::size_t>(height); r = NextInterlacedRow(r, height, pass))
+        got.push_back(r);
+    EXPECT_EQ(got, expected) << "height " << height;
+}
+
+INSTANTIATE_TEST_SUITE_P(Heights, NextInterlacedRowHeight, ::testing::Values(1, 2, 3, 4, 5, 8, 9, 17, 100),
+                         [](const auto& info) { return "Height" + std::to_string(info.param); });
+
+TEST(NextInterlacedRow, FiveRowsStepByStep) {
     int pass = 0;
     int r = 0;
     std::vector<int> five{0};
@@ -202,15 +209,18 @@ TEST(LzwDecoder, InterlacedFiveRowsReceiveRowsZeroFourTwoOneThree) {
     EXPECT_EQ(rows, (std::vector<int>{0, 3, 2, 3, 1}));
 }
 
-TEST(LzwDecoder, DamageAndOddStreams) {
-    struct Case {
-        const char* recipe;
-        Bytes block;
-        int width;
-        bool damaged;
-        std::vector<int> pixels;  // first pixels of the row, top-left on
-    };
-    const std::vector<Case> cases = {
+namespace {
+
+struct LzwOddStreamCase {
+    const char* recipe;
+    Bytes block;
+    int width;
+    bool damaged;
+    std::vector<int> pixels;  // first pixels of the row, top-left on
+};
+
+std::vector<LzwOddStreamCase> LzwOddStreamRows() {
+    return {
         {"m=2: clear, 1, 2, end; 4 pixels wide: sub-blocks end cleanly, rows not reached stay 0",
          Codes(2, {{4, 3}, {1, 3}, {2, 3}, {5, 3}}), 4, false, {1, 2, 0, 0}},
         {"m=2: clear, 1, 2 and no end code nor terminator (padding bits give two 0 codes), used up before "
@@ -233,12 +243,21 @@ TEST(LzwDecoder, DamageAndOddStreams) {
         {"empty data: only the code size byte", Bytes{2}, 2, true, {0, 0}},
         {"code size byte and terminator only", Block(2, {}), 1, true, {0}},
     };
-    for (const auto& c : cases) {
-        auto d = Decode(c.block, c.width, 1);
-        EXPECT_EQ(d.damaged, c.damaged) << c.recipe;
-        EXPECT_EQ(Pixels8(d, c.width, static_cast<int>(c.pixels.size())), c.pixels) << c.recipe;
-    }
 }
+
+class LzwOddStream : public ::testing::TestWithParam<LzwOddStreamCase> {};
+
+}  // namespace
+
+TEST_P(LzwOddStream, DecodesAsTheRecipeSays) {
+    const LzwOddStreamCase& c = GetParam();
+    auto d = Decode(c.block, c.width, 1);
+    EXPECT_EQ(d.damaged, c.damaged) << c.recipe;
+    EXPECT_EQ(Pixels8(d, c.width, static_cast<int>(c.pixels.size())), c.pixels) << c.recipe;
+}
+
+INSTANTIATE_TEST_SUITE_P(Recipes, LzwOddStream, ::testing::ValuesIn(LzwOddStreamRows()),
+                         [](const auto& info) { return TestCaseName(info.param.recipe); });
 
 TEST(LzwDecoder, CodesSpanningOneByteSubBlocks) {
     // m=2: clear, 1, 2, 3, 0, end re-cut into 1-byte sub-blocks.

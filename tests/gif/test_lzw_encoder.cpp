@@ -6,6 +6,7 @@
 #include "gif/GifImageData.h"
 #include "platform/Errors.h"
 #include "test_gif_write_util.h"
+#include "platform/TestCaseName.h"
 
 using gifw::Bytes;
 using gifw::IndexImage;
@@ -69,12 +70,16 @@ std::vector<std::pair<unsigned, int>> DistinctPairCodes(const std::vector<std::u
 
 }  // namespace
 
-TEST(LzwEncoder, GoldenBlocks) {
-    struct Case {
-        const char* name;
-        IndexImage image;
-        Bytes expected;
-    } cases[] = {
+namespace {
+
+struct LzwGoldenBlockCase {
+    const char* name;
+    IndexImage image;
+    Bytes expected;
+};
+
+std::vector<LzwGoldenBlockCase> LzwGoldenBlockRows() {
+    return {
         // clear 256, pixel 0, end 257 at 9 bits
         {"8-bit single pixel", Row(8, {0}), {0x08, 0x04, 0x00, 0x01, 0x04, 0x04, 0x00}},
         // minimum code size 2, clear 4, pixel 0, end 5 at 3 bits
@@ -88,11 +93,19 @@ TEST(LzwEncoder, GoldenBlocks) {
         {"8-bit run of four", Row(8, {7, 7, 7, 7}),
          gifw::PackCodes(8, {{256, 9}, {7, 9}, {258, 9}, {7, 9}, {257, 9}})},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(Encode(c.image), c.expected);
-    }
 }
+
+class LzwGoldenBlock : public ::testing::TestWithParam<LzwGoldenBlockCase> {};
+
+}  // namespace
+
+TEST_P(LzwGoldenBlock, EncodesToTheKnownBytes) {
+    const LzwGoldenBlockCase& c = GetParam();
+    EXPECT_EQ(Encode(c.image), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocks, LzwGoldenBlock, ::testing::ValuesIn(LzwGoldenBlockRows()),
+                         [](const auto& info) { return TestCaseName(info.param.name); });
 
 TEST(LzwEncoder, WidthGrowsWhenTheCodeJustAssignedReachesTwoToTheWidth) {
     // 1-bit: codes from 6; code 8 needs a fourth bit for everything after it.
@@ -102,20 +115,35 @@ TEST(LzwEncoder, WidthGrowsWhenTheCodeJustAssignedReachesTwoToTheWidth) {
     EXPECT_EQ(Encode(img), gifw::PackCodes(2, {{4, 3}, {0, 3}, {1, 3}, {0, 3}, {6, 4}, {1, 4}, {5, 4}}));
 }
 
-TEST(LzwEncoder, ClearAfterCode4094) {
+namespace {
+
+struct LzwClearAfter4094Case {
+    const char* name;
+    std::size_t pixels;
+};
+
+std::vector<LzwClearAfter4094Case> LzwClearAfter4094Rows() {
+    return {{"on the very last pixel", 3838}, {"with pixels after", 3841}, {"just before", 3837}};
+}
+
+class LzwClearAfter4094 : public ::testing::TestWithParam<LzwClearAfter4094Case> {};
+
+}  // namespace
+
+TEST_P(LzwClearAfter4094, ClearsAfterCode4094) {
+    const LzwClearAfter4094Case& c = GetParam();
     // 3838 pixels: the last one assigns 4094, so the block ends with the
     // pixel, a clear and the end code, nothing repeated.
-    struct Case {
-        const char* name;
-        std::size_t pixels;
-    } cases[] = {{"on the very last pixel", 3838}, {"with pixels after", 3841}, {"just before", 3837}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::vector<std::uint8_t> px = DistinctPairs(c.pixels);
-        IndexImage img = Row(8, px);
-        auto codes = DistinctPairCodes(px);
-        EXPECT_EQ(gifw::FirstDifference(Encode(img), gifw::PackCodes(8, codes)), "");
-    }
+    std::vector<std::uint8_t> px = DistinctPairs(c.pixels);
+    IndexImage img = Row(8, px);
+    auto codes = DistinctPairCodes(px);
+    EXPECT_EQ(gifw::FirstDifference(Encode(img), gifw::PackCodes(8, codes)), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, LzwClearAfter4094, ::testing::ValuesIn(LzwClearAfter4094Rows()),
+                         [](const auto& info) { return TestCaseName(info.param.name); });
+
+TEST(LzwEncoder, TheLastPixelCaseSpelledOut) {
     // The shape of the last-pixel case, spelled out.
     auto codes = DistinctPairCodes(DistinctPairs(3838));
     ASSERT_GE(codes.size(), 3u);
@@ -162,18 +190,21 @@ TEST(LzwEncoder, CodesEndingOnASubBlockBoundaryEndWithTheTerminatorAlone) {
     EXPECT_EQ(gifw::FirstDifference(block, gifw::PackCodes(8, DistinctPairCodes(px))), "");
 }
 
-TEST(LzwEncoder, RejectsOtherBitCounts) {
+class LzwEncoderBitCount : public ::testing::TestWithParam<int> {};
+
+TEST_P(LzwEncoderBitCount, OtherThanOneFourOrEightIsRejected) {
     Bytes rows(16, 0);
     TMemoryStream out;
-    for (int bits : {2, 16, 24, 32}) {
-        try {
-            EncodeImageData(out, TGifRows{2, 2, bits}, false, {}, rows.data());
-            ADD_FAILURE() << bits;
-        } catch (const EInvalidGraphicOperation& e) {
-            EXPECT_STREQ(e.what(), GifMsg::GIFEncodeError);
-        }
+    try {
+        EncodeImageData(out, TGifRows{2, 2, GetParam()}, false, {}, rows.data());
+        ADD_FAILURE() << GetParam();
+    } catch (const EInvalidGraphicOperation& e) {
+        EXPECT_STREQ(e.what(), GifMsg::GIFEncodeError);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Rejected, LzwEncoderBitCount, ::testing::Values(2, 16, 24, 32),
+                         [](const auto& info) { return std::to_string(info.param) + "Bits"; });
 
 TEST(LzwEncoder, ReportsProgressRowByRow) {
     IndexImage img = gifw::RandomImage(5, 4, 8, 7, 1);
@@ -203,41 +234,69 @@ TEST(LzwEncoder, ACancelReportsTheEndWithItsMessageAndPassesOn) {
 }
 
 #ifdef SIGIL_HAVE_GIFLIB
-TEST(LzwEncoder, GiflibDecodesEveryBlockToTheInputIndexes) {
-    struct Case {
-        int w, h, bits, distinct;
-    } cases[] = {
-        {1, 1, 1, 2},     {7, 3, 1, 2},     {33, 17, 1, 2},   {640, 480, 1, 2}, {1, 1, 4, 16},
-        {5, 9, 4, 16},    {31, 31, 4, 3},   {301, 203, 4, 16}, {1, 1, 8, 256},  {3, 5, 8, 256},
-        {255, 3, 8, 256}, {257, 129, 8, 4}, {1001, 701, 8, 256}, {999, 333, 8, 2}, {2048, 3, 8, 64},
-    };
-    std::uint32_t seed = 7;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " " << c.bits << " bits, " << c.distinct);
-        IndexImage img = gifw::RandomImage(c.w, c.h, c.bits, c.distinct, seed++);
-        gifw::Decoded d = gifw::DecodeWithGiflib(gifw::WrapBlock(Encode(img), c.w, c.h, c.bits));
-        ASSERT_TRUE(d.Ok) << d.Error;
-        ASSERT_EQ(d.Frames.size(), 1u);
-        EXPECT_EQ(d.Frames[0].Pixels, img.Pixels);
-    }
-    for (int side : {37, 300, 1023}) {
-        SCOPED_TRACE(side);
-        IndexImage img = gifw::SealLikeImage(side);
-        gifw::Decoded d = gifw::DecodeWithGiflib(gifw::WrapBlock(Encode(img), side, side, 8));
-        ASSERT_TRUE(d.Ok) << d.Error;
-        EXPECT_EQ(d.Frames[0].Pixels, img.Pixels);
-    }
-    // Rows in interlaced order, for every height that ends a pass differently.
-    for (int h : {1, 2, 3, 4, 5, 8, 9, 13, 30}) {
-        SCOPED_TRACE(testing::Message() << "interlaced, height " << h);
-        IndexImage img = gifw::RandomImage(7, h, 8, 5, static_cast<std::uint32_t>(h));
-        Bytes rows = gifw::StoredRows(img);
-        TMemoryStream out;
-        EncodeImageData(out, TGifRows{7, h, 8}, true, {}, rows.data());
-        gifw::Decoded d = gifw::DecodeWithGiflib(gifw::WrapBlock(out.Bytes(), 7, h, 8, true));
-        ASSERT_TRUE(d.Ok) << d.Error;
-        EXPECT_EQ(d.Frames[0].Pixels, img.Pixels);
-    }
+namespace {
+
+struct GiflibCase {
+    int w, h, bits, distinct;
+    std::uint32_t seed;
+};
+
+class LzwEncoderGiflib : public ::testing::TestWithParam<GiflibCase> {};
+class LzwEncoderGiflibSealLike : public ::testing::TestWithParam<int> {};
+class LzwEncoderGiflibInterlaced : public ::testing::TestWithParam<int> {};
+
+}  // namespace
+
+TEST_P(LzwEncoderGiflib, DecodesTheBlockToTheInputIndexes) {
+    const GiflibCase& c = GetParam();
+    IndexImage img = gifw::RandomImage(c.w, c.h, c.bits, c.distinct, c.seed);
+    gifw::Decoded d = gifw::DecodeWithGiflib(gifw::WrapBlock(Encode(img), c.w, c.h, c.bits));
+    ASSERT_TRUE(d.Ok) << d.Error;
+    ASSERT_EQ(d.Frames.size(), 1u);
+    EXPECT_EQ(d.Frames[0].Pixels, img.Pixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RandomImages, LzwEncoderGiflib,
+    ::testing::Values(GiflibCase{1, 1, 1, 2, 7}, GiflibCase{7, 3, 1, 2, 8}, GiflibCase{33, 17, 1, 2, 9},
+                      GiflibCase{640, 480, 1, 2, 10}, GiflibCase{1, 1, 4, 16, 11}, GiflibCase{5, 9, 4, 16, 12},
+                      GiflibCase{31, 31, 4, 3, 13}, GiflibCase{301, 203, 4, 16, 14}, GiflibCase{1, 1, 8, 256, 15},
+                      GiflibCase{3, 5, 8, 256, 16}, GiflibCase{255, 3, 8, 256, 17}, GiflibCase{257, 129, 8, 4, 18},
+                      GiflibCase{1001, 701, 8, 256, 19}, GiflibCase{999, 333, 8, 2, 20},
+                      GiflibCase{2048, 3, 8, 64, 21}),
+    [](const auto& info) {
+        const GiflibCase& c = info.param;
+        return std::to_string(c.w) + "x" + std::to_string(c.h) + "_" + std::to_string(c.bits) + "bits_" +
+               std::to_string(c.distinct) + "colours";
+    });
+
+TEST_P(LzwEncoderGiflibSealLike, DecodesTheBlockToTheInputIndexes) {
+    const int side = GetParam();
+    IndexImage img = gifw::SealLikeImage(side);
+    gifw::Decoded d = gifw::DecodeWithGiflib(gifw::WrapBlock(Encode(img), side, side, 8));
+    ASSERT_TRUE(d.Ok) << d.Error;
+    EXPECT_EQ(d.Frames[0].Pixels, img.Pixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, LzwEncoderGiflibSealLike, ::testing::Values(37, 300, 1023),
+                         [](const auto& info) { return "Side" + std::to_string(info.param); });
+
+// Rows in interlaced order, for every height that ends a pass differently.
+TEST_P(LzwEncoderGiflibInterlaced, DecodesTheBlockToTheInputIndexes) {
+    const int h = GetParam();
+    IndexImage img = gifw::RandomImage(7, h, 8, 5, static_cast<std::uint32_t>(h));
+    Bytes rows = gifw::StoredRows(img);
+    TMemoryStream out;
+    EncodeImageData(out, TGifRows{7, h, 8}, true, {}, rows.data());
+    gifw::Decoded d = gifw::DecodeWithGiflib(gifw::WrapBlock(out.Bytes(), 7, h, 8, true));
+    ASSERT_TRUE(d.Ok) << d.Error;
+    EXPECT_EQ(d.Frames[0].Pixels, img.Pixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(Heights, LzwEncoderGiflibInterlaced, ::testing::Values(1, 2, 3, 4, 5, 8, 9, 13, 30),
+                         [](const auto& info) { return "Height" + std::to_string(info.param); });
+
+TEST(LzwEncoder, GiflibDecodesASingleColourBlock) {
     // A single colour: the longest strings, many clears.
     IndexImage flat{1500, 1500, 8, std::vector<std::uint8_t>(1500 * 1500, 200)};
     gifw::Decoded d = gifw::DecodeWithGiflib(gifw::WrapBlock(Encode(flat), 1500, 1500, 8));

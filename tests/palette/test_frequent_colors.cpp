@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "PaletteTestUtil.h"
@@ -142,16 +143,20 @@ TEST(FrequentColors, LeftOutColoursTakeTheNearestLowestIndexOnATie) {
     EXPECT_EQ(d.Index(256, 0), 1);  // (0, 1, 0) left out, nearest black
 }
 
-TEST(FrequentColors, TableHoldsExactly2049Colours) {
-    for (int n : {2049, 2050}) {
-        TBitmap b(n, 1);
-        for (int x = 0; x < n; ++x) b.SetPixel(x, 0, RGBColor(x & 255, x >> 8, 7));
-        std::vector<std::uint8_t> cap = CaptureDib(&b, rf24Bit);
-        auto h = NewColorHistogram(255, 255, 255);
-        EXPECT_EQ(CountColors(*h, TBitmapInfoHeader::ReadFrom(cap.data() + 14), cap.data() + 54), n == 2049) << n;
-        EXPECT_EQ(h->EntryCount, 2049);
-    }
+class FrequentColorsTableSize : public ::testing::TestWithParam<int> {};
+
+TEST_P(FrequentColorsTableSize, HoldsExactly2049Colours) {
+    const int n = GetParam();
+    TBitmap b(n, 1);
+    for (int x = 0; x < n; ++x) b.SetPixel(x, 0, RGBColor(x & 255, x >> 8, 7));
+    std::vector<std::uint8_t> cap = CaptureDib(&b, rf24Bit);
+    auto h = NewColorHistogram(255, 255, 255);
+    EXPECT_EQ(CountColors(*h, TBitmapInfoHeader::ReadFrom(cap.data() + 14), cap.data() + 54), n == 2049) << n;
+    EXPECT_EQ(h->EntryCount, 2049);
 }
+
+INSTANTIATE_TEST_SUITE_P(Colours, FrequentColorsTableSize, ::testing::Values(2049, 2050),
+                         [](const auto& info) { return std::to_string(info.param) + "Colours"; });
 
 TEST(FrequentColors, TooManyColoursDropBlueFirst) {
     // 2050 colours that differ in their lowest blue bit, plus a white background.
@@ -182,34 +187,52 @@ TEST(FrequentColors, TooManyColoursDropBlueFirst) {
 
 // The hash table, its probing, the run shortcut and the cell table against
 // the plain model.
-TEST(FrequentColors, AgreesWithAPlainModel) {
-    struct Case { int w, h, colours; std::uint32_t seed; int wanted; };
-    for (Case c : {Case{17, 9, 40, 1, 256}, Case{33, 31, 700, 2, 256}, Case{61, 47, 2100, 3, 256},
-                   Case{97, 61, 1 << 24, 4, 256}, Case{40, 30, 300, 5, 17}, Case{301, 203, 0, 7, 256}, Case{5, 3, 6, 6, 1}}) {
-        SCOPED_TRACE(c.seed);
-        TestRng rng(c.seed);
-        std::vector<TColor> colours;
-        for (int i = 0; i < std::clamp(c.colours, 1, 5000); ++i) colours.push_back(static_cast<TColor>(rng.Next() & 0xFFFFFF));
-        TBitmap b(c.w, c.h);
-        for (int y = 0; y < c.h; ++y)
-            for (int x = 0; x < c.w; ++x) {
-                // Runs and repeats as well as singles, skewed towards the first colours.
-                int i = rng.Below(4) == 0 ? 0 : rng.Below(1 + rng.Below(static_cast<int>(colours.size())));
-                if (c.colours == 0)  // gradients with noise, as in a photo
-                    b.SetPixel(x, y, RGBColor(std::clamp(255 * x / c.w + rng.Below(9) - 4, 0, 255),
-                                              std::clamp(255 * y / c.h + rng.Below(9) - 4, 0, 255),
-                                              std::clamp(128 + (x - y) / 2 + rng.Below(9) - 4, 0, 255)));
-                else
-                    b.SetPixel(x, y, c.colours == (1 << 24) ? static_cast<TColor>(rng.Next() & 0xFFFFFF) : colours[i]);
-            }
-        std::vector<std::uint8_t> cap = CaptureDib(&b, rf24Bit);
-        const TBitmapInfoHeader header = TBitmapInfoHeader::ReadFrom(cap.data() + 14);
-        TDibPalette pal{};
-        ReduceToFrequentColors(header, pal, cap.data() + 54, 255, 255, 255, c.wanted, cap.data() + 54);
-        ModelResult m = Model(b, c.wanted);
-        for (int i = 0; i < 256; ++i) ASSERT_EQ(pal[i], m.palette[i]) << i;
-        const int stride = DibRowBytes(c.w, 8);
-        for (int y = 0; y < c.h; ++y)
-            for (int x = 0; x < c.w; ++x) ASSERT_EQ(cap[54 + y * stride + x], m.indexes[y * c.w + x]) << x << "," << y;
-    }
+namespace {
+
+struct ModelCase {
+    int w, h, colours;
+    std::uint32_t seed;
+    int wanted;
+};
+
+class FrequentColorsModel : public ::testing::TestWithParam<ModelCase> {};
+
+}  // namespace
+
+TEST_P(FrequentColorsModel, AgreesWithAPlainModel) {
+    const ModelCase& c = GetParam();
+    TestRng rng(c.seed);
+    std::vector<TColor> colours;
+    for (int i = 0; i < std::clamp(c.colours, 1, 5000); ++i) colours.push_back(static_cast<TColor>(rng.Next() & 0xFFFFFF));
+    TBitmap b(c.w, c.h);
+    for (int y = 0; y < c.h; ++y)
+        for (int x = 0; x < c.w; ++x) {
+            // Runs and repeats as well as singles, skewed towards the first colours.
+            int i = rng.Below(4) == 0 ? 0 : rng.Below(1 + rng.Below(static_cast<int>(colours.size())));
+            if (c.colours == 0)  // gradients with noise, as in a photo
+                b.SetPixel(x, y, RGBColor(std::clamp(255 * x / c.w + rng.Below(9) - 4, 0, 255),
+                                          std::clamp(255 * y / c.h + rng.Below(9) - 4, 0, 255),
+                                          std::clamp(128 + (x - y) / 2 + rng.Below(9) - 4, 0, 255)));
+            else
+                b.SetPixel(x, y, c.colours == (1 << 24) ? static_cast<TColor>(rng.Next() & 0xFFFFFF) : colours[i]);
+        }
+    std::vector<std::uint8_t> cap = CaptureDib(&b, rf24Bit);
+    const TBitmapInfoHeader header = TBitmapInfoHeader::ReadFrom(cap.data() + 14);
+    TDibPalette pal{};
+    ReduceToFrequentColors(header, pal, cap.data() + 54, 255, 255, 255, c.wanted, cap.data() + 54);
+    ModelResult m = Model(b, c.wanted);
+    for (int i = 0; i < 256; ++i) ASSERT_EQ(pal[i], m.palette[i]) << i;
+    const int stride = DibRowBytes(c.w, 8);
+    for (int y = 0; y < c.h; ++y)
+        for (int x = 0; x < c.w; ++x) ASSERT_EQ(cap[54 + y * stride + x], m.indexes[y * c.w + x]) << x << "," << y;
 }
+
+INSTANTIATE_TEST_SUITE_P(Pictures, FrequentColorsModel,
+                         ::testing::Values(ModelCase{17, 9, 40, 1, 256}, ModelCase{33, 31, 700, 2, 256},
+                                           ModelCase{61, 47, 2100, 3, 256}, ModelCase{97, 61, 1 << 24, 4, 256},
+                                           ModelCase{40, 30, 300, 5, 17}, ModelCase{301, 203, 0, 7, 256},
+                                           ModelCase{5, 3, 6, 6, 1}),
+                         [](const auto& info) {
+                             const ModelCase& c = info.param;
+                             return std::to_string(c.w) + "x" + std::to_string(c.h) + "_Seed" + std::to_string(c.seed);
+                         });

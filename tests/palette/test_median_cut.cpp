@@ -3,26 +3,46 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "PaletteTestUtil.h"
 #include "palette/MedianCut.h"
+#include "platform/TestCaseName.h"
 
-TEST(MedianCut, OneColourIsOneBoxAtTheCellsTopEnd) {
-    struct Case { TColor colour; TRGBQuad entry; };
-    for (Case c : {Case{clWhite, Quad(255, 255, 255)}, Case{RGBColor(255, 0, 0), Quad(255, 15, 15)},
-                   Case{clBlack, Quad(0, 0, 0)}, Case{RGBColor(15, 15, 15), Quad(0, 0, 0)},
-                   Case{RGBColor(16, 0, 0), Quad(31, 15, 15)}}) {
-        TBitmap b(3, 2);
-        b.Fill(c.colour);
-        Dib8 d = Reduce(b, rmMedianCut);
-        EXPECT_EQ(d.ClrImportant, 1u);
-        EXPECT_EQ(d.Palette[0], c.entry) << std::hex << c.colour;
-        for (int i = 1; i < 256; ++i) EXPECT_EQ(d.Palette[i], Quad(0, 0, 0)) << i;
-        for (int y = 0; y < 2; ++y)
-            for (int x = 0; x < 3; ++x) EXPECT_EQ(d.Index(x, y), 0);
-    }
+namespace {
+
+struct OneColourCase {
+    const char* name;
+    TColor colour;
+    TRGBQuad entry;
+};
+
+class MedianCutOneColour : public ::testing::TestWithParam<OneColourCase> {};
+
+}  // namespace
+
+TEST_P(MedianCutOneColour, IsOneBoxAtTheCellsTopEnd) {
+    const OneColourCase& c = GetParam();
+    TBitmap b(3, 2);
+    b.Fill(c.colour);
+    Dib8 d = Reduce(b, rmMedianCut);
+    EXPECT_EQ(d.ClrImportant, 1u);
+    EXPECT_EQ(d.Palette[0], c.entry) << std::hex << c.colour;
+    for (int i = 1; i < 256; ++i) EXPECT_EQ(d.Palette[i], Quad(0, 0, 0)) << i;
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) EXPECT_EQ(d.Index(x, y), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Colours, MedianCutOneColour,
+                         ::testing::Values(OneColourCase{"white", clWhite, Quad(255, 255, 255)},
+                                           OneColourCase{"red", RGBColor(255, 0, 0), Quad(255, 15, 15)},
+                                           OneColourCase{"black", clBlack, Quad(0, 0, 0)},
+                                           OneColourCase{"top of the lowest cell", RGBColor(15, 15, 15), Quad(0, 0, 0)},
+                                           OneColourCase{"bottom of the second red cell", RGBColor(16, 0, 0),
+                                                         Quad(31, 15, 15)}),
+                         NamedRow());
 
 TEST(MedianCut, TwoCellsSplitAlongRed) {
     // Red nibbles differ: the lower red goes first.
@@ -82,19 +102,34 @@ TEST(MedianCut, EachOccupiedCellIsItsOwnBoxUpTo256) {
         }
 }
 
-TEST(MedianCut, SortCellsAscendingAndEqualKeysReversedBelowEight) {
+class MedianCutSort : public ::testing::TestWithParam<std::tuple<int, int>> {};
+
+namespace {
+std::string ChannelName(int channel) { return channel == 0 ? "Red" : channel == 1 ? "Green" : "Blue"; }
+}  // namespace
+
+TEST_P(MedianCutSort, CellsAscendingAndNoneLost) {
+    const auto [n, channel] = GetParam();
     std::vector<ColorCell> cells(4096);
     TestRng rng(3);
     for (auto& c : cells) c.Red = c.Green = c.Blue = static_cast<std::uint8_t>(rng.Below(16));
-    for (int n : {0, 1, 2, 7, 8, 9, 31, 500, 4096})
-        for (int channel = 0; channel < 3; ++channel) {
-            std::vector<ColorCell*> list;
-            for (int i = 0; i < n; ++i) list.push_back(&cells[(i * 37) % 4096]);
-            std::multiset<ColorCell*> before(list.begin(), list.end());
-            SortCells(list.data(), n, channel);
-            EXPECT_EQ(std::multiset<ColorCell*>(list.begin(), list.end()), before);
-            for (int i = 1; i < n; ++i) ASSERT_LE(list[i - 1]->Nibble(channel), list[i]->Nibble(channel)) << n;
-        }
+    std::vector<ColorCell*> list;
+    for (int i = 0; i < n; ++i) list.push_back(&cells[(i * 37) % 4096]);
+    std::multiset<ColorCell*> before(list.begin(), list.end());
+    SortCells(list.data(), n, channel);
+    EXPECT_EQ(std::multiset<ColorCell*>(list.begin(), list.end()), before);
+    for (int i = 1; i < n; ++i) ASSERT_LE(list[i - 1]->Nibble(channel), list[i]->Nibble(channel)) << n;
+}
+
+INSTANTIATE_TEST_SUITE_P(CountsAndChannels, MedianCutSort,
+                         ::testing::Combine(::testing::Values(0, 1, 2, 7, 8, 9, 31, 500, 4096),
+                                            ::testing::Values(0, 1, 2)),
+                         [](const auto& info) {
+                             return std::to_string(std::get<0>(info.param)) + "Cells_" +
+                                    ChannelName(std::get<1>(info.param));
+                         });
+
+TEST(MedianCut, SortCellsEqualKeysReversedBelowEight) {
     std::vector<ColorCell> same(5);
     std::vector<ColorCell*> list;
     for (auto& c : same) list.push_back(&c);

@@ -2,6 +2,8 @@
 // refuses, and the reason each refusal carries.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,6 +18,7 @@
 
 #include "platform/Errors.h"
 #include "platform/Stream.h"
+#include "platform/TestCaseName.h"
 
 namespace fs = std::filesystem;
 
@@ -62,22 +65,32 @@ protected:
     fs::path dir;
 };
 
-TEST_F(AtomicWrite, ReplacementKeepsTheOldFilesMode) {
-    for (mode_t mode : {0600, 0640, 0755, 0604}) {
-        SCOPED_TRACE(mode);
-        const fs::path target = dir / "kept";
-        Put(target, "old");
-        ASSERT_EQ(::chmod(target.c_str(), mode), 0);
-        EXPECT_EQ(Refusal(target), "");
-        EXPECT_EQ(Read(target), "new");
-        EXPECT_EQ(Mode(target) & 07777, mode);
-    }
+class AtomicWriteMode : public AtomicWrite, public ::testing::WithParamInterface<mode_t> {};
+
+TEST_P(AtomicWriteMode, ReplacementKeepsTheOldFilesMode) {
+    const mode_t mode = GetParam();
+    const fs::path target = dir / "kept";
+    Put(target, "old");
+    ASSERT_EQ(::chmod(target.c_str(), mode), 0);
+    EXPECT_EQ(Refusal(target), "");
+    EXPECT_EQ(Read(target), "new");
+    EXPECT_EQ(Mode(target) & 07777, mode);
+    EXPECT_EQ(Entries(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, AtomicWriteMode, ::testing::Values(0600, 0640, 0755, 0604), [](const auto& info) {
+    char octal[16];
+    std::snprintf(octal, sizeof octal, "Mode%04o", static_cast<unsigned>(info.param));
+    return std::string(octal);
+});
+
+TEST_F(AtomicWrite, NewFileGetsWhatTheUmaskLeaves) {
     // A new file gets what the umask leaves of 0666.
     const mode_t mask = ::umask(022);
     EXPECT_EQ(Refusal(dir / "fresh"), "");
     ::umask(mask);
     EXPECT_EQ(Mode(dir / "fresh") & 07777, 0644u);
-    EXPECT_EQ(Entries(), 2u);
+    EXPECT_EQ(Entries(), 1u);
 }
 
 TEST_F(AtomicWrite, ReplacementKeepsOwnerAndGroupWherePermitted) {
@@ -125,40 +138,53 @@ TEST_F(AtomicWrite, SymbolicLinksAreWrittenThroughAndStay) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir / "real"), fs::directory_iterator()), 2);
 }
 
-TEST_F(AtomicWrite, TargetsThatAreNoRegularFileAreRefused) {
+namespace {
+
+struct RefusedTarget {
+    const char* name;
+    // In the test's folder ("/dev/null" as it is); set up by the fixture:
+    // a folder "folder", a link "to-folder" to it and a link "loop" to itself.
+    const char* target;
+    std::string reason;
+};
+
+class AtomicWriteRefusal : public AtomicWrite, public ::testing::WithParamInterface<RefusedTarget> {};
+
+}  // namespace
+
+TEST_P(AtomicWriteRefusal, TargetsThatAreNoRegularFileAreRefused) {
     fs::create_directory(dir / "folder");
     fs::create_symlink("folder", dir / "to-folder");
     fs::create_symlink("loop", dir / "loop");
-    const struct {
-        fs::path target;
-        std::string reason;
-    } cases[] = {
-        {dir / "folder", "Is a directory"},
-        {dir / "to-folder", "Is a directory"},
-        {"/dev/null", "Not a regular file"},
-        {dir / "loop", "Too many levels of symbolic links"},
-        {dir / "missing" / "a.gif", "No such file or directory"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.target);
-        EXPECT_EQ(Refusal(c.target), "Cannot create file " + c.target.string() + " | " + c.reason);
-    }
+    const RefusedTarget& c = GetParam();
+    const fs::path target = c.target[0] == '/' ? fs::path(c.target) : dir / c.target;
+    EXPECT_EQ(Refusal(target), "Cannot create file " + target.string() + " | " + c.reason);
     EXPECT_TRUE(fs::is_directory(dir / "folder"));
     EXPECT_TRUE(fs::is_empty(dir / "folder"));
     EXPECT_EQ(Entries(), 3u);
 }
 
-TEST_F(AtomicWrite, NamesOfTheFullLengthCanBeWritten) {
-    for (std::size_t length : {200u, 248u, 255u}) {
-        SCOPED_TRACE(length);
-        const fs::path target = dir / std::string(length, 'n');
-        EXPECT_EQ(Refusal(target), "");
-        EXPECT_EQ(Refusal(target, "again"), "");
-        EXPECT_EQ(Read(target), "again");
-        fs::remove(target);
-    }
+INSTANTIATE_TEST_SUITE_P(Targets, AtomicWriteRefusal,
+                         ::testing::Values(RefusedTarget{"folder", "folder", "Is a directory"},
+                                           RefusedTarget{"link to a folder", "to-folder", "Is a directory"},
+                                           RefusedTarget{"device", "/dev/null", "Not a regular file"},
+                                           RefusedTarget{"link loop", "loop", "Too many levels of symbolic links"},
+                                           RefusedTarget{"missing folder", "missing/a.gif", "No such file or directory"}),
+                         NamedRow());
+
+class AtomicWriteNameLength : public AtomicWrite, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(AtomicWriteNameLength, NamesOfTheFullLengthCanBeWritten) {
+    const fs::path target = dir / std::string(GetParam(), 'n');
+    EXPECT_EQ(Refusal(target), "");
+    EXPECT_EQ(Refusal(target, "again"), "");
+    EXPECT_EQ(Read(target), "again");
+    fs::remove(target);
     EXPECT_EQ(Entries(), 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Lengths, AtomicWriteNameLength, ::testing::Values(200u, 248u, 255u),
+                         [](const auto& info) { return std::to_string(info.param) + "Bytes"; });
 
 bool AnyTemporary(const fs::path& dir) {
     for (const auto& e : fs::directory_iterator(dir))
@@ -169,26 +195,30 @@ bool AnyTemporary(const fs::path& dir) {
 // A signal that ends the process while it writes takes the temporary file
 // with it. The child writes a large file over and over, so the signal lands
 // while a temporary file is there almost every time.
-TEST_F(AtomicWrite, SignalDuringTheWriteRemovesTheTemporaryFile) {
-    for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
-        const fs::path target = dir / "big.bin";
-        fs::remove(target);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            const std::vector<char> bytes(64 << 20, 'x');
-            for (;;) WriteFileAtomically(target.string(), bytes.data(), static_cast<std::int64_t>(bytes.size()));
-        }
-        while (!fs::exists(target)) ::usleep(1000);
-        ::usleep(20000);
-        ASSERT_EQ(::kill(child, sig), 0);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
-        EXPECT_FALSE(AnyTemporary(dir)) << "signal " << sig;
-        EXPECT_EQ(fs::file_size(target), std::uintmax_t(64) << 20);
+class AtomicWriteSignal : public AtomicWrite, public ::testing::WithParamInterface<int> {};
+
+TEST_P(AtomicWriteSignal, DuringTheWriteRemovesTheTemporaryFile) {
+    const int sig = GetParam();
+    const fs::path target = dir / "big.bin";
+    fs::remove(target);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const std::vector<char> bytes(64 << 20, 'x');
+        for (;;) WriteFileAtomically(target.string(), bytes.data(), static_cast<std::int64_t>(bytes.size()));
     }
+    while (!fs::exists(target)) ::usleep(1000);
+    ::usleep(20000);
+    ASSERT_EQ(::kill(child, sig), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+    EXPECT_FALSE(AnyTemporary(dir)) << "signal " << sig;
+    EXPECT_EQ(fs::file_size(target), std::uintmax_t(64) << 20);
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, AtomicWriteSignal, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
 TEST_F(AtomicWrite, FileSetReplacesAllOrNone) {
     Put(dir / "a", "old a");

@@ -3,25 +3,54 @@
 #include <filesystem>
 #include <cstring>
 #include <fstream>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include "platform/Errors.h"
 #include "platform/Graphics.h"
+#include "platform/PictureFormats.h"
 #include "platform/Stream.h"
+#include "platform/TestCaseName.h"
+#include "platform/classic/PictureRegistry.h"
 
 namespace fs = std::filesystem;
 
-TEST(StrToInt, AcceptsOnlyWholeSignedDecimals) {
-    struct Case { const char* text; bool ok; int value; };
-    const Case cases[] = {{"0", true, 0},     {"-50", true, -50}, {"+7", true, 7},  {"2147483647", true, 2147483647},
-                          {"-2147483648", true, INT32_MIN},       {"2147483648", false, 0}, {"", false, 0},
-                          {"-", false, 0},    {"1.5", false, 0},  {" 1", false, 0}, {"1a", false, 0}};
-    for (const auto& c : cases) {
-        int v = 12345;
-        EXPECT_EQ(TryStrToInt(c.text, v), c.ok) << c.text;
-        if (c.ok) {
-            EXPECT_EQ(v, c.value) << c.text;
-        }
+namespace {
+
+struct IntCase {
+    const char* name;
+    const char* text;
+    bool ok;
+    int value;
+};
+
+class StrToIntRow : public ::testing::TestWithParam<IntCase> {};
+
+}  // namespace
+
+TEST_P(StrToIntRow, AcceptsOnlyWholeSignedDecimals) {
+    const IntCase& c = GetParam();
+    int v = 12345;
+    EXPECT_EQ(TryStrToInt(c.text, v), c.ok) << c.text;
+    if (c.ok) {
+        EXPECT_EQ(v, c.value) << c.text;
     }
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, StrToIntRow,
+                         ::testing::Values(IntCase{"zero", "0", true, 0}, IntCase{"negative", "-50", true, -50},
+                                           IntCase{"plus sign", "+7", true, 7},
+                                           IntCase{"largest", "2147483647", true, 2147483647},
+                                           IntCase{"smallest", "-2147483648", true, INT32_MIN},
+                                           IntCase{"one past the largest", "2147483648", false, 0},
+                                           IntCase{"empty", "", false, 0}, IntCase{"sign alone", "-", false, 0},
+                                           IntCase{"fraction", "1.5", false, 0},
+                                           IntCase{"leading space", " 1", false, 0},
+                                           IntCase{"trailing letter", "1a", false, 0}),
+                         NamedRow());
+
+TEST(StrToInt, RaisesForWhatItRefuses) {
     try {
         StrToInt("");
         FAIL();
@@ -48,37 +77,45 @@ TEST(Bitmap, TransparentColourIsBottomLeftPixelFlagged) {
     EXPECT_TRUE(SameRGB(b.TransparentColor(), clBlue));
 }
 
-TEST(Bitmap, BmpRoundTripEveryFormatWithOddWidths) {
-    for (auto fmt : {TPixelFormat::pf1bit, TPixelFormat::pf4bit, TPixelFormat::pf8bit, TPixelFormat::pf24bit}) {
-        for (int w : {1, 3, 7, 33}) {
-            TBitmap b(w, 5, fmt);
-            const auto& pal = DefaultPalette(fmt);
-            for (int y = 0; y < 5; ++y)
-                for (int x = 0; x < w; ++x) {
-                    TColor c = fmt == TPixelFormat::pf24bit
-                                   ? RGBColor(x * 7, y * 40, (x * y) & 0xFF)
-                                   : RGBColor(pal[(x + y) % pal.size()].rgbRed, pal[(x + y) % pal.size()].rgbGreen,
-                                              pal[(x + y) % pal.size()].rgbBlue);
-                    b.SetPixel(x, y, c);
-                }
-            TMemoryStream m;
-            b.SaveToStream(m);
-            const int bits = static_cast<int>(fmt);
-            const int colors = bits == 24 ? 0 : 1 << bits;
-            ASSERT_EQ(m.Size(), 54 + 4 * colors + DibRowBytes(w, bits) * 5);
-            // First stored row is the bottom row.
-            TBitmap probe(w, 5, fmt);
-            m.SetPosition(0);
-            TBitmap c;
-            c.LoadFromStream(m);
-            ASSERT_EQ(c.Width(), w);
-            ASSERT_EQ(c.PixelFormat(), fmt);
-            for (int y = 0; y < 5; ++y)
-                for (int x = 0; x < w; ++x) ASSERT_EQ(c.Pixel(x, y), b.Pixel(x, y)) << bits << " " << x << "," << y;
-            EXPECT_EQ(0, std::memcmp(m.Memory() + 54 + 4 * colors, b.ScanLine(4), static_cast<std::size_t>(DibRowBytes(w, bits))));
+class BitmapBmpRoundTrip : public ::testing::TestWithParam<std::tuple<TPixelFormat, int>> {};
+
+TEST_P(BitmapBmpRoundTrip, KeepsEveryPixelAndStoresTheBottomRowFirst) {
+    const auto [fmt, w] = GetParam();
+    TBitmap b(w, 5, fmt);
+    const auto& pal = DefaultPalette(fmt);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < w; ++x) {
+            TColor c = fmt == TPixelFormat::pf24bit
+                           ? RGBColor(x * 7, y * 40, (x * y) & 0xFF)
+                           : RGBColor(pal[(x + y) % pal.size()].rgbRed, pal[(x + y) % pal.size()].rgbGreen,
+                                      pal[(x + y) % pal.size()].rgbBlue);
+            b.SetPixel(x, y, c);
         }
-    }
+    TMemoryStream m;
+    b.SaveToStream(m);
+    const int bits = static_cast<int>(fmt);
+    const int colors = bits == 24 ? 0 : 1 << bits;
+    ASSERT_EQ(m.Size(), 54 + 4 * colors + DibRowBytes(w, bits) * 5);
+    // First stored row is the bottom row.
+    TBitmap probe(w, 5, fmt);
+    m.SetPosition(0);
+    TBitmap c;
+    c.LoadFromStream(m);
+    ASSERT_EQ(c.Width(), w);
+    ASSERT_EQ(c.PixelFormat(), fmt);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < w; ++x) ASSERT_EQ(c.Pixel(x, y), b.Pixel(x, y)) << bits << " " << x << "," << y;
+    EXPECT_EQ(0, std::memcmp(m.Memory() + 54 + 4 * colors, b.ScanLine(4), static_cast<std::size_t>(DibRowBytes(w, bits))));
 }
+
+INSTANTIATE_TEST_SUITE_P(FormatsAndOddWidths, BitmapBmpRoundTrip,
+                         ::testing::Combine(::testing::Values(TPixelFormat::pf1bit, TPixelFormat::pf4bit,
+                                                              TPixelFormat::pf8bit, TPixelFormat::pf24bit),
+                                            ::testing::Values(1, 3, 7, 33)),
+                         [](const auto& info) {
+                             return std::to_string(static_cast<int>(std::get<0>(info.param))) + "Bits_Width" +
+                                    std::to_string(std::get<1>(info.param));
+                         });
 
 TEST(Bitmap, ConversionTo24BitsKeepsContent) {
     TBitmap b(9, 2, TPixelFormat::pf4bit);
@@ -141,4 +178,24 @@ TEST(Picture, RegistryFindsFormatsByExtensionIgnoringCase) {
     ASSERT_NE(TPicture::FindFileFormat("BMP"), nullptr);
     TPicture p;
     EXPECT_THROW(p.LoadFromFile("/nonexistent/x.zzz"), EInvalidGraphic);
+}
+
+TEST(PictureFormats, NamedInOneListAndKnownByTheirFirstBytes) {
+    EXPECT_EQ(PictureFormatList({&GifPictureFormat}), "GIF");
+    EXPECT_EQ(PictureFormatList({&BmpPictureFormat, &PngPictureFormat}), "BMP or PNG");
+    EXPECT_EQ(PictureFormatList({&BmpPictureFormat, &PngPictureFormat, &GifPictureFormat}, true),
+              ".bmp, .png or .gif");
+    EXPECT_EQ(PictureExtensions({&BmpPictureFormat, &PngPictureFormat}), (std::vector<std::string>{"bmp", "png"}));
+
+    const std::uint8_t png[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0};
+    const std::uint8_t bmp[] = {'B', 'M', 0x36};
+    const TPictureFormats both{&BmpPictureFormat, &PngPictureFormat};
+    EXPECT_EQ(PictureFormatOf(both, png, sizeof png), &PngPictureFormat);
+    EXPECT_EQ(PictureFormatOf(both, bmp, sizeof bmp), &BmpPictureFormat);
+    EXPECT_EQ(PictureFormatOf(both, png, 7), nullptr) << "a cut signature is no signature";
+    EXPECT_EQ(PictureFormatOf({&GifPictureFormat}, bmp, sizeof bmp), nullptr);
+    // The registry of the classic face lists BMP from the table.
+    const TFileFormat* registered = TPicture::FindFileFormat(BmpPictureFormat.Extension);
+    ASSERT_NE(registered, nullptr);
+    EXPECT_EQ(registered->Description, BmpPictureFormat.Description);
 }

@@ -8,6 +8,7 @@
 #include "platform/Graphics.h"
 #include "platform/Stream.h"
 #include "seal/classic/BitmapImage.h"
+#include "platform/classic/PictureRegistry.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #pragma once
 #include <QString>
 
-#include "platform/Clipboard.h"
+#include "platform/classic/Clipboard.h"
 
 class QClipboard;
 

@@ -1,4 +1,4 @@
-#include "platform/Clipboard.h"
+#include "platform/classic/Clipboard.h"
 
 #include <mutex>
 

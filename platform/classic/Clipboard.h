@@ -1,6 +1,6 @@
-// A small clipboard interface: named formats registered process-wide and a
-// store of byte blocks per format. The window maps it to the system
-// clipboard; tests use the in-memory store.
+// The classic face's clipboard: named formats registered process-wide and a
+// store of byte blocks per format. The designer window maps it to the
+// system clipboard; tests use the in-memory store.
 #pragma once
 #include <cstdint>
 #include <map>
