@@ -63,11 +63,11 @@ int StrategyFlag(TPngStrategy s) {
 }
 
 // A picture whose every pixel of one alpha has one colour (a seal: pure
-// ink at its coverage, clear pixels white) as palette indexes equal to the
-// alpha, so that the filters see the coverage as they would the alpha
-// channel, at a quarter of the bytes. Empty when some alpha carries two colours.
+// ink at its coverage, clear pixels white) is written as palette indexes
+// equal to the alpha, so that the filters see the coverage as they would
+// the alpha channel, at a quarter of the bytes. IndexByAlpha fills the
+// palette, or says false when some alpha carries two colours.
 struct TAlphaPalette {
-    std::vector<std::uint8_t> Indexes;  // one a pixel, row after row
     QRgb Colours[256] = {};
     int Count = 0;  // entries up to the highest alpha used
 };
@@ -77,8 +77,6 @@ bool IndexByAlpha(const QImage& image, TAlphaPalette& out) {
     for (unsigned a = 0; a < 256; ++a) out.Colours[a] = (a ^ 0xFFu) << 24;
     const auto used = [&](unsigned a) { return out.Colours[a] >> 24 == a; };
     const int w = image.width(), h = image.height();
-    out.Indexes.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-    std::uint8_t* dst = out.Indexes.data();
     for (int y = 0; y < h; ++y) {
         const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         for (int x = 0; x < w; ++x) {
@@ -88,7 +86,6 @@ bool IndexByAlpha(const QImage& image, TAlphaPalette& out) {
                 if (used(a)) return false;
                 out.Colours[a] = p;
             }
-            *dst++ = static_cast<std::uint8_t>(a);
         }
     }
     out.Count = 256;
@@ -100,9 +97,10 @@ bool IndexByAlpha(const QImage& image, TAlphaPalette& out) {
 }
 
 // Everything between setjmp and a longjmp is C data only, so that leaving
-// by longjmp skips no destructor. palette: null for RGBA.
+// by longjmp skips no destructor. palette: null for RGBA; indexes: a row
+// of them, for a palette.
 bool WriteImage(png_structp png, png_infop info, const QImage& image, const TAlphaPalette* palette,
-                const TPngSettings& s) {
+                std::uint8_t* indexes, const TPngSettings& s) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_IHDR(png, info, static_cast<png_uint_32>(image.width()), static_cast<png_uint_32>(image.height()), 8,
                  palette ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
@@ -128,8 +126,11 @@ bool WriteImage(png_structp png, png_infop info, const QImage& image, const TAlp
     png_set_compression_strategy(png, StrategyFlag(s.Strategy));
     png_write_info(png, info);
     if (palette) {
-        const std::uint8_t* row = palette->Indexes.data();
-        for (int y = 0; y < image.height(); ++y, row += image.width()) png_write_row(png, row);
+        for (int y = 0; y < image.height(); ++y) {
+            const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x) indexes[x] = static_cast<std::uint8_t>(row[x] >> 24);
+            png_write_row(png, indexes);
+        }
     } else {
         // An ARGB32 pixel is one 32-bit word: B, G, R, A in memory on a
         // little-endian machine, A, R, G, B on a big-endian one.
@@ -173,7 +174,8 @@ std::vector<std::uint8_t> SealPngBytes(const QImage& source, const TPngSettings&
     png_set_write_fn(png, &sink, OnWrite, OnFlush);
     auto palette = std::make_unique<TAlphaPalette>();
     if (!settings.Palette || !IndexByAlpha(image, *palette)) palette.reset();
-    const bool ok = WriteImage(png, info, image, palette.get(), settings);
+    std::vector<std::uint8_t> indexes(palette ? static_cast<std::size_t>(image.width()) : 0);
+    const bool ok = WriteImage(png, info, image, palette.get(), indexes.data(), settings);
     png_destroy_write_struct(&png, &info);
     if (!ok) throw EInvalidGraphic(std::string("Cannot encode the seal as PNG: ") + sink.Error);
     return bytes;
