@@ -1,8 +1,9 @@
 // sigilcraft-cli entry: dispatches to the registered subcommands. Built
-// three times: the full program; the drawing one, every command but those
-// that need qpdf and OpenSSL (SIGIL_CLI_DRAW); and a launcher with the
-// commands that need no Qt (SIGIL_CLI_LAUNCHER), which hands every other
-// call to one of the two.
+// four times: the full program; two that hold part of the commands
+// (SIGIL_CLI_PART), so that each maps only the libraries it uses: the
+// drawing one (no qpdf, no OpenSSL) and the stamping one (no OpenSSL);
+// and a launcher with the commands that need no Qt (SIGIL_CLI_LAUNCHER),
+// which hands every other call to the program that has it.
 #ifndef SIGIL_CLI_LAUNCHER
 #include <QGuiApplication>
 #include <QTranslator>
@@ -99,7 +100,7 @@ int Run(const cli::Command& cmd, int argc, char** argv) {
     }
 }
 
-#if defined(SIGIL_CLI_LAUNCHER) || defined(SIGIL_CLI_DRAW)
+#if defined(SIGIL_CLI_LAUNCHER) || defined(SIGIL_CLI_PART)
 // Another of the programs, found from this one's own file, never from PATH
 // or the environment: beside it in the build folder and, for the launcher,
 // under libexec once installed (the others are installed there together).
@@ -126,12 +127,13 @@ int Run(const cli::Command& cmd, int argc, char** argv) {
 #endif
 
 #ifdef SIGIL_CLI_LAUNCHER
-// The commands that stamp or sign PDFs need qpdf and OpenSSL: the full
-// program. The rest draw or read pictures: the program without them.
-// The usage, listing every command, is the full program's too.
+// Signing and verifying need qpdf and OpenSSL: the full program; stamping
+// needs qpdf only. The rest draw or read pictures: the program without
+// either. The usage, listing every command, is the full program's.
 [[noreturn]] void RunOther(const std::vector<std::string>& args, char** argv) {
-    const bool full = args.empty() || args[0] == "stamp" || args[0] == "sign" || args[0] == "verify" ||
-                      args[0] == "help" || args[0].rfind('-', 0) == 0;
+    if (!args.empty() && args[0] == "stamp") RunProgram({"sigilcraft-cli-stamp", "sigilcraft-cli-full"}, argv);
+    const bool full = args.empty() || args[0] == "sign" || args[0] == "verify" || args[0] == "help" ||
+                      args[0].rfind('-', 0) == 0;
     if (full) RunProgram({"sigilcraft-cli-full"}, argv);
     RunProgram({"sigilcraft-cli-draw", "sigilcraft-cli-full"}, argv);
 }
@@ -190,9 +192,9 @@ int main(int argc, char** argv) {
                                          std::any_of(cli::Commands().begin(), cli::Commands().end(),
                                                      [&](const cli::Command& c) { return c.name == args[0]; }));
     if (!here) RunOther(args, argv);
-#elif defined(SIGIL_CLI_DRAW)
-    // Commands it does not have, and the usage that lists every command,
-    // are the full program's.
+#elif defined(SIGIL_CLI_PART)
+    // Commands this part does not have, and the usage that lists every
+    // command, are the full program's.
     const bool here = !args.empty() && (args[0] == "--version" ||
                                          std::any_of(cli::Commands().begin(), cli::Commands().end(),
                                                      [&](const cli::Command& c) { return c.name == args[0]; }));

@@ -1,6 +1,7 @@
 // Which shared libraries each command maps, as the dynamic loader reports
-// them (LD_DEBUG=libs): qpdf, gnutls and OpenSSL only for what writes or
-// reads PDFs; a seal's PDF loads qpdf when it is written.
+// them (LD_DEBUG=libs): qpdf and gnutls only for what writes or reads
+// PDFs, OpenSSL only for signatures; a seal's PDF loads qpdf when it is
+// written.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -50,6 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The seal's PDF needs qpdf, loaded when the file is written; never OpenSSL.
         ProgramCase{"MakePdf", "make --preset company -o @/s.pdf", {"libqpdf.so", "sigilcraft-sealpdf.so"},
                     {"libssl.so", "libcrypto.so"}},
+        // Stamping maps qpdf and not OpenSSL; verifying both.
+        ProgramCase{"Stamp", "stamp --help", {"libqpdf.so"}, {"libssl.so", "libcrypto.so"}},
         ProgramCase{"Verify", "verify --help", {"libqpdf.so", "libcrypto.so"}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
