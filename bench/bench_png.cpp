@@ -64,11 +64,12 @@ BENCHMARK(BM_QtWriter)
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
 
-// Args: dpi, preset (kPresets), filter (TPngFilter), zlib level, strategy (TPngStrategy).
+// Args: dpi, preset (kPresets), filter (TPngFilter), zlib level, strategy
+// (TPngStrategy), palette (0: RGBA, as the seal's files were written before).
 void BM_SealPng(benchmark::State& state) {
     const int dpi = static_cast<int>(state.range(0)), preset = static_cast<int>(state.range(1));
     const TPngSettings s{static_cast<TPngFilter>(state.range(2)), static_cast<int>(state.range(3)),
-                         static_cast<TPngStrategy>(state.range(4))};
+                         static_cast<TPngStrategy>(state.range(4)), state.range(5) != 0};
     const QImage& image = Seal(dpi, preset);
     std::size_t size = 0;
     for (auto _ : state) {
@@ -81,17 +82,19 @@ void BM_SealPng(benchmark::State& state) {
 }
 
 void Candidates(benchmark::internal::Benchmark* b) {
-    b->ArgNames({"dpi", "preset", "filter", "level", "strategy"});
+    b->ArgNames({"dpi", "preset", "filter", "level", "strategy", "palette"});
     const int none = static_cast<int>(TPngFilter::None), sub = static_cast<int>(TPngFilter::Sub),
               up = static_cast<int>(TPngFilter::Up), paeth = static_cast<int>(TPngFilter::Paeth),
               adaptive = static_cast<int>(TPngFilter::Adaptive), subOrUp = static_cast<int>(TPngFilter::SubOrUp);
     const int plain = static_cast<int>(TPngStrategy::Default), rle = static_cast<int>(TPngStrategy::Rle);
     for (int dpi : {600, 1200, 2400})
         for (int preset : {0, 1}) {
-            b->Args({dpi, preset, adaptive, 6, plain});  // what Qt asks of libpng, through our path
+            b->Args({dpi, preset, adaptive, 6, plain, 0});  // what Qt asks of libpng, through our path
+            b->Args({dpi, preset, paeth, 1, rle, 0});      // the RGBA files written before
+            b->Args({dpi, preset, adaptive, 6, plain, 1});
             for (int filter : {none, sub, up, paeth, adaptive, subOrUp}) {
-                for (int level : {1, 3}) b->Args({dpi, preset, filter, level, plain});
-                b->Args({dpi, preset, filter, 1, rle});
+                for (int level : {1, 3}) b->Args({dpi, preset, filter, level, plain, 1});
+                b->Args({dpi, preset, filter, 1, rle, 1});
             }
         }
 }

@@ -1,8 +1,11 @@
 // Whole processes, timed by the CPU they take (user and system, from the
 // kernel's count for waited-for children): sigilcraft-cli --version and info
-// of a small GIF beside qpdf --version, and make of the company seal as PNG
-// at 600, 1200 and 2400 DPI beside Qt's own PNG writer saving the same RGBA
-// image in this process. Run with --benchmark_enable_random_interleaving
+// of a small GIF beside qpdf --version; make of the company seal as PNG at
+// 600, 1200 and 2400 DPI beside Qt's own PNG writer saving the same RGBA
+// image in this process; and stamp of the company seal on each page of a
+// 10-page document beside mutool placing the seal's PDF page as one form
+// on every page (a script run by `mutool run`; the row is skipped when
+// mutool is not installed). Run with --benchmark_enable_random_interleaving
 // and repetitions so that every row shares the machine's load.
 #include <benchmark/benchmark.h>
 
@@ -11,6 +14,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +26,7 @@
 #include <unistd.h>
 
 #include "BenchMain.h"
+#include "BenchPdf.h"
 
 extern char** environ;
 
@@ -129,6 +134,76 @@ void BM_QtPngWriter(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_QtPngWriter)->Arg(600)->Arg(1200)->Arg(2400)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The 10-page document both stampers start from, and the seal's PDF that
+// mutool places (sigilcraft-cli makes its own from the preset, as a user's
+// stamp command does).
+const std::string& TenPages() {
+    static const std::string path = [] {
+        const std::string p = (Scratch() / "ten.pdf").string();
+        const std::vector<std::uint8_t> doc = BenchContract(10);
+        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(doc.data()), static_cast<std::streamsize>(doc.size()));
+        return p;
+    }();
+    return path;
+}
+
+void BM_Stamp10Pages(benchmark::State& state) {
+    std::vector<std::string> args{Cli(), "stamp", TenPages(), "--preset", "company"};
+    for (int page = 1; page <= 10; ++page)
+        for (const std::string& a : {std::string("--page"), std::to_string(page), std::string("--at"), std::string("150,240")})
+            args.push_back(a);
+    args.insert(args.end(), {"-o", (Scratch() / "ours10.pdf").string()});
+    TimeProcess(state, args);
+}
+BENCHMARK(BM_Stamp10Pages)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// mutool's script: the seal's page becomes one form XObject, drawn on every
+// page at 150,240 mm from the top-left, as the stamp command places it.
+constexpr const char* kMutoolScript = R"(
+var doc = new PDFDocument(scriptArgs[0]);
+var seal = new PDFDocument(scriptArgs[1]);
+var sp = seal.findPage(0);
+var box = sp.get("MediaBox");
+var content = sp.get("Contents");
+var buf = content.isArray() ? content.get(0).readStream() : content.readStream();
+var form = doc.addStream(buf, {Type: doc.newName("XObject"), Subtype: doc.newName("Form"),
+    BBox: doc.graftObject(box), Resources: doc.graftObject(sp.get("Resources"))});
+var w = box.get(2) - box.get(0), h = box.get(3) - box.get(1);
+for (var i = 0; i < doc.countPages(); ++i) {
+    var page = doc.findPage(i);
+    var mb = page.get("MediaBox");
+    var x = 150 * 72 / 25.4 - w / 2 - box.get(0), y = mb.get(3) - 240 * 72 / 25.4 - h / 2 - box.get(1);
+    var res = page.get("Resources");
+    if (!res || !res.isDictionary()) { res = doc.newDictionary(); page.put("Resources", res); }
+    var xo = res.get("XObject");
+    if (!xo || !xo.isDictionary()) { xo = doc.newDictionary(); res.put("XObject", xo); }
+    xo.put("SealForm", form);
+    var draw = doc.addStream("q 1 0 0 1 " + x.toFixed(3) + " " + y.toFixed(3) + " cm /SealForm Do Q\n", {});
+    var old = page.get("Contents");
+    var list = doc.newArray();
+    if (old.isArray()) { for (var k = 0; k < old.length; ++k) list.push(old.get(k)); } else list.push(old);
+    list.push(draw);
+    page.put("Contents", list);
+}
+doc.save(scriptArgs[2], "compress,garbage");
+)";
+
+void BM_Mutool10Pages(benchmark::State& state) {
+    const std::string mutool = "/usr/bin/mutool";
+    if (!fs::exists(mutool)) {
+        state.SkipWithError("mutool is not installed (apt-get install mupdf-tools)");
+        return;
+    }
+    const std::string script = (Scratch() / "place.js").string(), seal = (Scratch() / "seal.pdf").string();
+    std::ofstream(script) << kMutoolScript;
+    if (!RunQuietly({Cli(), "make", "--preset", "company", "-o", seal})) {
+        state.SkipWithError("make of the seal's PDF failed");
+        return;
+    }
+    TimeProcess(state, {mutool, "run", script, TenPages(), seal, (Scratch() / "mutool10.pdf").string()});
+}
+BENCHMARK(BM_Mutool10Pages)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,6 +1,9 @@
 // sigilcraft-cli entry: dispatches to the registered subcommands. Built
-// twice: the full program, and a launcher with the commands that need no
-// Qt (SIGIL_CLI_LAUNCHER), which hands every other call to the full one.
+// four times: the full program; two that hold part of the commands
+// (SIGIL_CLI_PART), so that each maps only the libraries it uses: the
+// drawing one (no qpdf, no OpenSSL) and the stamping one (no OpenSSL);
+// and a launcher with the commands that need no Qt (SIGIL_CLI_LAUNCHER),
+// which hands every other call to the program that has it.
 #ifndef SIGIL_CLI_LAUNCHER
 #include <QGuiApplication>
 #include <QTranslator>
@@ -13,6 +16,7 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <initializer_list>
 #include <iostream>
 #include <optional>
 
@@ -95,22 +99,42 @@ int Run(const cli::Command& cmd, int argc, char** argv) {
     }
 }
 
-#ifdef SIGIL_CLI_LAUNCHER
-// The full program, found from this one's own file, never from PATH or the
-// environment: beside it in the build folder, under libexec once installed.
-[[noreturn]] void RunFull(char** argv) {
+#if defined(SIGIL_CLI_LAUNCHER) || defined(SIGIL_CLI_PART)
+// Another of the programs, found from this one's own file, never from PATH
+// or the environment: beside it in the build folder and, for the launcher,
+// under libexec once installed (the others are installed there together).
+// The first of the names that runs takes over.
+[[noreturn]] void RunProgram(std::initializer_list<const char*> names, char** argv) {
     std::error_code ec;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
     int error = ENOENT;
     if (!ec) {
-        for (const char* relative : {"sigilcraft-cli-full", SIGIL_CLI_FULL_FROM_BIN}) {
-            const std::filesystem::path full = self.parent_path() / relative;
-            execv(full.c_str(), argv);
-            error = errno;
+        for (const char* name : names) {
+#ifdef SIGIL_CLI_LAUNCHER
+            for (const std::filesystem::path& dir : {self.parent_path(), self.parent_path() / SIGIL_CLI_LIBEXEC_FROM_BIN}) {
+#else
+            for (const std::filesystem::path& dir : {self.parent_path()}) {
+#endif
+                execv((dir / name).c_str(), argv);
+                error = errno;
+            }
         }
     }
-    std::cerr << "sigilcraft-cli: cannot run sigilcraft-cli-full: " << std::strerror(error) << "\n";
+    std::cerr << "sigilcraft-cli: cannot run " << *names.begin() << ": " << std::strerror(error) << "\n";
     std::exit(1);
+}
+#endif
+
+#ifdef SIGIL_CLI_LAUNCHER
+// Signing and verifying need qpdf and OpenSSL: the full program; stamping
+// needs qpdf only. The rest draw or read pictures: the program without
+// either. The usage, listing every command, is the full program's.
+[[noreturn]] void RunOther(const std::vector<std::string>& args, char** argv) {
+    if (!args.empty() && args[0] == "stamp") RunProgram({"sigilcraft-cli-stamp", "sigilcraft-cli-full"}, argv);
+    const bool full = args.empty() || args[0] == "sign" || args[0] == "verify" || args[0] == "help" ||
+                      args[0].rfind('-', 0) == 0;
+    if (full) RunProgram({"sigilcraft-cli-full"}, argv);
+    RunProgram({"sigilcraft-cli-draw", "sigilcraft-cli-full"}, argv);
 }
 #else
 // Commands that draw no text run without a QGuiApplication: no platform
@@ -164,7 +188,14 @@ int main(int argc, char** argv) {
     const bool here = !args.empty() && (args[0] == "--version" ||
                                          std::any_of(cli::Commands().begin(), cli::Commands().end(),
                                                      [&](const cli::Command& c) { return c.name == args[0]; }));
-    if (!here) RunFull(argv);
+    if (!here) RunOther(args, argv);
+#elif defined(SIGIL_CLI_PART)
+    // Commands this part does not have, and the usage that lists every
+    // command, are the full program's.
+    const bool here = !args.empty() && (args[0] == "--version" ||
+                                         std::any_of(cli::Commands().begin(), cli::Commands().end(),
+                                                     [&](const cli::Command& c) { return c.name == args[0]; }));
+    if (!here) RunProgram({"sigilcraft-cli-full"}, argv);
 #endif
     if (args.empty()) {
         PrintUsage(std::cerr);

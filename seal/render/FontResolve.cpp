@@ -84,7 +84,11 @@ TFaceChoice ChooseFace(const std::string& requested, const std::vector<std::stri
 TFaceChoice ResolveFace(const std::string& requested) {
     std::vector<std::string> installed;
     for (const QString& f : QFontDatabase::families()) installed.push_back(f.toStdString());
-    return ChooseFace(requested, installed, ClassicFaceOrder(), QFontInfo(QFont()).family().toStdString());
+    // Qt's own default is asked for only when nothing else fits: finding it
+    // opens a face.
+    TFaceChoice c = ChooseFace(requested, installed, ClassicFaceOrder(), std::string());
+    if (c.Family.empty()) c.Family = QFontInfo(QFont()).family().toStdString();
+    return c;
 }
 
 std::string SubstitutionWarning(const TFaceChoice& choice) {
@@ -96,10 +100,19 @@ TMessage SubstitutionMessage(const TFaceChoice& choice) {
     return {TMessageKind::FaceNotInstalled, {choice.Requested, choice.Family}};
 }
 
-std::vector<std::string> MissingCharacters(const std::string& text, const std::string& family) {
+QFont OutlineFont(const std::string& family, bool bold) {
+    QFont f(QString::fromStdString(family));
+    f.setBold(bold);
+    f.setPixelSize(kOutlineEmPx);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    f.setKerning(false);
+    return f;
+}
+
+std::vector<std::string> MissingCharacters(const std::string& text, const std::string& family, bool bold) {
     std::vector<std::string> missing;
     std::vector<char32_t> seen;
-    const QRawFont primary = QRawFont::fromFont(QFont(QString::fromStdString(family)));
+    const QRawFont primary = QRawFont::fromFont(OutlineFont(family, bold));
     std::optional<std::vector<QRawFont>> others;  // made only when the face itself falls short
     for (const std::string& ch : SplitDisplayChars(text)) {
         const char32_t cp = CodePoint(ch);

@@ -7,6 +7,8 @@
 
 #include "platform/Message.h"
 
+class QFont;
+
 // The Song faces the classic seal prefers, best first.
 const std::vector<std::string>& ClassicFaceOrder();
 
@@ -32,10 +34,17 @@ std::string SubstitutionWarning(const TFaceChoice& choice);
 // The same as a message; only for a choice that was substituted.
 TMessage SubstitutionMessage(const TFaceChoice& choice);
 
+// The font the seal's outlines are taken from: a large em, so that no
+// hinting or rounding of the face shows, scaled to an em of 1 afterwards.
+inline constexpr int kOutlineEmPx = 1000;
+QFont OutlineFont(const std::string& family, bool bold);
+
 // The characters of the UTF-8 text, each once and in order, that neither
-// the family nor any other installed face has a glyph for. Blanks and
-// control or format characters draw nothing and are never reported.
-std::vector<std::string> MissingCharacters(const std::string& text, const std::string& family);
+// the family (bold or not) nor any other installed face has a glyph for.
+// Blanks and control or format characters draw nothing and are never
+// reported. The family is read as OutlineFont, so that the face opened
+// here is the one the outlines are drawn from next.
+std::vector<std::string> MissingCharacters(const std::string& text, const std::string& family, bool bold = false);
 
 // "No installed face has the character U+E000 \"\"" (and the plural):
 // code points first, since the characters themselves cannot be shown.

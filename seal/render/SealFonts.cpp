@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QString>
 
+#include <map>
 #include <mutex>
 #include <tuple>
 #include <utility>
@@ -12,28 +13,25 @@
 
 namespace {
 
-// Outlines are taken at a large em so that no hinting or rounding of the
-// face shows, then scaled to an em of 1.
-constexpr int kEmPx = 1000;
-
-QFont EmFont(const std::string& family, bool bold) {
-    QFont f(QString::fromStdString(family));
-    f.setBold(bold);
-    f.setPixelSize(kEmPx);
-    f.setHintingPreference(QFont::PreferNoHinting);
-    f.setKerning(false);
-    return f;
-}
+constexpr int kEmPx = kOutlineEmPx;
 
 // The middle of an ideograph's ink box in a face that has ideographs, else
 // of a capital's. One per face, so that every character of a line shares a
-// baseline and a short "一" stays on it.
-double MiddleOf(const QFont& f) {
+// baseline and a short "一" stays on it; worked out once a face.
+double MiddleOf(const std::string& family, bool bold, const QFont& f) {
+    static std::mutex lock;
+    static std::map<std::pair<std::string, bool>, double> known;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        if (auto it = known.find({family, bold}); it != known.end()) return it->second;
+    }
     const bool ideographs = QFontMetricsF(f).inFontUcs4(0x56FD);
     QPainterPath ref;
     ref.addText(0, 0, f, ideographs ? QStringLiteral("国") : QStringLiteral("H"));
     const QRectF box = ref.boundingRect();
-    return box.isEmpty() ? -0.38 * kEmPx : box.center().y();
+    const double middle = box.isEmpty() ? -0.38 * kEmPx : box.center().y();
+    std::lock_guard<std::mutex> hold(lock);
+    return known.emplace(std::pair(family, bold), middle).first->second;
 }
 
 }  // namespace
@@ -46,7 +44,7 @@ TGlyphShape GlyphShape(const std::string& family, const std::string& ch, bool bo
         auto it = cache.find({family, ch, bold});
         if (it != cache.end()) return it->second;
     }
-    const QFont f = EmFont(family, bold);
+    const QFont f = OutlineFont(family, bold);
     const QString s = QString::fromStdString(ch);
     TGlyphShape g;
     QPainterPath path;
@@ -56,7 +54,7 @@ TGlyphShape GlyphShape(const std::string& family, const std::string& ch, bool bo
     t.scale(scale, scale);
     g.Outline = t.map(path);
     g.Advance = QFontMetricsF(f).horizontalAdvance(s) * scale;
-    g.MiddleY = MiddleOf(f) * scale;
+    g.MiddleY = MiddleOf(family, bold, f) * scale;
     std::lock_guard<std::mutex> hold(lock);
     return cache.emplace(std::make_tuple(family, ch, bold), std::move(g)).first->second;
 }
@@ -81,7 +79,7 @@ TDesignFaces::TDesignFaces(const TSealDesign& d) : bold_(d.Bold) {
             it = families_.emplace(*t.face, choice.Family).first;
             if (choice.Substituted) warnings_.push_back(SubstitutionMessage(choice));
         }
-        const std::vector<std::string> missing = MissingCharacters(*t.text, it->second);
+        const std::vector<std::string> missing = MissingCharacters(*t.text, it->second, bold_);
         if (!missing.empty()) {
             const TMessage m = MissingCharactersProblem(missing);
             throw EDesignError(t.field, m.Kind, m.Args);

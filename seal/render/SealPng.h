@@ -1,12 +1,17 @@
 // A seal raster as PNG bytes, written with libpng straight from the
-// image's rows: 8-bit RGBA, the resolution in pHYs. The filter and the
-// compression suit a seal, one ink and paper in long flat runs: the Paeth
-// filter turns a pixel like its neighbours (left, above) into zeros, and
+// image's rows, the resolution in pHYs. A seal holds one colour for each
+// alpha (pure ink at its coverage, clear pixels white), so it is written
+// as palette indexes equal to the alpha, with the alpha in tRNS: the same
+// pixels as 8-bit RGBA in a quarter of the bytes to filter and pack. Any
+// other picture is written as 8-bit RGBA. The filter and the compression
+// suit a seal, one ink and paper in long flat runs: Sub or Up, row by row,
+// turns a coverage like its neighbour's (left, or above) into zeros, and
 // zlib's run-length strategy packs those runs at a fraction of the CPU of
-// its default search, in files no larger than Qt's writer makes at its
-// defaults. Up or Sub alone is cheaper still but leaves the square name
-// seal's straight strokes half again larger. bench_png measures the
-// choice against Qt's writer and the other filters and levels.
+// its default search. Paeth packs the palette's indexes no tighter and
+// costs more; Up alone is a little cheaper but leaves the round seal's
+// file a tenth larger than the adaptive filter at zlib's default level.
+// bench_png measures the choice against Qt's writer and the other filters
+// and levels, as indexes and as RGBA.
 #pragma once
 #include <QImage>
 
@@ -19,9 +24,10 @@ enum class TPngFilter { None, Sub, Up, Average, Paeth, Adaptive, SubOrUp };
 enum class TPngStrategy { Default, Filtered, Rle };
 
 struct TPngSettings {
-    TPngFilter Filter = TPngFilter::Paeth;
+    TPngFilter Filter = TPngFilter::SubOrUp;
     int Level = 1;  // zlib's, 0-9; with Rle any level above 0 packs the same
     TPngStrategy Strategy = TPngStrategy::Rle;
+    bool Palette = true;  // false: RGBA even for a picture that fits a palette
 };
 
 // What the seal's files are written with. A small picture (a seal at

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <sys/mman.h>
+
 #include "platform/Errors.h"
 #include "seal/render/AgedLook.h"
 #include "seal/render/EmblemFile.h"
@@ -157,12 +159,20 @@ QSize CheckedCanvasSize(const TSealLayout& l, double dpi) {
 
 }  // namespace
 
+// From this size on a canvas is mapped and filled in at once (glibc's
+// calloc maps blocks this large too, but leaves each page to fault alone).
+constexpr std::size_t kPopulatedCanvasBytes = 1 << 20;
+
 struct TSealCanvas::TBlock {
     QRgb* Pixels = nullptr;
     std::size_t Capacity = 0;  // pixels
-    bool Clear = false;        // every pixel still 0, as calloc left it
+    std::size_t Mapped = 0;    // bytes, for memory of its own mapping
+    bool Clear = false;        // every pixel still 0, as fresh pages are
 
-    ~TBlock() { std::free(Pixels); }
+    ~TBlock() {
+        if (Mapped) munmap(Pixels, Mapped);
+        else std::free(Pixels);
+    }
 };
 
 namespace {
@@ -188,8 +198,20 @@ QImage TSealCanvas::Rasterize(const TSealLayout& l, const TDesignFaces& faces, d
         };
         slot = cost(blocks_[1]) < cost(blocks_[0]) ? &blocks_[1] : &blocks_[0];
         auto block = std::make_shared<TBlock>();
-        // Fresh pages from calloc are zero already: transparent, with no pass to clear them.
-        block->Pixels = static_cast<QRgb*>(std::calloc(std::max<std::size_t>(pixels, 1), sizeof(QRgb)));
+        // Fresh pages are zero already: transparent, with no pass to clear
+        // them. A large canvas is mapped with its pages filled in at once:
+        // every page is written before the file is made, and one call costs
+        // less than a fault a page.
+        const std::size_t bytes = std::max<std::size_t>(pixels, 1) * sizeof(QRgb);
+        if (bytes >= kPopulatedCanvasBytes) {
+            void* m = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+            if (m != MAP_FAILED) {
+                block->Pixels = static_cast<QRgb*>(m);
+                block->Mapped = bytes;
+            }
+        } else {
+            block->Pixels = static_cast<QRgb*>(std::calloc(bytes, 1));
+        }
         if (!block->Pixels)
             throw EOutOfResources("Cannot make a canvas of " + std::to_string(size.width()) + " x " +
                                   std::to_string(size.height()) + " pixels");

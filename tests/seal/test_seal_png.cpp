@@ -7,6 +7,8 @@
 #include <QCryptographicHash>
 #include <QImage>
 
+#include <algorithm>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -100,6 +102,33 @@ QImage Fixture() {
     return img;
 }
 
+// A seal's kind of picture: one ink at every alpha, clear pixels white,
+// with runs, steps down and across, and every alpha once at least.
+QImage OneInkFixture() {
+    QImage img(263, 71, QImage::Format_ARGB32);
+    for (int y = 0; y < img.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            const int a = y % 7 == 0 ? 0 : x < 40 ? 255 : (x + y * 11) & 0xFF;
+            row[x] = a ? qRgba(0x1E, 0x50, 0xA0, a) : kClearPixel;
+        }
+    }
+    img.setDotsPerMeterX(11811);
+    img.setDotsPerMeterY(23622);
+    return img;
+}
+
+std::vector<std::uint8_t> Chunk(const std::vector<std::uint8_t>& png, const char* type) {
+    for (std::size_t at = 8; at + 12 <= png.size();) {
+        const std::size_t len = (std::size_t(png[at]) << 24) | (std::size_t(png[at + 1]) << 16) |
+                                (std::size_t(png[at + 2]) << 8) | png[at + 3];
+        if (std::equal(type, type + 4, png.begin() + static_cast<long>(at) + 4))
+            return {png.begin() + static_cast<long>(at) + 8, png.begin() + static_cast<long>(at + 8 + len)};
+        at += 12 + len;
+    }
+    return {};
+}
+
 struct Packing {
     const char* name;
     TPngSettings settings;
@@ -127,6 +156,19 @@ TEST_P(SealPngPacking, DecodesToEveryPixelAndTheResolution) {
     EXPECT_EQ(back.dotsPerMeterY(), 23622);
 }
 
+TEST_P(SealPngPacking, OneInkIsWrittenAsIndexesAndDecodesToEveryPixel) {
+    const QImage img = OneInkFixture();
+    const std::vector<std::uint8_t> png = SealPngBytes(img, GetParam().settings);
+    const std::vector<std::uint8_t> ihdr = Chunk(png, "IHDR");
+    ASSERT_EQ(ihdr.size(), 13u);
+    EXPECT_EQ(ihdr[9], 3) << "colour type palette";
+    const QImage back = Decode(png);
+    ASSERT_FALSE(back.isNull());
+    EXPECT_EQ(back.convertToFormat(QImage::Format_ARGB32), img);
+    EXPECT_EQ(back.dotsPerMeterX(), 11811);
+    EXPECT_EQ(back.dotsPerMeterY(), 23622);
+}
+
 INSTANTIATE_TEST_SUITE_P(Settings, SealPngPacking, ::testing::ValuesIn(kPackings),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -136,6 +178,27 @@ TEST(SealPng, OtherFormatsAreWrittenAsTheirStraightColours) {
     QImage pre(1, 1, QImage::Format_ARGB32_Premultiplied);
     pre.setPixel(0, 0, qRgba(0x80, 0, 0, 0x80));
     EXPECT_EQ(Decode(SealPngBytes(pre)).convertToFormat(QImage::Format_ARGB32).pixel(0, 0), qRgba(0xFF, 0, 0, 0x80));
+}
+
+TEST(SealPng, APictureThatFitsNoPaletteIsWrittenAsRgba) {
+    // One alpha carrying two colours, at the last pixel: every pixel still
+    // comes back, as does an opaque picture with a single colour at alpha 255
+    // and a clear pixel that is not white.
+    QImage twoInks = OneInkFixture();
+    twoInks.setPixel(twoInks.width() - 1, twoInks.height() - 1, qRgba(0xC8, 0x10, 0x2E, 0x80));
+    twoInks.setPixel(twoInks.width() - 2, twoInks.height() - 1, qRgba(0x1E, 0x50, 0xA0, 0x80));
+    QImage clearBlack = OneInkFixture();
+    clearBlack.setPixel(5, 0, qRgba(0, 0, 0, 0));
+    for (const QImage& img : {twoInks, clearBlack}) {
+        const std::vector<std::uint8_t> png = SealPngBytes(img);
+        EXPECT_EQ(Chunk(png, "IHDR").at(9), 6) << "colour type RGBA";
+        EXPECT_EQ(Decode(png).convertToFormat(QImage::Format_ARGB32), img);
+    }
+    QImage opaque(9, 5, QImage::Format_ARGB32);
+    opaque.fill(qRgba(0x10, 0x20, 0x30, 0xFF));
+    const std::vector<std::uint8_t> png = SealPngBytes(opaque);
+    EXPECT_EQ(Chunk(png, "IHDR").at(9), 3);
+    EXPECT_EQ(Decode(png).convertToFormat(QImage::Format_ARGB32), opaque);
 }
 
 TEST(SealPng, RefusesWhatCannotBeWritten) {
@@ -153,6 +216,18 @@ TEST(SealPng, SealFilesAreNoLargerThanTheSmallPicturesTake) {
         const auto tight = SealPngBytes(seal, {TPngFilter::Adaptive, 6, TPngStrategy::Default}).size();
         EXPECT_LE(quick * 10, tight * 11) << preset << ": " << quick << " bytes against " << tight;
     }
+}
+
+TEST(SealPng, SealFilesAreNoLargerThanTheirRgbaFiles) {
+    // The palette's indexes against the RGBA file the same picture made
+    // before (Paeth, run-length): never more than a tenth larger.
+    for (const char* preset : {"company", "invoice", "name"})
+        for (double dpi : {150.0, 600.0}) {
+            const QImage seal = MakeSeal(LoadPreset(preset), dpi).Image;
+            const auto indexed = SealPngBytes(seal).size();
+            const auto rgba = SealPngBytes(seal, {TPngFilter::Paeth, 1, TPngStrategy::Rle, false}).size();
+            EXPECT_LE(indexed * 10, rgba * 11) << preset << " at " << dpi << ": " << indexed << " bytes against " << rgba;
+        }
 }
 
 TEST(SealCanvas, ReusedMemoryHoldsOnlyTheNewSeal) {

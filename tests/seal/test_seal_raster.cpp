@@ -62,8 +62,12 @@ TEST(SealRaster, PngIsPureInkWithCoverageAsAlphaAndItsDpiInPhys) {
 
     const std::vector<std::uint8_t> ihdr = PngChunk(png, "IHDR");
     ASSERT_EQ(ihdr.size(), 13u);
-    EXPECT_EQ(ihdr[8], 8) << "8 bits a channel";
-    EXPECT_EQ(ihdr[9], 6) << "colour type RGBA";
+    EXPECT_EQ(ihdr[8], 8) << "8-bit indexes";
+    EXPECT_EQ(ihdr[9], 3) << "colour type palette: one ink at every coverage, the alpha in tRNS";
+    const std::vector<std::uint8_t> plte = PngChunk(png, "PLTE"), trns = PngChunk(png, "tRNS");
+    ASSERT_FALSE(plte.empty());
+    ASSERT_FALSE(trns.empty());
+    EXPECT_LE(trns.size() * 3, plte.size());
     const std::vector<std::uint8_t> phys = PngChunk(png, "pHYs");
     ASSERT_EQ(phys.size(), 9u);
     EXPECT_EQ(Be32(phys, 0), 11811u) << "300 DPI in pixels a metre";
