@@ -138,7 +138,9 @@ std::string SealText(const std::string& layoutPath) {
 TEST_P(CliBatchTable, WritesEachRowsSealAndReportsTheBadOnes) {
     const BatchCase& c = GetParam();
     WriteTable(Path("t.csv"), c.csv, c.enc);
-    const std::string out = Path("out");
+    // Two levels down, so that a name climbing out of the folder lands in
+    // this test's own folder, never in one other programs share.
+    const std::string out = Path("in/out");
     EXPECT_EQ(Run("batch '" + Path("t.csv") + "' --layout --dpi 72 -o '" + out + "' " + c.args), c.status) << err_;
     std::size_t files = 0;
     for (const auto& [name, text] : c.seals) {
@@ -153,7 +155,7 @@ TEST_P(CliBatchTable, WritesEachRowsSealAndReportsTheBadOnes) {
             << "nothing but the seals and their layouts";
     for (const std::string& name : c.absent) {
         EXPECT_FALSE(std::filesystem::exists(out + "/" + name)) << name;
-        EXPECT_FALSE(std::filesystem::exists(Path(name))) << name;
+        EXPECT_FALSE(std::filesystem::exists(Path("in/" + name))) << name;
     }
     for (const std::string& e : c.errors) EXPECT_NE(err_.find(e), std::string::npos) << e << "\n" << err_;
 }
