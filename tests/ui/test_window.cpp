@@ -6,12 +6,14 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 #include <QEventLoop>
 #include <set>
 
+#include "TestRows.h"
 #include "WindowFixture.h"
 #include "seal/render/FontResolve.h"
 
@@ -123,24 +125,41 @@ TEST_F(WindowTest, FirstPreviewIsDrawnOnShow) {
     EXPECT_GT(Colours(Picture()).size(), 3u);
 }
 
-TEST_F(WindowTest, DiameterSizesAndPlacesThePreview) {
-    const struct {
-        const char* mm;
-        QRect r;
-    } cases[] = {{"20", {116, 116, 76, 76}}, {"82", {0, 0, 310, 310}}, {"100", {-34, -34, 378, 378}},
-                 {"41", {77, 77, 155, 155}}, {"0", {154, 154, 0, 0}}, {"-5", {154, 154, 0, 0}}};
-    for (const auto& c : cases) {
-        Retype(frm->SpinEdit3, c.mm);
-        EXPECT_EQ(Preview(), c.r) << c.mm;
-        EXPECT_EQ(Picture().Width(), c.r.width()) << c.mm;
-        EXPECT_EQ(frm->DiameterMm(), atoi(c.mm));
-        if (c.r.width() > 0) {
-            EXPECT_EQ(frm->SealSidePx(), c.r.width()) << c.mm;
-        }
+struct TDiameterCase {
+    const char* name;
+    const char* mm;
+    QRect r;
+};
+
+class WindowDiameter : public WindowTest, public ::testing::WithParamInterface<TDiameterCase> {};
+
+TEST_P(WindowDiameter, SizesAndPlacesThePreview) {
+    const TDiameterCase& c = GetParam();
+    Retype(frm->SpinEdit3, c.mm);
+    EXPECT_EQ(Preview(), c.r) << c.mm;
+    EXPECT_EQ(Picture().Width(), c.r.width()) << c.mm;
+    EXPECT_EQ(frm->DiameterMm(), atoi(c.mm));
+    if (c.r.width() > 0) {
+        EXPECT_EQ(frm->SealSidePx(), c.r.width()) << c.mm;
+    } else {
+        EXPECT_LT(frm->SealSidePx(), 1);
     }
+    EXPECT_TRUE(errors.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Millimetres, WindowDiameter,
+                         ::testing::Values(TDiameterCase{"Twenty", "20", {116, 116, 76, 76}},
+                                           TDiameterCase{"FillsThePanel", "82", {0, 0, 310, 310}},
+                                           TDiameterCase{"PastThePanel", "100", {-34, -34, 378, 378}},
+                                           TDiameterCase{"Odd", "41", {77, 77, 155, 155}},
+                                           TDiameterCase{"Zero", "0", {154, 154, 0, 0}},
+                                           TDiameterCase{"Negative", "-5", {154, 154, 0, 0}}),
+                         RowName());
+
+TEST_F(WindowTest, NegativeDiameterHasANegativeRadius) {
+    Retype(frm->SpinEdit3, "-5");
     EXPECT_EQ(frm->RadiusMm(), -2);
     EXPECT_LT(frm->SealSidePx(), 1);
-    EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(WindowTest, TypingADiameterDrawsAtEveryKeystroke) {
@@ -191,17 +210,30 @@ TEST_F(WindowTest, DiameterFarAboveTheRangeLeavesThePreviewEmptyUntilCorrected) 
     EXPECT_EQ(Picture().Width(), 378);
 }
 
-TEST_F(WindowTest, EnterInASpinFieldOnlyBeeps) {
+struct TSpinFieldCase {
+    const char* name;
+    TSpinEdit* TSigilFrm::*field;
+};
+
+class WindowSpinField : public WindowTest, public ::testing::WithParamInterface<TSpinFieldCase> {};
+
+TEST_P(WindowSpinField, EnterOnlyBeeps) {
     const int before = frm->RenderCount();
-    for (TSpinEdit* s : {frm->EdtWordSpace, frm->SpinEdit2, frm->SpinEdit3, frm->EdtCenter}) {
-        const QString text = s->text();
-        s->setFocus();
-        QTest::keyClick(s, Qt::Key_Return);
-        EXPECT_EQ(s->text(), text);
-    }
-    EXPECT_EQ(beeps, 4);
+    TSpinEdit* s = frm.get()->*GetParam().field;
+    const QString text = s->text();
+    s->setFocus();
+    QTest::keyClick(s, Qt::Key_Return);
+    EXPECT_EQ(s->text(), text);
+    EXPECT_EQ(beeps, 1);
     EXPECT_EQ(frm->RenderCount(), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(Fields, WindowSpinField,
+                         ::testing::Values(TSpinFieldCase{"WordSpace", &TSigilFrm::EdtWordSpace},
+                                           TSpinFieldCase{"Rider2Shift", &TSigilFrm::SpinEdit2},
+                                           TSpinFieldCase{"Diameter", &TSigilFrm::SpinEdit3},
+                                           TSpinFieldCase{"Centre", &TSigilFrm::EdtCenter}),
+                         RowName());
 
 TEST_F(WindowTest, ColourComesFromTheSelectedCaption) {
     const int before = frm->RenderCount();
@@ -288,21 +320,33 @@ TEST_F(WindowTest, HeldSpinArrowBehindAnErrorBoxOpensOneBoxAndStops) {
     QTest::keyClicks(frm->EdtRider1, "A");
     Retype(frm->SpinEdit1, "-");
     errors.clear();
+    TSpinEdit* spin = frm->EdtRider1Size;
+    constexpr int delay = 40, interval = 10;
+    spin->SetRepeatDelay(delay);
+    spin->SetRepeatInterval(interval);
+    QSignalSpy steps(spin, &TSpinEdit::Change);
     int boxes = 0;
-    // Stands for the modal box: its own event loop runs while it is open.
+    bool closed = false;
+    // Stands for the modal box: its own event loop runs while it is open,
+    // long enough for twenty steps of a button still held.
     ErrorDisplay = [&](QWidget*, const QString& m, const QString&) {
         ++boxes;
         errors.push_back(ErrorBoxText(m));
         QEventLoop loop;
-        QTimer::singleShot(1500, &loop, &QEventLoop::quit);
+        QTimer::singleShot(20 * interval, Qt::PreciseTimer, &loop, &QEventLoop::quit);
         loop.exec();
+        closed = true;
     };
-    QToolButton* up = frm->EdtRider1Size->UpButton();
+    QToolButton* up = spin->UpButton();
     QTest::mousePress(up, Qt::LeftButton);
-    QTest::qWait(2500);  // 400 ms to the first step, then one every 100 ms
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closed; }, 20000));
     EXPECT_FALSE(up->isDown());
+    // Another delay and twenty steps' worth with the mouse still down.
+    bool waited = false;
+    QTimer::singleShot(delay + 20 * interval, Qt::PreciseTimer, spin, [&] { waited = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return waited; }, 20000));
     QTest::mouseRelease(up, Qt::LeftButton);
-    QTest::qWait(400);
+    EXPECT_EQ(steps.count(), 1);
     EXPECT_EQ(boxes, 1);
     ASSERT_FALSE(errors.empty());
     EXPECT_EQ(errors[0], "'-' is not a valid integer value.");
@@ -324,19 +368,30 @@ TEST(ErrorGuard, OneBoxAtATimeAndTheReasonAsDetail) {
     EXPECT_EQ(details, (std::vector<QString>{"Permission denied", ""}));
 }
 
-TEST(ErrorGuard, FullStopAndSilentAbort) {
-    const struct {
-        const char* in;
-        const char* out;
-    } cases[] = {{"Cannot create file /x/a.gif", "Cannot create file /x/a.gif."},
-                 {"Done.", "Done."},
-                 {"Dash-", "Dash-"},    // '-' sorts below '.'
-                 {"Bang!", "Bang!"},
-                 {"Slash/", "Slash/."},  // '/' sorts above '.'
-                 {"文字", "文字."},
-                 {"", ""}};
-    for (const auto& c : cases) EXPECT_EQ(ErrorBoxText(QString::fromUtf8(c.in)), QString::fromUtf8(c.out));
+struct TFullStopCase {
+    const char* name;
+    const char* in;
+    const char* out;
+};
 
+class ErrorBoxFullStop : public ::testing::TestWithParam<TFullStopCase> {};
+
+TEST_P(ErrorBoxFullStop, EndsTheMessage) {
+    EXPECT_EQ(ErrorBoxText(QString::fromUtf8(GetParam().in)), QString::fromUtf8(GetParam().out));
+}
+
+INSTANTIATE_TEST_SUITE_P(Messages, ErrorBoxFullStop,
+                         ::testing::Values(TFullStopCase{"Added", "Cannot create file /x/a.gif",
+                                                         "Cannot create file /x/a.gif."},
+                                           TFullStopCase{"AlreadyThere", "Done.", "Done."},
+                                           TFullStopCase{"DashSortsBelowTheStop", "Dash-", "Dash-"},
+                                           TFullStopCase{"Bang", "Bang!", "Bang!"},
+                                           TFullStopCase{"SlashSortsAboveTheStop", "Slash/", "Slash/."},
+                                           TFullStopCase{"Chinese", "文字", "文字."},
+                                           TFullStopCase{"Empty", "", ""}),
+                         RowName());
+
+TEST(ErrorGuard, SilentAbort) {
     auto saved = ErrorDisplay;
     std::vector<QString> shown;
     ErrorDisplay = [&](QWidget*, const QString& m, const QString&) { shown.push_back(m); };
