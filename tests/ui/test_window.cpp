@@ -41,49 +41,6 @@ TEST_F(WindowTest, WindowFrameAndLayout) {
     for (int side : {16, 24, 32, 48})
         EXPECT_EQ(frm->windowIcon().pixmap(side, side).size(), QSize(side, side)) << side;
 
-    const struct {
-        QWidget* w;
-        QRect r;
-        const char* text;
-    } controls[] = {
-        {frm->PnlBack, {4, 6, 309, 307}, nullptr},
-        {frm->EdtWordSpace, {569, 201, 37, 21}, "12"},
-        {frm->EdtCircleSpace, {640, 201, 37, 21}, "5"},
-        {frm->EdtSignTitle, {378, 171, 299, 20}, "预祝砚舟论坛改革圆满成功"},
-        {frm->EdtRider1, {378, 232, 59, 21}, ""},
-        {frm->EdtRider2, {378, 264, 59, 21}, "专用章"},
-        {frm->CombFont, {377, 10, 300, 20}, nullptr},
-        {frm->Red, {385, 33, 43, 21}, "红色"},
-        {frm->Blue, {509, 35, 48, 20}, "蓝色"},
-        {frm->Green, {447, 34, 44, 20}, "绿色"},
-        {frm->Purple, {571, 36, 45, 20}, "紫色"},
-        {frm->EdtRider1Size, {473, 232, 37, 21}, "9"},
-        {frm->EdtRider2Size, {473, 264, 37, 21}, "22"},
-        {frm->EdtCenter, {576, 77, 52, 21}, "44"},
-        {frm->Title, {422, 202, 37, 21}, "22"},
-        {frm->BtnSave, {511, 297, 75, 25}, "保存签章"},
-        {frm->EdtWordWidth, {495, 201, 37, 21}, "6"},
-        {frm->EdtRider1Width, {554, 232, 37, 21}, "6"},
-        {frm->EdtRider2Width, {554, 264, 37, 21}, "10"},
-        {frm->SpinEdit1, {640, 232, 37, 21}, "0"},
-        {frm->SpinEdit2, {640, 264, 37, 21}, "10"},
-        {frm->SpinEdit3, {577, 117, 52, 21}, "40"},
-        {frm->Button1, {598, 297, 75, 25}, "关闭"},
-        {frm->ComboBoxEx1, {379, 64, 113, 98}, nullptr},
-        {frm->Bevel1, {4, 329, 685, 2}, nullptr},
-        {frm->Label3, {320, 176, 60, 13}, "印章正文："},
-        {frm->Label4, {320, 238, 60, 13}, "附   文1："},
-        {frm->Label5, {320, 268, 60, 13}, "附   文2："},
-    };
-    for (const auto& c : controls) {
-        EXPECT_EQ(c.w->geometry(), c.r) << c.w->metaObject()->className() << " " << (c.text ? c.text : "");
-        if (!c.text) continue;
-        QString shown;
-        if (auto* e = qobject_cast<QLineEdit*>(c.w)) shown = e->text();
-        else if (auto* b = qobject_cast<QAbstractButton*>(c.w)) shown = b->text();
-        else if (auto* l = qobject_cast<QLabel*>(c.w)) shown = l->text();
-        EXPECT_EQ(shown, QString::fromUtf8(c.text));
-    }
     // Labels that size themselves keep their place.
     EXPECT_EQ(frm->Label9->pos(), QPoint(320, 207));
     EXPECT_EQ(frm->Label9->text(), "正文设置： 高度：");
@@ -98,6 +55,60 @@ TEST_F(WindowTest, WindowFrameAndLayout) {
     EXPECT_TRUE(frm->ComboBoxEx1->itemText(3).isEmpty());
     EXPECT_FALSE(frm->ComboBoxEx1->itemIcon(0).isNull());
 }
+
+struct TControlCase {
+    const char* name;
+    QWidget* (*control)(TSigilFrm&);
+    QRect r;
+    const char* text;  // nullptr: the control shows no text of its own
+};
+
+class WindowControl : public WindowTest, public ::testing::WithParamInterface<TControlCase> {};
+
+TEST_P(WindowControl, SitsWhereTheFormPutsItWithItsText) {
+    const TControlCase& c = GetParam();
+    QWidget* w = c.control(*frm);
+    EXPECT_EQ(w->geometry(), c.r) << w->metaObject()->className() << " " << (c.text ? c.text : "");
+    if (!c.text) return;
+    QString shown;
+    if (auto* e = qobject_cast<QLineEdit*>(w)) shown = e->text();
+    else if (auto* b = qobject_cast<QAbstractButton*>(w)) shown = b->text();
+    else if (auto* l = qobject_cast<QLabel*>(w)) shown = l->text();
+    EXPECT_EQ(shown, QString::fromUtf8(c.text));
+}
+
+#define CONTROL(field) #field, [](TSigilFrm& f) -> QWidget* { return f.field; }
+INSTANTIATE_TEST_SUITE_P(Layout, WindowControl, ::testing::Values(
+    TControlCase{CONTROL(PnlBack), {4, 6, 309, 307}, nullptr},
+    TControlCase{CONTROL(EdtWordSpace), {569, 201, 37, 21}, "12"},
+    TControlCase{CONTROL(EdtCircleSpace), {640, 201, 37, 21}, "5"},
+    TControlCase{CONTROL(EdtSignTitle), {378, 171, 299, 20}, "预祝砚舟论坛改革圆满成功"},
+    TControlCase{CONTROL(EdtRider1), {378, 232, 59, 21}, ""},
+    TControlCase{CONTROL(EdtRider2), {378, 264, 59, 21}, "专用章"},
+    TControlCase{CONTROL(CombFont), {377, 10, 300, 20}, nullptr},
+    TControlCase{CONTROL(Red), {385, 33, 43, 21}, "红色"},
+    TControlCase{CONTROL(Blue), {509, 35, 48, 20}, "蓝色"},
+    TControlCase{CONTROL(Green), {447, 34, 44, 20}, "绿色"},
+    TControlCase{CONTROL(Purple), {571, 36, 45, 20}, "紫色"},
+    TControlCase{CONTROL(EdtRider1Size), {473, 232, 37, 21}, "9"},
+    TControlCase{CONTROL(EdtRider2Size), {473, 264, 37, 21}, "22"},
+    TControlCase{CONTROL(EdtCenter), {576, 77, 52, 21}, "44"},
+    TControlCase{CONTROL(Title), {422, 202, 37, 21}, "22"},
+    TControlCase{CONTROL(BtnSave), {511, 297, 75, 25}, "保存签章"},
+    TControlCase{CONTROL(EdtWordWidth), {495, 201, 37, 21}, "6"},
+    TControlCase{CONTROL(EdtRider1Width), {554, 232, 37, 21}, "6"},
+    TControlCase{CONTROL(EdtRider2Width), {554, 264, 37, 21}, "10"},
+    TControlCase{CONTROL(SpinEdit1), {640, 232, 37, 21}, "0"},
+    TControlCase{CONTROL(SpinEdit2), {640, 264, 37, 21}, "10"},
+    TControlCase{CONTROL(SpinEdit3), {577, 117, 52, 21}, "40"},
+    TControlCase{CONTROL(Button1), {598, 297, 75, 25}, "关闭"},
+    TControlCase{CONTROL(ComboBoxEx1), {379, 64, 113, 98}, nullptr},
+    TControlCase{CONTROL(Bevel1), {4, 329, 685, 2}, nullptr},
+    TControlCase{CONTROL(Label3), {320, 176, 60, 13}, "印章正文："},
+    TControlCase{CONTROL(Label4), {320, 238, 60, 13}, "附   文1："},
+    TControlCase{CONTROL(Label5), {320, 268, 60, 13}, "附   文2："}),
+    RowName());
+#undef CONTROL
 
 TEST_F(WindowTest, TabVisitsTheControlsInTheirOrder) {
     const std::vector<QWidget*> order{frm->EdtWordSpace, frm->EdtCircleSpace, frm->EdtSignTitle,
