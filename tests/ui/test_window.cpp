@@ -38,8 +38,6 @@ TEST_F(WindowTest, WindowFrameAndLayout) {
     const QPoint centre = frm->screen()->availableGeometry().center();
     EXPECT_LE((frm->frameGeometry().center() - centre).manhattanLength(), 2);
     EXPECT_FALSE(frm->windowIcon().isNull());
-    for (int side : {16, 24, 32, 48})
-        EXPECT_EQ(frm->windowIcon().pixmap(side, side).size(), QSize(side, side)) << side;
 
     // Labels that size themselves keep their place.
     EXPECT_EQ(frm->Label9->pos(), QPoint(320, 207));
@@ -55,6 +53,16 @@ TEST_F(WindowTest, WindowFrameAndLayout) {
     EXPECT_TRUE(frm->ComboBoxEx1->itemText(3).isEmpty());
     EXPECT_FALSE(frm->ComboBoxEx1->itemIcon(0).isNull());
 }
+
+class WindowIconSize : public WindowTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(WindowIconSize, HasAPixmapOfThatSize) {
+    const int side = GetParam();
+    EXPECT_EQ(frm->windowIcon().pixmap(side, side).size(), QSize(side, side)) << side;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, WindowIconSize, ::testing::Values(16, 24, 32, 48),
+                         [](const ::testing::TestParamInfo<int>& info) { return "Px" + std::to_string(info.param); });
 
 struct TControlCase {
     const char* name;
