@@ -79,16 +79,20 @@ TEST_F(CliTest, RepeatedOptionTakesTheLast) {
     EXPECT_TRUE(std::filesystem::exists(Path("b.bmp")));
 }
 
-TEST_F(CliTest, EveryCommandAnswersHelp) {
+class CliCommandHelp : public CliTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(CliCommandHelp, AnswersHelp) {
+    const std::string cmd = GetParam();
     ASSERT_EQ(Run("--help"), 0);
-    const std::string usage = out_;
-    for (const char* cmd : {"render", "convert", "info", "decode", "emblems"}) {
-        EXPECT_NE(usage.find(std::string("\n  ") + cmd + " "), std::string::npos) << cmd;
-        ASSERT_EQ(Run(std::string(cmd) + " --help"), 0) << cmd;
-        EXPECT_EQ(FirstLine(out_).rfind(std::string("Usage: sigilcraft-cli ") + cmd, 0), 0u) << out_;
-        EXPECT_NE(out_.find("\nOptions"), std::string::npos) << cmd;
-        EXPECT_EQ(err_, "") << cmd;
-    }
+    EXPECT_NE(out_.find("\n  " + cmd + " "), std::string::npos) << cmd;
+    ASSERT_EQ(Run(cmd + " --help"), 0) << cmd;
+    EXPECT_EQ(FirstLine(out_).rfind("Usage: sigilcraft-cli " + cmd, 0), 0u) << out_;
+    EXPECT_NE(out_.find("\nOptions"), std::string::npos) << cmd;
+    EXPECT_EQ(err_, "") << cmd;
 }
+
+INSTANTIATE_TEST_SUITE_P(Commands, CliCommandHelp,
+                         testing::Values("render", "convert", "info", "decode", "emblems"),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace

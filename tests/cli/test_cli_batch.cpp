@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "CliRunner.h"
+#include "TestRows.h"
 
 namespace {
 
@@ -214,20 +215,30 @@ INSTANTIATE_TEST_SUITE_P(Tables, CliBatchRefusal, testing::ValuesIn(kRefusals),
 
 using CliBatch = CliTest;
 
-TEST_F(CliBatch, PatternAndMapNamingNoColumnListTheColumns) {
+struct TNamingCase {
+    const char* name;
+    const char* options;
+    const char* message;
+};
+
+class CliBatchNaming : public CliTest, public testing::WithParamInterface<TNamingCase> {};
+
+TEST_P(CliBatchNaming, NoColumnListsTheColumns) {
     std::ofstream(Path("t.csv")) << "工号,姓名\n1,王明\n";
-    EXPECT_EQ(Run("batch '" + Path("t.csv") + "' --name-pattern '{编号}.png' -o '" + Path("o") + "'"), 1);
-    EXPECT_NE(err_.find("--name-pattern: the table has no column '编号'; its columns are '工号', '姓名'"),
-              std::string::npos)
-        << err_;
-    EXPECT_EQ(Run("batch '" + Path("t.csv") + "' --map name=名字 --name-pattern '{工号}.png' -o '" + Path("o") + "'"),
-              1);
-    EXPECT_NE(err_.find("--map name=名字: the table has no column '名字'"), std::string::npos) << err_;
-    EXPECT_EQ(Run("batch '" + Path("t.csv") + "' --map nmae=姓名 --name-pattern '{工号}.png' -o '" + Path("o") + "'"),
-              1);
-    EXPECT_NE(err_.find("'nmae' is not a design field"), std::string::npos) << err_;
+    EXPECT_EQ(Run("batch '" + Path("t.csv") + "' " + GetParam().options + " -o '" + Path("o") + "'"), 1);
+    EXPECT_NE(err_.find(GetParam().message), std::string::npos) << err_;
     EXPECT_FALSE(std::filesystem::exists(Path("o")));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    PatternAndMap, CliBatchNaming,
+    testing::Values(TNamingCase{"PatternColumn", "--name-pattern '{编号}.png'",
+                                "--name-pattern: the table has no column '编号'; its columns are '工号', '姓名'"},
+                    TNamingCase{"MapColumn", "--map name=名字 --name-pattern '{工号}.png'",
+                                "--map name=名字: the table has no column '名字'"},
+                    TNamingCase{"MapField", "--map nmae=姓名 --name-pattern '{工号}.png'",
+                                "'nmae' is not a design field"}),
+    RowName());
 
 TEST_F(CliBatch, AWriteThatFailsKeepsTheSystemsReason) {
     std::ofstream(Path("t.csv")) << "output,name\na.png,王明\nb.png,张三\n";

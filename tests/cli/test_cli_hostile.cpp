@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "CliRunner.h"
+#include "TestRows.h"
 #include "TestData.h"
 #include "gif/GifImage.h"
 
@@ -83,46 +84,67 @@ TEST_F(CliHostile, CommentBytesComeOutAsValidUtf8WithControlsEscaped) {
     EXPECT_EQ(read, QString::fromUtf8("a\u00F5\u0080\u0080b\u00FF\u009B[2J\u009Bc\u001Bd\u4E2D"));
 }
 
-TEST_F(CliHostile, TransparencyOnlyWhereTheFileDeclaresIt) {
-    struct Case {
-        const char* name;
-        Bytes extensions;
-        const char* text;
-    };
-    // Graphic control: size 4, flags, delay lo, hi, transparent index, end.
-    const Case cases[] = {
-        {"no control block", {}, "transparent none"},
-        {"flag set, index 1", {0x21, 0xF9, 4, 1, 0, 0, 1, 0}, "transparent #ffffff"},
-        {"flag set, index 0", {0x21, 0xF9, 4, 1, 0, 0, 0, 0}, "transparent #000000"},
-        {"flag clear", {0x21, 0xF9, 4, 0, 0, 0, 1, 0}, "transparent none"},
-        {"index past the table", {0x21, 0xF9, 4, 1, 0, 0, 7, 0}, "transparent none"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string gif = Put("t.gif", TinyGif(c.extensions));
-        ASSERT_EQ(Run("info " + gif), 0) << err_;
-        EXPECT_NE(out_.find(c.text), std::string::npos) << out_;
-        ASSERT_EQ(Run("info --json " + gif), 0) << err_;
-        const QJsonObject frame =
-            QJsonDocument::fromJson(QByteArray::fromStdString(out_)).object()["frames"].toArray()[0].toObject();
-        EXPECT_EQ(frame["transparent"].isNull(), std::string(c.text) == "transparent none") << out_;
-    }
+struct TTransparencyCase {
+    const char* name;
+    Bytes extensions;
+    const char* text;
+};
+
+class CliTransparency : public CliHostile, public testing::WithParamInterface<TTransparencyCase> {};
+
+TEST_P(CliTransparency, OnlyWhereTheFileDeclaresIt) {
+    const TTransparencyCase& c = GetParam();
+    const std::string gif = Put("t.gif", TinyGif(c.extensions));
+    ASSERT_EQ(Run("info " + gif), 0) << err_;
+    EXPECT_NE(out_.find(c.text), std::string::npos) << out_;
+    ASSERT_EQ(Run("info --json " + gif), 0) << err_;
+    const QJsonObject frame =
+        QJsonDocument::fromJson(QByteArray::fromStdString(out_)).object()["frames"].toArray()[0].toObject();
+    EXPECT_EQ(frame["transparent"].isNull(), std::string(c.text) == "transparent none") << out_;
 }
+
+// Graphic control: size 4, flags, delay lo, hi, transparent index, end.
+INSTANTIATE_TEST_SUITE_P(
+    Files, CliTransparency,
+    testing::Values(TTransparencyCase{"NoControlBlock", {}, "transparent none"},
+                    TTransparencyCase{"FlagSetIndex1", {0x21, 0xF9, 4, 1, 0, 0, 1, 0}, "transparent #ffffff"},
+                    TTransparencyCase{"FlagSetIndex0", {0x21, 0xF9, 4, 1, 0, 0, 0, 0}, "transparent #000000"},
+                    TTransparencyCase{"FlagClear", {0x21, 0xF9, 4, 0, 0, 0, 1, 0}, "transparent none"},
+                    TTransparencyCase{"IndexPastTheTable", {0x21, 0xF9, 4, 1, 0, 0, 7, 0}, "transparent none"}),
+    RowName());
+
+// Replaces every "DIR/" with the test's folder.
+std::string InDir(std::string text, const std::string& dir) {
+    for (std::size_t at; (at = text.find("DIR/")) != std::string::npos;) text.replace(at, 4, dir + "/");
+    return text;
+}
+
+struct TStreamCase {
+    const char* name;
+    const char* script;  // GIF stands for the quoted file
+};
+
+class CliStreams : public CliHostile, public testing::WithParamInterface<TStreamCase> {};
+
+TEST_P(CliStreams, AreReadAsStreams) {
+    Put("p.gif", TinyGif());
+    std::string script = GetParam().script;
+    const std::string gif = "\"" + Path("p.gif") + "\"";
+    for (std::size_t at; (at = script.find("GIF")) != std::string::npos;) script.replace(at, 3, gif);
+    EXPECT_EQ(Sh(script), 0) << err_;
+    EXPECT_NE(out_.find("frames: 1\nframe 0: 2 x 1"), std::string::npos) << out_;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pipes, CliStreams,
+                         testing::Values(TStreamCase{"StandardInput", "\"$CLI\" info - < GIF"},
+                                         TStreamCase{"Pipe", "cat GIF | \"$CLI\" info -"},
+                                         TStreamCase{"DevStdin", "cat GIF | \"$CLI\" info /dev/stdin"},
+                                         TStreamCase{"ProcessSubstitution", "\"$CLI\" info <(cat GIF)"}),
+                         RowName());
 
 TEST_F(CliHostile, PipesAndStandardInputAreReadAsStreams) {
     Put("p.gif", TinyGif());
     const std::string gif = "\"" + Path("p.gif") + "\"";
-    const std::string scripts[] = {
-        "\"$CLI\" info - < " + gif,
-        "cat " + gif + " | \"$CLI\" info -",
-        "cat " + gif + " | \"$CLI\" info /dev/stdin",
-        "\"$CLI\" info <(cat " + gif + ")",
-    };
-    for (const auto& script : scripts) {
-        SCOPED_TRACE(script);
-        EXPECT_EQ(Sh(script), 0) << err_;
-        EXPECT_NE(out_.find("frames: 1\nframe 0: 2 x 1"), std::string::npos) << out_;
-    }
     // decode and convert read standard input too.
     ASSERT_EQ(Sh("cat " + gif + " | \"$CLI\" decode - -o \"" + Path("f.bmp") + "\""), 0) << err_;
     EXPECT_EQ(QImage(QString::fromStdString(Path("f.bmp"))).size(), QSize(2, 1));
@@ -133,31 +155,36 @@ TEST_F(CliHostile, PipesAndStandardInputAreReadAsStreams) {
     EXPECT_EQ(err_, "sigilcraft-cli: Cannot read standard input: The file is empty\n");
 }
 
-TEST_F(CliHostile, FoldersDevicesAndEmptyFilesAreErrorsNamingThem) {
+struct TOpenCase {
+    const char* name;
+    const char* command;  // DIR/ is the test's folder
+    const char* message;
+};
+
+class CliUnreadable : public CliHostile, public testing::WithParamInterface<TOpenCase> {};
+
+TEST_P(CliUnreadable, FoldersDevicesAndEmptyFilesAreErrorsNamingThem) {
     fs::create_directory(Path("folder"));
     Put("empty.gif", {});
-    const std::string folder = Path("folder"), empty = Path("empty.gif");
-    const struct {
-        std::string command;
-        std::string message;
-    } cases[] = {
-        {"info '" + folder + "'", "Cannot open file " + folder + ": Is a directory"},
-        {"convert '" + folder + "' -o '" + Path("x.gif") + "'", "Cannot open file " + folder + ": Is a directory"},
-        {"decode '" + folder + "' -o '" + Path("x.bmp") + "'", "Cannot open file " + folder + ": Is a directory"},
-        {"info /dev/zero", "Cannot open file /dev/zero: Is a device, not a file"},
-        {"info '" + empty + "'", "Cannot open file " + empty + ": The file is empty"},
-        {"convert '" + empty + "' -o '" + Path("x.gif") + "'", "Cannot open file " + empty + ": The file is empty"},
-        {"info '" + Path("missing.gif") + "'", "Cannot open file " + Path("missing.gif") + ": No such file"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.command);
-        EXPECT_EQ(Run(c.command), 1);
-        EXPECT_NE(err_.find("sigilcraft-cli: " + c.message), std::string::npos) << err_;
-        EXPECT_TRUE(out_.empty()) << out_;
-    }
+    EXPECT_EQ(Run(InDir(GetParam().command, dir_.string())), 1);
+    EXPECT_NE(err_.find("sigilcraft-cli: " + InDir(GetParam().message, dir_.string())), std::string::npos) << err_;
+    EXPECT_TRUE(out_.empty()) << out_;
     EXPECT_FALSE(fs::exists(Path("x.gif")));
     EXPECT_FALSE(fs::exists(Path("x.bmp")));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, CliUnreadable,
+    testing::Values(
+        TOpenCase{"InfoOfAFolder", "info 'DIR/folder'", "Cannot open file DIR/folder: Is a directory"},
+        TOpenCase{"ConvertOfAFolder", "convert 'DIR/folder' -o 'DIR/x.gif'", "Cannot open file DIR/folder: Is a directory"},
+        TOpenCase{"DecodeOfAFolder", "decode 'DIR/folder' -o 'DIR/x.bmp'", "Cannot open file DIR/folder: Is a directory"},
+        TOpenCase{"InfoOfADevice", "info /dev/zero", "Cannot open file /dev/zero: Is a device, not a file"},
+        TOpenCase{"InfoOfAnEmptyFile", "info 'DIR/empty.gif'", "Cannot open file DIR/empty.gif: The file is empty"},
+        TOpenCase{"ConvertOfAnEmptyFile", "convert 'DIR/empty.gif' -o 'DIR/x.gif'",
+                  "Cannot open file DIR/empty.gif: The file is empty"},
+        TOpenCase{"InfoOfAMissingFile", "info 'DIR/missing.gif'", "Cannot open file DIR/missing.gif: No such file"}),
+    RowName());
 
 TEST_F(CliHostile, OutputExtensionPicksTheFormatOrIsRefused) {
     const std::string gif = Put("in.gif", TinyGif());
@@ -170,33 +197,61 @@ TEST_F(CliHostile, OutputExtensionPicksTheFormatOrIsRefused) {
     EXPECT_EQ(Start("e.bmp").substr(0, 2), "BM");
     ASSERT_EQ(Run("emblems --scale 1 -o '" + Path("e.png") + "'"), 0) << err_;
     EXPECT_EQ(Start("e.png"), "\x89PNG");
-
-    const struct {
-        std::string command;
-        std::string message;
-    } refused[] = {
-        {"decode " + gif + " -o '" + Path("x.jpg") + "'", "unknown output format '.jpg'; use .bmp, .png"},
-        {"decode " + gif + " -o '" + Path("x") + "'", "unknown output format (no extension); use .bmp, .png"},
-        {"convert '" + Path("a.BMP") + "' -o '" + Path("x.png") + "'", "unknown output format '.png'; use .gif"},
-        {"emblems -o '" + Path("x.gif") + "'", "unknown output format '.gif'; use .png, .bmp"},
-    };
-    for (const auto& c : refused) {
-        SCOPED_TRACE(c.command);
-        EXPECT_EQ(Run(c.command), 1);
-        EXPECT_NE(err_.find(c.message), std::string::npos) << err_;
-    }
-    for (const char* name : {"x.jpg", "x", "x.png", "x.gif"}) EXPECT_FALSE(fs::exists(Path(name))) << name;
 }
 
-TEST_F(CliHostile, EmblemOutsideItsRangeIsAnError) {
-    for (const char* v : {"-2", "25", "99"}) {
-        SCOPED_TRACE(v);
-        EXPECT_EQ(Run(std::string("render --emblem ") + v + " -o '" + Path("s.png") + "'"), 2);
-        EXPECT_NE(err_.find(std::string("--emblem must be -1..24, not '") + v + "'"), std::string::npos) << err_;
+struct TRefusedCase {
+    const char* name;
+    const char* command;  // DIR/ is the test's folder
+    const char* message;
+    const char* output;
+};
+
+class CliOutputFormat : public CliHostile, public testing::WithParamInterface<TRefusedCase> {};
+
+TEST_P(CliOutputFormat, UnknownExtensionIsRefused) {
+    const TRefusedCase& c = GetParam();
+    Put("in.gif", TinyGif());
+    ASSERT_TRUE(QImage(2, 1, QImage::Format_RGB32).save(QString::fromStdString(Path("a.BMP")), "BMP"));
+    EXPECT_EQ(Run(InDir(c.command, dir_.string())), 1);
+    EXPECT_NE(err_.find(c.message), std::string::npos) << err_;
+    EXPECT_FALSE(fs::exists(Path(c.output))) << c.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, CliOutputFormat,
+    testing::Values(TRefusedCase{"DecodeToJpeg", "decode 'DIR/in.gif' -o 'DIR/x.jpg'",
+                                 "unknown output format '.jpg'; use .bmp, .png", "x.jpg"},
+                    TRefusedCase{"DecodeWithoutExtension", "decode 'DIR/in.gif' -o 'DIR/x'",
+                                 "unknown output format (no extension); use .bmp, .png", "x"},
+                    TRefusedCase{"ConvertToPng", "convert 'DIR/a.BMP' -o 'DIR/x.png'",
+                                 "unknown output format '.png'; use .gif", "x.png"},
+                    TRefusedCase{"EmblemsToGif", "emblems -o 'DIR/x.gif'",
+                                 "unknown output format '.gif'; use .png, .bmp", "x.gif"}),
+    RowName());
+
+struct TEmblemCase {
+    const char* name;
+    const char* value;
+    int status;
+};
+
+class CliEmblemRange : public CliHostile, public testing::WithParamInterface<TEmblemCase> {};
+
+TEST_P(CliEmblemRange, OutsideItIsAnError) {
+    const TEmblemCase& c = GetParam();
+    const int status = Run(std::string("render --emblem ") + c.value + " -o '" + Path("s.png") + "'");
+    EXPECT_EQ(status, c.status) << err_;
+    if (c.status == 2) {
+        EXPECT_NE(err_.find(std::string("--emblem must be -1..24, not '") + c.value + "'"), std::string::npos) << err_;
         EXPECT_FALSE(fs::exists(Path("s.png")));
     }
-    for (const char* v : {"-1", "24"}) EXPECT_EQ(Run(std::string("render --emblem ") + v + " -o '" + Path("s.png") + "'"), 0) << v << err_;
 }
+
+INSTANTIATE_TEST_SUITE_P(Values, CliEmblemRange,
+                         testing::Values(TEmblemCase{"BelowNone", "-2", 2}, TEmblemCase{"OnePast", "25", 2},
+                                         TEmblemCase{"FarPast", "99", 2}, TEmblemCase{"None", "-1", 0},
+                                         TEmblemCase{"Last", "24", 0}),
+                         RowName());
 
 TEST_F(CliHostile, PngBeyondQtsDefaultCapIsReadAndOneBeyondOurLimitsIsTooLarge) {
     // 6000 x 6000 needs 137 MB as ARGB, past Qt's 128 MB default; one colour

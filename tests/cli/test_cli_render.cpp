@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "TestData.h"
+#include "TestRows.h"
 #include "platform/Stream.h"
 #include "seal/classic/RenderPass.h"
 #include "seal/classic/SealSettings.h"
@@ -100,42 +101,53 @@ TEST_F(CliRender, OptionsReachThePass) {
     EXPECT_EQ(b.pixel(283, 4) & 0xFFFFFFu, 0x800080u);  // purple ring at the top
 }
 
-TEST_F(CliRender, ErrorsLeaveNoFileAndKeepAnOldOne) {
-    struct Case {
-        QStringList args;
-        int status;
-        std::string message;
-    };
-    const Case cases[] = {
-        {{"--title-size", "4.5"}, 1, "'4.5' is not a valid integer value"},
-        {{"--rider2-shift", ""}, 1, "'' is not a valid integer value"},
-        {{"--diameter", "40mm"}, 1, "'40mm' is not a valid integer value"},
-        {{"--diameter", "0"}, 1, "Nothing to write"},
-        {{"--diameter", "2000"}, 1, "too large"},
-        {{"--title", "印\U0010FFFD章\u0378"}, 1, "No installed face has the characters U+10FFFD"},
-        {{"--rider1", "\u0378"}, 1, "No installed face has the character U+0378"},
-        {{"--color", "pink"}, 2, "unknown colour 'pink'"},
-        {{"--bogus", "1"}, 2, "unknown option '--bogus'"},
-        {{"--dpi", "0"}, 2, "--dpi"},
-    };
+namespace {
+
+struct TRenderErrorCase {
+    const char* name;
+    QStringList args;
+    int status;
+    std::string message;
+};
+
+class CliRenderError : public CliRender, public ::testing::WithParamInterface<TRenderErrorCase> {};
+
+TEST_P(CliRenderError, LeavesNoFileAndKeepsAnOldOne) {
+    const TRenderErrorCase& c = GetParam();
     const std::vector<std::uint8_t> old{'o', 'l', 'd'};
-    for (const auto& c : cases) {
-        for (const char* name : {"new.png", "old.png"}) {
-            const bool existing = std::string(name) == "old.png";
-            if (existing) WriteFileAtomically(Path(name).toStdString(), old.data(), 3);
-            QStringList args{"render"};
-            args << c.args << "-o" << Path(name);
-            CliRun r = Cli(args);
-            const std::string what = c.args.join(' ').toStdString();
-            EXPECT_EQ(r.status, c.status) << what;
-            EXPECT_NE(r.err.find(c.message), std::string::npos) << what << ": " << r.err;
-            if (existing)
-                EXPECT_EQ(ReadAll(Path(name)), old) << what;
-            else
-                EXPECT_FALSE(QFile::exists(Path(name))) << what;
-        }
+    for (const char* name : {"new.png", "old.png"}) {
+        const bool existing = std::string(name) == "old.png";
+        if (existing) WriteFileAtomically(Path(name).toStdString(), old.data(), 3);
+        QStringList args{"render"};
+        args << c.args << "-o" << Path(name);
+        CliRun r = Cli(args);
+        const std::string what = c.args.join(' ').toStdString();
+        EXPECT_EQ(r.status, c.status) << what;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << what << ": " << r.err;
+        if (existing)
+            EXPECT_EQ(ReadAll(Path(name)), old) << what;
+        else
+            EXPECT_FALSE(QFile::exists(Path(name))) << what;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, CliRenderError,
+    ::testing::Values(
+        TRenderErrorCase{"FractionTitleSize", {"--title-size", "4.5"}, 1, "'4.5' is not a valid integer value"},
+        TRenderErrorCase{"EmptyShift", {"--rider2-shift", ""}, 1, "'' is not a valid integer value"},
+        TRenderErrorCase{"DiameterWithUnit", {"--diameter", "40mm"}, 1, "'40mm' is not a valid integer value"},
+        TRenderErrorCase{"ZeroDiameter", {"--diameter", "0"}, 1, "Nothing to write"},
+        TRenderErrorCase{"HugeDiameter", {"--diameter", "2000"}, 1, "too large"},
+        TRenderErrorCase{"TitleNoFaceDraws", {"--title", "印\U0010FFFD章\u0378"}, 1,
+                         "No installed face has the characters U+10FFFD"},
+        TRenderErrorCase{"RiderNoFaceDraws", {"--rider1", "\u0378"}, 1, "No installed face has the character U+0378"},
+        TRenderErrorCase{"UnknownColour", {"--color", "pink"}, 2, "unknown colour 'pink'"},
+        TRenderErrorCase{"UnknownOption", {"--bogus", "1"}, 2, "unknown option '--bogus'"},
+        TRenderErrorCase{"ZeroDpi", {"--dpi", "0"}, 2, "--dpi"}),
+    RowName());
+
+}  // namespace
 
 TEST_F(CliRender, AFaceNotInstalledIsReplacedWithAWarning) {
     ASSERT_EQ(Cli({"render", "-o", Path("default.bmp")}).status, 0);

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "CliRunner.h"
+#include "TestRows.h"
 #include "stamp/PdfTestUtil.h"
 #include "stamp/StampPlan.h"
 
@@ -146,16 +147,25 @@ INSTANTIATE_TEST_SUITE_P(
                     "--plan DIR/plan.json", 1, "plan.json placement 1: format: missing; expected \"sigilcraft-seal-design\""}),
     [](const auto& info) { return std::string(info.param.label); });
 
-TEST(StampedFileName, AddsTheSuffixOnce) {
-    const std::string s = "-已盖章";
-    for (const auto& [in, out] : std::vector<std::pair<std::string, std::string>>{
-             {"/d/contract.pdf", "/d/contract-已盖章.pdf"},
-             {"/d/contract-已盖章.pdf", "/d/contract-已盖章.pdf"},
-             {"/d/contract-已盖章-已盖章.PDF", "/d/contract-已盖章.PDF"},
-             {"/d/合同.v2.pdf", "/d/合同.v2-已盖章.pdf"},
-             {"/d/contract", "/d/contract-已盖章.pdf"},
-             {"/d/-已盖章.pdf", "/d/-已盖章.pdf"}})
-        EXPECT_EQ(StampedFileName(in, s), out) << in;
+struct TStampedNameCase {
+    const char* name;
+    std::string in, out;
+};
+
+class StampedName : public testing::TestWithParam<TStampedNameCase> {};
+
+TEST_P(StampedName, AddsTheSuffixOnce) {
+    EXPECT_EQ(StampedFileName(GetParam().in, "-已盖章"), GetParam().out) << GetParam().in;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, StampedName,
+    testing::Values(TStampedNameCase{"Plain", "/d/contract.pdf", "/d/contract-已盖章.pdf"},
+                    TStampedNameCase{"AlreadyStamped", "/d/contract-已盖章.pdf", "/d/contract-已盖章.pdf"},
+                    TStampedNameCase{"StampedTwiceUpperCase", "/d/contract-已盖章-已盖章.PDF", "/d/contract-已盖章.PDF"},
+                    TStampedNameCase{"DotInTheName", "/d/合同.v2.pdf", "/d/合同.v2-已盖章.pdf"},
+                    TStampedNameCase{"NoExtension", "/d/contract", "/d/contract-已盖章.pdf"},
+                    TStampedNameCase{"OnlyTheSuffix", "/d/-已盖章.pdf", "/d/-已盖章.pdf"}),
+    RowName());
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <cctype>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -254,24 +255,34 @@ TEST(GifConformance, EveryFileOfTheSuiteLoadsOrFailsCleanly) {
     EXPECT_GT(files, 80);
 }
 
-TEST(GifConformance, DecodedImagesMatchTheExpectedFrames) {
-    auto names = SuiteTests();
-    ASSERT_GT(names.size(), 80u) << "suite not found in " << GifSuiteDir();
-    int matched = 0;
-    long pixels = 0;
-    for (const auto& name : names) {
-        Outcome o = RunTest(name);
-        pixels += o.compared;
-        auto known = KnownDifferences().find(name);
-        if (known == KnownDifferences().end()) {
-            EXPECT_EQ(o.mismatch, "") << name << (o.error.empty() ? "" : " (load error: " + o.error + ")");
-            if (o.mismatch.empty()) ++matched;
-        } else {
-            // Listed differences must still differ; one that starts to match leaves the table.
-            EXPECT_NE(o.mismatch, "") << name << " now matches: " << known->second;
-            std::cout << "  differs as listed: " << name << ": " << o.mismatch << "\n";
-        }
-    }
-    std::cout << "conformance: " << matched << " of " << names.size() << " tests match, " << pixels
-              << " pixels compared, " << KnownDifferences().size() << " listed differences\n";
+TEST(GifConformance, SuiteListsItsTests) {
+    EXPECT_GT(SuiteTests().size(), 80u) << "suite not found in " << GifSuiteDir();
 }
+
+namespace {
+
+class GifSuiteTest : public testing::TestWithParam<std::string> {};
+
+TEST_P(GifSuiteTest, DecodedImagesMatchTheExpectedFrames) {
+    const std::string& name = GetParam();
+    Outcome o = RunTest(name);
+    RecordProperty("pixels_compared", std::to_string(o.compared));
+    auto known = KnownDifferences().find(name);
+    if (known == KnownDifferences().end()) {
+        EXPECT_EQ(o.mismatch, "") << name << (o.error.empty() ? "" : " (load error: " + o.error + ")");
+    } else {
+        // Listed differences must still differ; one that starts to match leaves the table.
+        EXPECT_NE(o.mismatch, "") << name << " now matches: " << known->second;
+        std::cout << "  differs as listed: " << name << ": " << o.mismatch << "\n";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Suite, GifSuiteTest, testing::ValuesIn(SuiteTests()),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                             std::string id = info.param;
+                             for (char& ch : id)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return id;
+                         });
+
+}  // namespace

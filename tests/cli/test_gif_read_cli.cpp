@@ -14,6 +14,7 @@
 
 #include "CliRunner.h"
 #include "TestData.h"
+#include "TestRows.h"
 #include "gif/GifImage.h"
 #include "gif/test_gif_read_util.h"
 
@@ -81,29 +82,48 @@ TEST_F(CliGifRead, DecodeWritesTheFrameRectangleAsBmp) {
     EXPECT_EQ(small.Width(), dn.Frames(1)->Item->FrameWidth);
 }
 
-TEST_F(CliGifRead, ErrorsGoToStderrWithTheirStatus) {
+namespace {
+
+struct TReadErrorCase {
+    const char* name;
+    const char* args;  // DIR/ is the test's folder, SUITE/ the conformance files'
+    int status;
+    const char* message;
+};
+
+class CliGifReadError : public CliGifRead, public testing::WithParamInterface<TReadErrorCase> {};
+
+TEST_P(CliGifReadError, GoesToStderrWithItsStatus) {
     std::ofstream(Path("bad.gif")) << "GIF88a not really";
-    struct Case {
-        std::string args;
-        int status;
-        std::string message;
-    } cases[] = {
-        {"decode " + Suite("animation.gif") + " --frame 4 -o '" + Path("x.bmp") + "'", 1,
-         "sigilcraft-cli: Frame 4 does not exist: the file has 4 frames"},
-        {"decode '" + Path("bad.gif") + "' -o '" + Path("x.bmp") + "'", 1, "sigilcraft-cli: Unknown GIF version"},
-        {"info '" + Path("missing.gif") + "'", 1, "sigilcraft-cli: Cannot open file " + Path("missing.gif")},
-        {"info " + Suite("unknown-extension.gif"), 1, "sigilcraft-cli: Unrecognized extension block: 2A"},
-        {"decode " + Suite("animation.gif"), 2, "no output file given"},
-        {"decode " + Suite("animation.gif") + " --frame -1 -o x.bmp", 2, "--frame wants a frame number"},
-        {"info", 2, "no GIF file given"},
-        {"info --xml " + Suite("animation.gif"), 2, "unknown option --xml"},
+    const auto fill = [&](std::string text) {
+        for (std::size_t at; (at = text.find("DIR/")) != std::string::npos;) text.replace(at, 4, dir_.string() + "/");
+        for (std::size_t at; (at = text.find("SUITE/")) != std::string::npos;) text.replace(at, 6, GifSuiteDir() + "/");
+        return text;
     };
-    for (auto& c : cases) {
-        EXPECT_EQ(Run(c.args), c.status) << c.args;
-        EXPECT_NE(err_.find(c.message), std::string::npos) << c.args << "\n" << err_;
-    }
+    const std::string args = fill(GetParam().args);
+    EXPECT_EQ(Run(args), GetParam().status) << args;
+    EXPECT_NE(err_.find(fill(GetParam().message)), std::string::npos) << args << "\n" << err_;
     EXPECT_FALSE(fs::exists(Path("x.bmp"))) << "no output after a failure";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, CliGifReadError,
+    testing::Values(TReadErrorCase{"FramePastTheEnd", "decode 'SUITE/animation.gif' --frame 4 -o 'DIR/x.bmp'", 1,
+                                   "sigilcraft-cli: Frame 4 does not exist: the file has 4 frames"},
+                    TReadErrorCase{"UnknownVersion", "decode 'DIR/bad.gif' -o 'DIR/x.bmp'", 1,
+                                   "sigilcraft-cli: Unknown GIF version"},
+                    TReadErrorCase{"MissingFile", "info 'DIR/missing.gif'", 1,
+                                   "sigilcraft-cli: Cannot open file DIR/missing.gif"},
+                    TReadErrorCase{"UnknownExtension", "info 'SUITE/unknown-extension.gif'", 1,
+                                   "sigilcraft-cli: Unrecognized extension block: 2A"},
+                    TReadErrorCase{"NoOutput", "decode 'SUITE/animation.gif'", 2, "no output file given"},
+                    TReadErrorCase{"NegativeFrame", "decode 'SUITE/animation.gif' --frame -1 -o x.bmp", 2,
+                                   "--frame wants a frame number"},
+                    TReadErrorCase{"NoFile", "info", 2, "no GIF file given"},
+                    TReadErrorCase{"UnknownOption", "info --xml 'SUITE/animation.gif'", 2, "unknown option --xml"}),
+    RowName());
+
+}  // namespace
 
 using gifr::operator<<;
 

@@ -10,6 +10,7 @@
 
 #include "SealTestUtil.h"
 #include "TestData.h"
+#include "TestRows.h"
 #include "seal/classic/CellMetrics.h"
 #include "seal/classic/RenderPass.h"
 #include "seal/classic/TextPrimitives.h"
@@ -73,40 +74,49 @@ INSTANTIATE_TEST_SUITE_P(
                       CellCase{"HheaOnly100", false, 100, {90, 120, false}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+namespace {
+
+struct TBaselineCase {
+    const char* name;
+    const char* text;
+    int points;  // at 96 DPI: 30 pt = 40 px, 75 pt = 100 px
+    int firstRow, endRow, cell;
+};
+
+class GlyphBaseline : public SealPass, public ::testing::WithParamInterface<TBaselineCase> {};
+
 // The glyph is drawn on the cell's baseline: the fixture's box glyph fills
 // rows from the baseline up 0.8 em, whatever the cell measure.
-TEST_F(SealPass, GlyphsSitOnTheCellBaseline) {
-    struct {
-        QString family;
-        const char* text;
-        int points;  // at 96 DPI: 30 pt = 40 px, 75 pt = 100 px
-        int firstRow, endRow, cell;
-    } cases[] = {
-        {HheaOnlyFace(), "A", 30, 36 - 32, 36, 48},
-        {HheaOnlyFace(), "A", 75, 90 - 80, 90, 120},
-    };
-    for (const auto& c : cases) {
-        ASSERT_FALSE(c.family.isEmpty());
-        TBitmap b(200, 200);
-        TSealCanvas surface(b);
-        surface.SetTransparentTextBackground();
-        TSealFont font;
-        font.SetName(c.family.toStdString());
-        font.SetColor(RGBColor(255, 0, 0));
-        font.SetSize(c.points);
-        EXPECT_EQ(MeasureTextHeight(surface, c.text, font), c.cell) << c.points;
-        DrawNarrowedText(surface, 10, 0, 0, c.text, font);
-        int first = -1, end = -1;
-        for (int y = 0; y < b.Height(); ++y)
-            for (int x = 0; x < b.Width(); ++x)
-                if (Rgb(b, x, y) != 0xFFFFFFu) {
-                    if (first < 0) first = y;
-                    end = y + 1;
-                }
-        EXPECT_EQ(first, c.firstRow) << c.points;
-        EXPECT_EQ(end, c.endRow) << c.points;
-    }
+TEST_P(GlyphBaseline, GlyphsSitOnTheCellBaseline) {
+    const TBaselineCase& c = GetParam();
+    const QString family = HheaOnlyFace();
+    ASSERT_FALSE(family.isEmpty());
+    TBitmap b(200, 200);
+    TSealCanvas surface(b);
+    surface.SetTransparentTextBackground();
+    TSealFont font;
+    font.SetName(family.toStdString());
+    font.SetColor(RGBColor(255, 0, 0));
+    font.SetSize(c.points);
+    EXPECT_EQ(MeasureTextHeight(surface, c.text, font), c.cell) << c.points;
+    DrawNarrowedText(surface, 10, 0, 0, c.text, font);
+    int first = -1, end = -1;
+    for (int y = 0; y < b.Height(); ++y)
+        for (int x = 0; x < b.Width(); ++x)
+            if (Rgb(b, x, y) != 0xFFFFFFu) {
+                if (first < 0) first = y;
+                end = y + 1;
+            }
+    EXPECT_EQ(first, c.firstRow) << c.points;
+    EXPECT_EQ(end, c.endRow) << c.points;
 }
+
+INSTANTIATE_TEST_SUITE_P(Seal, GlyphBaseline,
+                         ::testing::Values(TBaselineCase{"HheaOnly30pt", "A", 30, 36 - 32, 36, 48},
+                                           TBaselineCase{"HheaOnly75pt", "A", 75, 90 - 80, 90, 120}),
+                         RowName());
+
+}  // namespace
 
 TEST_F(SealPass, IdeographsFillTheOneEmCell) {
     TSealFont font;
@@ -155,17 +165,26 @@ double FarthestTextPixel(const TSealSettings& s) {
 
 }  // namespace
 
-TEST_F(SealPass, EveryGlyphStaysInsideTheRing) {
-    struct {
-        const char* name;
-        const char* rider1;
-    } cases[] = {{"default", ""}, {"first rider line", "2026年12月"}};
-    for (const auto& c : cases) {
-        TSealSettings s = Defaults();
-        s.Rider1Text = c.rider1;
-        // Title tops and the second line's lower corners come up to the
-        // band's smoothed inner edge, as the classic face's did, never into
-        // it (with a cell of ascent plus descent the second line reached 78.7).
-        EXPECT_LT(FarthestTextPixel(s), 70.5) << c.name;
-    }
+namespace {
+
+struct TRingCase {
+    const char* name;
+    const char* rider1;
+};
+
+class GlyphsInsideTheRing : public SealPass, public ::testing::WithParamInterface<TRingCase> {};
+
+TEST_P(GlyphsInsideTheRing, EveryGlyphStaysInside) {
+    TSealSettings s = Defaults();
+    s.Rider1Text = GetParam().rider1;
+    // Title tops and the second line's lower corners come up to the
+    // band's smoothed inner edge, as the classic face's did, never into
+    // it (with a cell of ascent plus descent the second line reached 78.7).
+    EXPECT_LT(FarthestTextPixel(s), 70.5) << GetParam().name;
 }
+
+INSTANTIATE_TEST_SUITE_P(Seal, GlyphsInsideTheRing,
+                         ::testing::Values(TRingCase{"Default", ""}, TRingCase{"FirstRiderLine", "2026年12月"}),
+                         RowName());
+
+}  // namespace

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "TestRows.h"
 #include "platform/Graphics.h"
 #include "seal/render/EmblemSource.h"
 #include "seal/render/EmblemVectors.h"
@@ -47,16 +48,31 @@ int Differing(const std::vector<bool>& a, const std::vector<bool>& b) {
 
 }  // namespace
 
-TEST(Emblems, IndexOutsideTheSetGivesNoPicture) {
-    for (int index : {-1, EmblemCount, 1000, INT_MIN, INT_MAX}) {
-        SCOPED_TRACE(index);
-        const TBitmap raster = EmblemRaster(index);
-        EXPECT_EQ(raster.Width(), 0);
-        EXPECT_EQ(raster.Height(), 0);
-        EXPECT_TRUE(EmblemImage(index).isNull());
-        EXPECT_EQ(EmblemName(index), "");
-    }
+namespace {
+
+struct TOutsideCase {
+    const char* name;
+    int index;
+};
+
+class IndexOutsideTheSet : public ::testing::TestWithParam<TOutsideCase> {};
+
+TEST_P(IndexOutsideTheSet, GivesNoPicture) {
+    const int index = GetParam().index;
+    const TBitmap raster = EmblemRaster(index);
+    EXPECT_EQ(raster.Width(), 0);
+    EXPECT_EQ(raster.Height(), 0);
+    EXPECT_TRUE(EmblemImage(index).isNull());
+    EXPECT_EQ(EmblemName(index), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Emblems, IndexOutsideTheSet,
+                         ::testing::Values(TOutsideCase{"MinusOne", -1}, TOutsideCase{"OnePast", EmblemCount},
+                                           TOutsideCase{"Thousand", 1000}, TOutsideCase{"IntMin", INT_MIN},
+                                           TOutsideCase{"IntMax", INT_MAX}),
+                         RowName());
+
+}  // namespace
 
 TEST(Emblems, LastEmblemIsAWhiteSquare) {
     const TBitmap raster = EmblemRaster(24);
@@ -65,25 +81,42 @@ TEST(Emblems, LastEmblemIsAWhiteSquare) {
     EXPECT_EQ(Count(Silhouette(raster)), 0);
 }
 
+namespace {
+
 // Ink per picture as the set was designed (non-white pixels of 8,464); every
 // picture must stay within a third of it, or the seal's weight changes.
-TEST(Emblems, EveryPictureCarriesItsWeightOfInkAndItsOwnSilhouette) {
-    const int designed[EmblemCount] = {2857, 3570, 4665, 4829, 2794, 4003, 3320, 3488, 2805,
-                                       2141, 1777, 1234, 2739, 2469, 4751, 5906, 5734, 5827,
-                                       5788, 3713, 3211, 2811, 3364, 2611, 0};
+const int DesignedInk[EmblemCount] = {2857, 3570, 4665, 4829, 2794, 4003, 3320, 3488, 2805,
+                                      2141, 1777, 1234, 2739, 2469, 4751, 5906, 5734, 5827,
+                                      5788, 3713, 3211, 2811, 3364, 2611, 0};
+
+class EmblemPicture : public ::testing::TestWithParam<int> {};
+
+TEST_P(EmblemPicture, CarriesItsWeightOfInk) {
+    const int i = GetParam();
+    const TBitmap raster = EmblemRaster(i);
+    ASSERT_EQ(raster.Width(), EmblemSide);
+    ASSERT_EQ(raster.Height(), EmblemSide);
+    EXPECT_FALSE(EmblemName(i).empty());
+    const int ink = Count(Silhouette(raster));
+    EXPECT_LE(std::abs(ink - DesignedInk[i]), DesignedInk[i] / 3) << "ink " << ink;
+    if (i < 24) {
+        EXPECT_GT(ink, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Emblems, EmblemPicture, ::testing::Range(0, EmblemCount),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "Emblem" + std::to_string(info.param);
+                         });
+
+}  // namespace
+
+TEST(Emblems, EveryPictureHasItsOwnSilhouette) {
     std::vector<std::vector<bool>> shapes;
     for (int i = 0; i < EmblemCount; ++i) {
-        SCOPED_TRACE(i);
         const TBitmap raster = EmblemRaster(i);
-        ASSERT_EQ(raster.Width(), EmblemSide);
-        ASSERT_EQ(raster.Height(), EmblemSide);
-        EXPECT_FALSE(EmblemName(i).empty());
+        ASSERT_EQ(raster.Width(), EmblemSide) << i;
         shapes.push_back(Silhouette(raster));
-        const int ink = Count(shapes.back());
-        EXPECT_LE(std::abs(ink - designed[i]), designed[i] / 3) << "ink " << ink;
-        if (i < 24) {
-            EXPECT_GT(ink, 0);
-        }
     }
     for (int i = 0; i < EmblemCount; ++i)
         for (int j = i + 1; j < EmblemCount; ++j)
@@ -238,11 +271,15 @@ TEST(Emblems, ArmyStarOutlineShowsAtSealSize) {
     }
 }
 
+namespace {
+
 // At the size a seal shows it (a 14 mm star at 300 DPI, about 165 pixels;
 // and the classic window's 59-pixel square), the army star with its white
 // outline and 八一 parts clearly from the plain star and from the star
 // with the larger 八一.
-TEST(Emblems, ArmyStarPartsFromThePlainStarAndTheBayiStarAtSealSize) {
+class ArmyStarAtSealSize : public ::testing::TestWithParam<int> {};
+
+TEST_P(ArmyStarAtSealSize, PartsFromThePlainStarAndTheBayiStar) {
     auto silhouette = [](int index, int side) {
         const auto picture = InkPictureFromSvg(QString::fromStdString(EmblemSvgPath(index)));
         QImage img(side, side, QImage::Format_ARGB32_Premultiplied);
@@ -258,15 +295,20 @@ TEST(Emblems, ArmyStarPartsFromThePlainStarAndTheBayiStarAtSealSize) {
             for (int x = 0; x < side; ++x) s.push_back(qAlpha(img.pixel(x, y)) > 127);
         return s;
     };
-    for (int side : {59, 165}) {
-        SCOPED_TRACE(side);
-        const auto army = silhouette(12, side), plain = silhouette(0, side), bayi = silhouette(13, side);
-        const int area = Count(plain);
-        const int fromPlain = Differing(army, plain), fromBayi = Differing(army, bayi);
-        RecordProperty("army_from_plain_" + std::to_string(side), fromPlain);
-        RecordProperty("army_from_bayi_" + std::to_string(side), fromBayi);
-        // Without its 八一 it parted from the plain star in 58 of about 1,200 pixels.
-        EXPECT_GT(fromPlain, area / 14) << fromPlain << " of " << area;
-        EXPECT_GT(fromBayi, area / 14) << fromBayi << " of " << area;
-    }
+    const int side = GetParam();
+    const auto army = silhouette(12, side), plain = silhouette(0, side), bayi = silhouette(13, side);
+    const int area = Count(plain);
+    const int fromPlain = Differing(army, plain), fromBayi = Differing(army, bayi);
+    RecordProperty("army_from_plain_" + std::to_string(side), fromPlain);
+    RecordProperty("army_from_bayi_" + std::to_string(side), fromBayi);
+    // Without its 八一 it parted from the plain star in 58 of about 1,200 pixels.
+    EXPECT_GT(fromPlain, area / 14) << fromPlain << " of " << area;
+    EXPECT_GT(fromBayi, area / 14) << fromBayi << " of " << area;
 }
+
+INSTANTIATE_TEST_SUITE_P(Emblems, ArmyStarAtSealSize, ::testing::Values(59, 165),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "Side" + std::to_string(info.param);
+                         });
+
+}  // namespace

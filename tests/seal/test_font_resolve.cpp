@@ -4,6 +4,7 @@
 #include <QFontDatabase>
 #include <QStringList>
 
+#include "TestRows.h"
 #include "seal/render/FontResolve.h"
 #include "seal/classic/SealSettings.h"
 
@@ -59,25 +60,37 @@ TEST(SealFaces, ResolveUsesTheInstalledFaces) {
     EXPECT_FALSE(none.Family.empty());
 }
 
-TEST(SealFaces, MissingCharactersAreThoseNoFaceHas) {
+namespace {
+
+// An empty family stands for the default seal face.
+struct TMissingCase {
+    const char* name;
+    std::string text, family;
+    std::vector<std::string> missing;
+};
+
+class MissingCharacterRows : public ::testing::TestWithParam<TMissingCase> {};
+
+TEST_P(MissingCharacterRows, AreThoseNoFaceHas) {
+    const TMissingCase& c = GetParam();
     const std::string face = DefaultSealFace();
     ASSERT_FALSE(face.empty());
-    using V = std::vector<std::string>;
-    struct {
-        std::string text, family;
-        V missing;
-    } cases[] = {
-        {"预祝砚舟论坛改革圆满成功 2026年12月", face, {}},
-        // Not in DejaVu Sans, but another installed face draws them.
-        {"专用章", "DejaVu Sans", {}},
-        // Unassigned and private code points; each reported once, in order.
-        {"印\u0378章\U0010FFFD\u0378", face, {"\u0378", "\U0010FFFD"}},
-        // Blanks, joiners and controls need no glyph.
-        {"\u3000\u200D\t\u00A0", face, {}},
-        {"", face, {}},
-    };
-    for (const auto& c : cases) EXPECT_EQ(MissingCharacters(c.text, c.family), c.missing) << c.text;
+    EXPECT_EQ(MissingCharacters(c.text, c.family.empty() ? face : c.family), c.missing) << c.text;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    SealFaces, MissingCharacterRows,
+    ::testing::Values(TMissingCase{"DefaultTitleAndDate", "预祝砚舟论坛改革圆满成功 2026年12月", "", {}},
+                      // Not in DejaVu Sans, but another installed face draws them.
+                      TMissingCase{"AnotherFaceDraws", "专用章", "DejaVu Sans", {}},
+                      // Unassigned and private code points; each reported once, in order.
+                      TMissingCase{"UnassignedOnceInOrder", "印\u0378章\U0010FFFD\u0378", "", {"\u0378", "\U0010FFFD"}},
+                      // Blanks, joiners and controls need no glyph.
+                      TMissingCase{"BlanksJoinersControls", "\u3000\u200D\t\u00A0", "", {}},
+                      TMissingCase{"Empty", "", "", {}}),
+    RowName());
+
+}  // namespace
 
 TEST(SealFaces, MissingCharactersMessageGivesCodePoints) {
     EXPECT_EQ(MissingCharactersMessage({"\u0378"}), "No installed face has the character U+0378 \"\u0378\"");

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "TestRows.h"
 #include "seal/model/DisplayChars.h"
 #include "seal/model/SealPresets.h"
 #include "seal/render/EmblemSource.h"
@@ -233,24 +234,38 @@ INSTANTIATE_TEST_SUITE_P(TitlesPresetsShapes, LayoutClearance, ::testing::Values
                          [](const auto& info) { return info.param.label; });
 
 
+namespace {
+
+struct TInvoiceCase {
+    const char* name;
+    const char* title;
+};
+
+class InvoiceNumber : public ::testing::TestWithParam<TInvoiceCase> {};
+
 // The invoice seal's taxpayer number is in a plain sans face, and an
 // 18-character number of wide letters keeps 1 mm of paper from the
 // title's ends, short title or long.
-TEST(LayoutClearance, InvoiceNumberIsSansAndClearOfTheTitle) {
-    for (const char* title : {"北京星河科技有限公司", "深圳市腾达电子科技发展贸易国际物流信息网络有限公司"}) {
-        SCOPED_TRACE(title);
-        TSealDesign d = LoadPreset("invoice");
-        d.Title.Text = title;
-        d.Lines[0].Text = "91440300MAWMWMWMWM";
-        const TDesignFaces faces(d);
-        EXPECT_NE(faces.Family(d.Lines[0].Face).find("Sans"), std::string::npos) << faces.Family(d.Lines[0].Face);
-        EXPECT_TRUE(faces.Warnings().empty());
-        const TSealLayout l = LayoutSeal(d, faces.Advance());
-        EXPECT_FALSE(l.Collides);
-        const auto items = InkOfItems(l, faces);
-        EXPECT_GE(InkDistance(items.at("title"), items.at("lines[0]"), 5), ItemGapMm);
-    }
+TEST_P(InvoiceNumber, IsSansAndClearOfTheTitle) {
+    TSealDesign d = LoadPreset("invoice");
+    d.Title.Text = GetParam().title;
+    d.Lines[0].Text = "91440300MAWMWMWMWM";
+    const TDesignFaces faces(d);
+    EXPECT_NE(faces.Family(d.Lines[0].Face).find("Sans"), std::string::npos) << faces.Family(d.Lines[0].Face);
+    EXPECT_TRUE(faces.Warnings().empty());
+    const TSealLayout l = LayoutSeal(d, faces.Advance());
+    EXPECT_FALSE(l.Collides);
+    const auto items = InkOfItems(l, faces);
+    EXPECT_GE(InkDistance(items.at("title"), items.at("lines[0]"), 5), ItemGapMm);
 }
+
+INSTANTIATE_TEST_SUITE_P(LayoutClearance, InvoiceNumber,
+                         ::testing::Values(TInvoiceCase{"ShortTitle", "北京星河科技有限公司"},
+                                           TInvoiceCase{"LongTitle",
+                                                        "深圳市腾达电子科技发展贸易国际物流信息网络有限公司"}),
+                         RowName());
+
+}  // namespace
 
 // A name's separating dot is a small round dot in a short cell, its
 // neighbours taller than a third of the column; every cell's ink keeps

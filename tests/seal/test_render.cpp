@@ -2,10 +2,12 @@
 // and what a failed pass leaves behind.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <thread>
 #include <vector>
 
 #include "SealTestUtil.h"
+#include "TestRows.h"
 #include "platform/Errors.h"
 #include "seal/render/EmblemSource.h"
 #include "seal/classic/RenderPass.h"
@@ -97,43 +99,60 @@ TEST_F(SealPass, DefaultPass) {
     EXPECT_EQ(Rgb(preview, 0, 0), 0xFFFFFFu);
 }
 
-TEST_F(SealPass, EveryInkStaysOnItsLine) {
-    for (const auto& ink : SealInks) {
-        TSealSettings s = Defaults();
-        s.SealColor = ink.Color;
-        s.Rider1Text = "ABC 財務";
-        TBitmap preview;
-        RenderSeal(s, geometry, preview);
-        auto colours = Colours(preview);
-        EXPECT_LE(colours.size(), 10u) << ink.Name;
-        auto line = InkLine(ink.Color);
-        for (auto c : colours) EXPECT_TRUE(line.count(c)) << ink.Name << " " << std::hex << c;
-        const std::uint32_t full = (std::uint32_t(GetRValue(ink.Color)) << 16) |
-                                   (std::uint32_t(GetGValue(ink.Color)) << 8) | GetBValue(ink.Color);
-        EXPECT_TRUE(colours.count(full))
-            << ink.Name << ": no full-ink pixel";
-    }
+namespace {
+
+class InkRows : public SealPass, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(InkRows, EveryInkStaysOnItsLine) {
+    const auto& ink = SealInks[GetParam()];
+    TSealSettings s = Defaults();
+    s.SealColor = ink.Color;
+    s.Rider1Text = "ABC 財務";
+    TBitmap preview;
+    RenderSeal(s, geometry, preview);
+    auto colours = Colours(preview);
+    EXPECT_LE(colours.size(), 10u) << ink.Name;
+    auto line = InkLine(ink.Color);
+    for (auto c : colours) EXPECT_TRUE(line.count(c)) << ink.Name << " " << std::hex << c;
+    const std::uint32_t full = (std::uint32_t(GetRValue(ink.Color)) << 16) |
+                               (std::uint32_t(GetGValue(ink.Color)) << 8) | GetBValue(ink.Color);
+    EXPECT_TRUE(colours.count(full)) << ink.Name << ": no full-ink pixel";
 }
 
-TEST_F(SealPass, RingIsSymmetric) {
+INSTANTIATE_TEST_SUITE_P(Seal, InkRows, ::testing::Range<std::size_t>(0, std::size(SealInks)),
+                         [](const ::testing::TestParamInfo<std::size_t>& info) {
+                             std::string name = SealInks[info.param].Name;
+                             name[0] = char(std::toupper(static_cast<unsigned char>(name[0])));
+                             return name;
+                         });
+
+class RingDiameterRows : public SealPass, public ::testing::WithParamInterface<int> {};
+
+TEST_P(RingDiameterRows, RingIsSymmetric) {
     TSealSettings s = Defaults();
     s.SignTitle.clear();
     s.Rider2Text.clear();
     s.EmblemIndex = -1;
-    for (int mm : {20, 40, 41, 100}) {
-        geometry = SealGeometry(mm);
-        TBitmap p;
-        RenderSeal(s, geometry, p);
-        const int n = p.Width();
-        int mismatches = 0;
-        for (int y = 0; y < n; ++y)
-            for (int x = 0; x < n; ++x)
-                mismatches += Rgb(p, x, y) != Rgb(p, n - 1 - x, y) || Rgb(p, x, y) != Rgb(p, x, n - 1 - y) ||
-                              Rgb(p, x, y) != Rgb(p, y, x);
-        EXPECT_EQ(mismatches, 0) << mm << " mm";
-        EXPECT_EQ(Colours(p).size() > 2, true) << "the filter smooths the ring";
-    }
+    const int mm = GetParam();
+    geometry = SealGeometry(mm);
+    TBitmap p;
+    RenderSeal(s, geometry, p);
+    const int n = p.Width();
+    int mismatches = 0;
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x)
+            mismatches += Rgb(p, x, y) != Rgb(p, n - 1 - x, y) || Rgb(p, x, y) != Rgb(p, x, n - 1 - y) ||
+                          Rgb(p, x, y) != Rgb(p, y, x);
+    EXPECT_EQ(mismatches, 0) << mm << " mm";
+    EXPECT_EQ(Colours(p).size() > 2, true) << "the filter smooths the ring";
 }
+
+INSTANTIATE_TEST_SUITE_P(Seal, RingDiameterRows, ::testing::Values(20, 40, 41, 100),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "Mm" + std::to_string(info.param);
+                         });
+
+}  // namespace
 
 TEST_F(SealPass, RiderLinesStackAndCentre) {
     TSealSettings s = Defaults();
@@ -199,46 +218,58 @@ TEST_F(SealPass, TitleLandsWhereLaidOut) {
     EXPECT_GE(box.Height(), 20);
 }
 
-TEST_F(SealPass, BadShiftLeavesTheUnfiltered1xDrawing) {
-    struct { std::string rider1, shift1, shift2, message; } cases[] = {
-        {"", "0", "", "'' is not a valid integer value"},
-        {"", "0", "1.5", "'1.5' is not a valid integer value"},
-        {"财务", "x", "10", "'x' is not a valid integer value"},
-        {"财务", "0", "-", "'-' is not a valid integer value"},
-    };
-    for (const auto& c : cases) {
-        TSealSettings s = Defaults();
-        s.Rider1Text = c.rider1;
-        s.Rider1Shift = c.shift1;
-        s.Rider2Shift = c.shift2;
-        TBitmap preview(10, 10);
-        TRenderTrace tr;
-        try {
-            RenderSeal(s, geometry, preview, &tr);
-            ADD_FAILURE() << "no error for " << c.message;
-        } catch (const EConvertError& e) {
-            EXPECT_EQ(e.Message(), c.message);
-        }
-        EXPECT_FALSE(tr.Completed);
-        EXPECT_FALSE(tr.RidersPlaced);
-        // What is left is the 1x ring and emblem square on white, unfiltered
-        // and not marked transparent: the same as drawing just those.
-        ASSERT_EQ(preview.Width(), 151);
-        EXPECT_FALSE(preview.Transparent());
-        TBitmap want(151, 151);
-        {
-            TSealCanvas canvas(want);
-            canvas.SetPen(RGBColor(255, 0, 0), RingPenWidth);
-            canvas.Ellipse({3, 3, 148, 148});
-            TBitmap emblem = EmblemRaster(0);
-            RecolorEmblem(emblem, RGBColor(255, 0, 0));
-            const int d = tr.EmblemSide, L = tr.EmblemLeft, T = tr.EmblemTop;
-            canvas.StretchDraw({L, T, L + d, T + d}, emblem);
-        }
-        EXPECT_EQ(DiffBox(want, preview), TRect{}) << c.message;
-        EXPECT_EQ(Colours(preview), (std::set<std::uint32_t>{0xFFFFFF, 0xFF0000}));
+namespace {
+
+struct TBadShiftCase {
+    const char* name;
+    std::string rider1, shift1, shift2, message;
+};
+
+class BadShift : public SealPass, public ::testing::WithParamInterface<TBadShiftCase> {};
+
+TEST_P(BadShift, LeavesTheUnfiltered1xDrawing) {
+    const TBadShiftCase& c = GetParam();
+    TSealSettings s = Defaults();
+    s.Rider1Text = c.rider1;
+    s.Rider1Shift = c.shift1;
+    s.Rider2Shift = c.shift2;
+    TBitmap preview(10, 10);
+    TRenderTrace tr;
+    try {
+        RenderSeal(s, geometry, preview, &tr);
+        ADD_FAILURE() << "no error for " << c.message;
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(e.Message(), c.message);
     }
+    EXPECT_FALSE(tr.Completed);
+    EXPECT_FALSE(tr.RidersPlaced);
+    // What is left is the 1x ring and emblem square on white, unfiltered
+    // and not marked transparent: the same as drawing just those.
+    ASSERT_EQ(preview.Width(), 151);
+    EXPECT_FALSE(preview.Transparent());
+    TBitmap want(151, 151);
+    {
+        TSealCanvas canvas(want);
+        canvas.SetPen(RGBColor(255, 0, 0), RingPenWidth);
+        canvas.Ellipse({3, 3, 148, 148});
+        TBitmap emblem = EmblemRaster(0);
+        RecolorEmblem(emblem, RGBColor(255, 0, 0));
+        const int d = tr.EmblemSide, L = tr.EmblemLeft, T = tr.EmblemTop;
+        canvas.StretchDraw({L, T, L + d, T + d}, emblem);
+    }
+    EXPECT_EQ(DiffBox(want, preview), TRect{}) << c.message;
+    EXPECT_EQ(Colours(preview), (std::set<std::uint32_t>{0xFFFFFF, 0xFF0000}));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Seal, BadShift,
+    ::testing::Values(TBadShiftCase{"EmptySecondShift", "", "0", "", "'' is not a valid integer value"},
+                      TBadShiftCase{"FractionSecondShift", "", "0", "1.5", "'1.5' is not a valid integer value"},
+                      TBadShiftCase{"LetterFirstShift", "财务", "x", "10", "'x' is not a valid integer value"},
+                      TBadShiftCase{"MinusSecondShift", "财务", "0", "-", "'-' is not a valid integer value"}),
+    RowName());
+
+}  // namespace
 
 TEST_F(SealPass, FirstShiftIsNotReadWithoutFirstLine) {
     TSealSettings s = Defaults();
@@ -285,14 +316,28 @@ TEST_F(SealPass, EmblemSquareCoversTheRingOpaquely) {
     EXPECT_EQ(Rgb(p, 75, 4), 0xFF0000u) << "the ring outside the square stays";
 }
 
+namespace {
+
+class EmptyDiameterRows : public SealPass, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EmptyDiameterRows, LeaveThePreviewEmpty) {
+    const int mm = GetParam();
+    TBitmap preview(5, 5);
+    geometry = SealGeometry(mm);
+    TRenderTrace tr;
+    EXPECT_NO_THROW(RenderSeal(Defaults(), geometry, preview, &tr)) << mm;
+    EXPECT_TRUE(preview.Empty()) << mm;
+}
+
+INSTANTIATE_TEST_SUITE_P(Seal, EmptyDiameterRows, ::testing::Values(0, -3),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return info.param < 0 ? "Minus" + std::to_string(-info.param) : "Mm" + std::to_string(info.param);
+                         });
+
+}  // namespace
+
 TEST_F(SealPass, TransientDiameters) {
     TBitmap preview(5, 5);
-    for (int mm : {0, -3}) {
-        geometry = SealGeometry(mm);
-        TRenderTrace tr;
-        EXPECT_NO_THROW(RenderSeal(Defaults(), geometry, preview, &tr)) << mm;
-        EXPECT_TRUE(preview.Empty()) << mm;
-    }
     geometry = SealGeometry(1);  // 4 pixels: tiny but drawn
     RenderSeal(Defaults(), geometry, preview);
     EXPECT_EQ(preview.Width(), 4);

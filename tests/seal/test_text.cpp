@@ -2,24 +2,41 @@
 #include <gtest/gtest.h>
 
 #include "SealTestUtil.h"
+#include "TestRows.h"
 #include "seal/classic/TextPrimitives.h"
 #include "seal/model/DisplayChars.h"
 
-TEST(SealText, SplitDisplayChars) {
-    using V = std::vector<std::string>;
-    struct { std::string text; V want; } cases[] = {
-        {"", {}},
-        {"AB中", {"A", "B", "中"}},
-        {"预祝砚舟论坛改革圆满成功",
-         {"预", "祝", "砚", "舟", "论", "坛", "改", "革", "圆", "满", "成", "功"}},
-        {"a b", {"a", " ", "b"}},
-        {"中\xE6\x96", {"中"}},            // cut-off character at the end is dropped
-        {"A\xFF" "B", {"A", "B"}},         // a byte that starts nothing
-        {"\xC0\xAF" "x", {"x"}},           // overlong form
-        {"😀★", {"😀", "★"}},               // outside the BMP, one entry
-    };
-    for (const auto& c : cases) EXPECT_EQ(SplitDisplayChars(c.text), c.want) << c.text;
+namespace {
+
+struct TSplitCase {
+    const char* name;
+    std::string text;
+    std::vector<std::string> want;
+};
+
+class SplitDisplayCharsRows : public ::testing::TestWithParam<TSplitCase> {};
+
+TEST_P(SplitDisplayCharsRows, OneEntryACharacter) {
+    EXPECT_EQ(SplitDisplayChars(GetParam().text), GetParam().want) << GetParam().text;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    SealText, SplitDisplayCharsRows,
+    ::testing::Values(TSplitCase{"Empty", "", {}}, TSplitCase{"LatinAndHan", "AB中", {"A", "B", "中"}},
+                      TSplitCase{"DefaultTitle",
+                                 "预祝砚舟论坛改革圆满成功",
+                                 {"预", "祝", "砚", "舟", "论", "坛", "改", "革", "圆", "满", "成", "功"}},
+                      TSplitCase{"Space", "a b", {"a", " ", "b"}},
+                      // cut-off character at the end is dropped
+                      TSplitCase{"CutOffAtTheEnd", "中\xE6\x96", {"中"}},
+                      // a byte that starts nothing
+                      TSplitCase{"StrayByte", "A\xFF" "B", {"A", "B"}},
+                      TSplitCase{"Overlong", "\xC0\xAF" "x", {"x"}},
+                      // outside the BMP, one entry
+                      TSplitCase{"OutsideTheBmp", "😀★", {"😀", "★"}}),
+    RowName());
+
+}  // namespace
 
 class SealTextSurface : public ::testing::Test {
 protected:
@@ -32,13 +49,30 @@ protected:
     TSealFont font;
 };
 
-TEST_F(SealTextSurface, PointSizeToEmHeight) {
-    struct { int pt, height; } cases[] = {{9, -12}, {22, -29}, {44, -59}, {66, -88}, {1, -1}, {-9, 12},
-                                          {2147483647, -2147483647}};
-    for (auto c : cases) {
-        font.SetSize(c.pt);
-        EXPECT_EQ(font.Height(), c.height) << c.pt << " pt";
-    }
+namespace {
+
+struct TEmCase {
+    const char* name;
+    int pt, height;
+};
+
+class PointSizeRows : public SealTextSurface, public ::testing::WithParamInterface<TEmCase> {};
+
+TEST_P(PointSizeRows, ToEmHeight) {
+    font.SetSize(GetParam().pt);
+    EXPECT_EQ(font.Height(), GetParam().height) << GetParam().pt << " pt";
+}
+
+INSTANTIATE_TEST_SUITE_P(SealText, PointSizeRows,
+                         ::testing::Values(TEmCase{"Pt9", 9, -12}, TEmCase{"Pt22", 22, -29}, TEmCase{"Pt44", 44, -59},
+                                           TEmCase{"Pt66", 66, -88}, TEmCase{"Pt1", 1, -1},
+                                           TEmCase{"Negative", -9, 12},
+                                           TEmCase{"IntMax", 2147483647, -2147483647}),
+                         RowName());
+
+}  // namespace
+
+TEST_F(SealTextSurface, PointSizeToEmHeightTakesTheResolutionWhenMade) {
     // The resolution is taken when the font is made.
     TSealFont hi(300);
     hi.SetSize(22);
@@ -55,18 +89,35 @@ TEST_F(SealTextSurface, NarrowedWidthScalesWithTheAverageCharacter) {
     ASSERT_GT(natural, 0);
     // 0 keeps the face's own width.
     EXPECT_EQ(MeasureNarrowedWidth(surface, text, font, 0), natural);
-    const double avg = font.AverageCharWidth();
-    ASSERT_GT(avg, 0);
-    // A width equal to the face's average gives the natural width back,
-    // and widths scale the line in proportion; the sign does not count.
-    for (int w : {5, 10, 20, -10}) {
-        int got = MeasureNarrowedWidth(surface, text, font, w);
-        EXPECT_NEAR(got, natural * std::abs(w) / avg, 1.0) << "w " << w;
-    }
     // Height is the cell, whatever the width.
     EXPECT_EQ(MeasureTextHeight(surface, text, font), MeasureTextHeight(surface, "A", font));
     EXPECT_GE(MeasureTextHeight(surface, text, font), 29);
 }
+
+namespace {
+
+class NarrowedWidthRows : public SealTextSurface, public ::testing::WithParamInterface<int> {};
+
+// A width equal to the face's average gives the natural width back, and
+// widths scale the line in proportion; the sign does not count.
+TEST_P(NarrowedWidthRows, ScaleWithTheAverageCharacter) {
+    TSealCanvas surface(bitmap);
+    font.SetSize(22);
+    const std::string text = "专用章";
+    const int natural = MeasureTextWidth(surface, text, font);
+    ASSERT_GT(natural, 0);
+    const double avg = font.AverageCharWidth();
+    ASSERT_GT(avg, 0);
+    const int w = GetParam();
+    EXPECT_NEAR(MeasureNarrowedWidth(surface, text, font, w), natural * std::abs(w) / avg, 1.0) << "w " << w;
+}
+
+INSTANTIATE_TEST_SUITE_P(SealText, NarrowedWidthRows, ::testing::Values(5, 10, 20, -10),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return (info.param < 0 ? "Minus" : "Width") + std::to_string(std::abs(info.param));
+                         });
+
+}  // namespace
 
 TEST_F(SealTextSurface, NarrowedCurrentFontLastsUntilTheSizeIsSet) {
     TSealCanvas surface(bitmap);

@@ -4,14 +4,34 @@
 #include <cmath>
 
 #include "SealTestUtil.h"
+#include "TestRows.h"
 #include "platform/Errors.h"
 
-TEST(SealUnits, RoundHalfUpTruncatesThenRoundsPositiveHalvesUp) {
-    struct { double x; int want; } cases[] = {
-        {2.5, 3}, {2.4999, 2}, {-2.5, -2}, {-2.7, -2}, {-0.4, 0}, {-0.5, 0}, {0.5, 1}, {0.0, 0},
-        {74.0, 74}, {-4.5, -4}, {1e12, 2147483647}, {-1e12, -2147483647 - 1},
-    };
-    for (auto c : cases) EXPECT_EQ(RoundHalfUp(c.x), c.want) << c.x;
+namespace {
+
+struct TRoundCase {
+    const char* name;
+    double x;
+    int want;
+};
+
+class RoundHalfUpRows : public ::testing::TestWithParam<TRoundCase> {};
+
+TEST_P(RoundHalfUpRows, TruncatesThenRoundsPositiveHalvesUp) {
+    EXPECT_EQ(RoundHalfUp(GetParam().x), GetParam().want) << GetParam().x;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SealUnits, RoundHalfUpRows,
+    ::testing::Values(TRoundCase{"PositiveHalf", 2.5, 3}, TRoundCase{"BelowAHalf", 2.4999, 2},
+                      TRoundCase{"NegativeHalf", -2.5, -2}, TRoundCase{"NegativePastAHalf", -2.7, -2},
+                      TRoundCase{"SmallNegative", -0.4, 0}, TRoundCase{"MinusAHalf", -0.5, 0},
+                      TRoundCase{"AHalf", 0.5, 1}, TRoundCase{"Zero", 0.0, 0}, TRoundCase{"Whole", 74.0, 74},
+                      TRoundCase{"NegativeFourAndAHalf", -4.5, -4}, TRoundCase{"HugeSaturates", 1e12, 2147483647},
+                      TRoundCase{"HugeNegativeSaturates", -1e12, -2147483647 - 1}),
+    RowName());
+
+TEST(SealUnits, RoundHalfUpOfNotANumberIsZero) {
     EXPECT_EQ(RoundHalfUp(std::nan("")), 0);
 }
 
@@ -21,13 +41,26 @@ TEST(SealUnits, HalfOfTruncatesTowardZero) {
     EXPECT_EQ(HalfOf(41), 20);
 }
 
-TEST(SealUnits, CmToPxWorkedValues) {
-    struct { int dpi, mm, px; } cases[] = {
-        {96, 20, 76}, {96, 30, 113}, {96, 40, 151}, {96, 100, 378}, {120, 40, 189},
-        {96, 1, 4}, {96, 0, 0}, {300, 40, 472},
-    };
-    for (auto c : cases)
-        EXPECT_EQ(CmToPx(static_cast<float>(c.mm / 10.0), c.dpi), c.px) << c.mm << " mm at " << c.dpi;
+struct TCmCase {
+    const char* name;
+    int dpi, mm, px;
+};
+
+class CmToPxRows : public ::testing::TestWithParam<TCmCase> {};
+
+TEST_P(CmToPxRows, WorkedValues) {
+    const TCmCase& c = GetParam();
+    EXPECT_EQ(CmToPx(static_cast<float>(c.mm / 10.0), c.dpi), c.px) << c.mm << " mm at " << c.dpi;
+}
+
+INSTANTIATE_TEST_SUITE_P(SealUnits, CmToPxRows,
+                         ::testing::Values(TCmCase{"Mm20At96", 96, 20, 76}, TCmCase{"Mm30At96", 96, 30, 113},
+                                           TCmCase{"Mm40At96", 96, 40, 151}, TCmCase{"Mm100At96", 96, 100, 378},
+                                           TCmCase{"Mm40At120", 120, 40, 189}, TCmCase{"Mm1At96", 96, 1, 4},
+                                           TCmCase{"Mm0At96", 96, 0, 0}, TCmCase{"Mm40At300", 300, 40, 472}),
+                         RowName());
+
+TEST(SealUnits, CmToPxMultipliesTheStoredFloat) {
     // RadiusMm 20 -> 2.0 cm -> 76 pixels.
     EXPECT_EQ(CmToPx(2.0f, 96), 76);
     // 33 mm is held as the single 3.2999999523 cm: 124.7244 either way, but
@@ -35,46 +68,81 @@ TEST(SealUnits, CmToPxWorkedValues) {
     EXPECT_EQ(CmToPx(3.3f, 96), RoundHalfUp(96 / 2.54 * static_cast<double>(3.3f)));
 }
 
-TEST(SealUnits, DiameterSetsRadiusAndSide) {
-    struct { int mm, dpi; TSealGeometry want; } cases[] = {
-        {40, 96, {96, 40, 20, 151}},
-        {41, 96, {96, 41, 20, 155}},  // the radius stays while the side grows
-        {-5, 96, {96, -5, -2, -18}},
-        {40, 120, {120, 40, 20, 189}},
-        {0, 300, {300, 0, 0, 0}},
-    };
-    for (auto c : cases) {
-        const TSealGeometry g = SealGeometry(c.mm, c.dpi);
-        EXPECT_EQ(g, c.want) << c.mm << " mm at " << c.dpi << ": " << g.RadiusMm << ", " << g.SidePx;
-    }
+struct TDiameterCase {
+    const char* name;
+    int mm, dpi;
+    TSealGeometry want;
+};
+
+class DiameterRows : public ::testing::TestWithParam<TDiameterCase> {};
+
+TEST_P(DiameterRows, SetsRadiusAndSide) {
+    const TDiameterCase& c = GetParam();
+    const TSealGeometry g = SealGeometry(c.mm, c.dpi);
+    EXPECT_EQ(g, c.want) << c.mm << " mm at " << c.dpi << ": " << g.RadiusMm << ", " << g.SidePx;
+}
+
+INSTANTIATE_TEST_SUITE_P(SealUnits, DiameterRows,
+                         ::testing::Values(TDiameterCase{"Default", 40, 96, {96, 40, 20, 151}},
+                                           // the radius stays while the side grows
+                                           TDiameterCase{"Odd", 41, 96, {96, 41, 20, 155}},
+                                           TDiameterCase{"Negative", -5, 96, {96, -5, -2, -18}},
+                                           TDiameterCase{"At120", 40, 120, {120, 40, 20, 189}},
+                                           TDiameterCase{"ZeroAt300", 0, 300, {300, 0, 0, 0}}),
+                         RowName());
+
+TEST(SealUnits, DiameterDefaultsAre40MmAt96) {
     EXPECT_EQ(SealGeometry(40), TSealGeometry{}) << "the defaults are 40 mm at 96";
 }
 
-TEST(SealUnits, MorePixelsScaleThePixelQuantities) {
-    struct {
-        const char* name;
-        TSealGeometry g;
-        int dpi, side;
-        double scale;
-    } cases[] = {
-        {"screen", SealGeometry(40, 120), 120, 189, 1.0},  // a screen's logical DPI keeps them
-        {"600 DPI", OutputGeometry(40, 600), 600, 945, 6.25},
-        {"96 DPI", OutputGeometry(40, 96), 96, 151, 1.0},
-        {"2x screen", DeviceGeometry(40, 96, 2.0), 192, 302, 2.0},
-        {"1.25x screen at 120", DeviceGeometry(40, 120, 1.25), 150, 236, 1.25},
-        {"no ratio", DeviceGeometry(40, 96, 0.0), 96, 151, 1.0},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(c.g.DpiY, c.dpi) << c.name;
-        EXPECT_EQ(c.g.SidePx, c.side) << c.name;
-        EXPECT_EQ(c.g.RadiusMm, 20) << c.name;
-        EXPECT_EQ(c.g.PixelScale, c.scale) << c.name;
-    }
-    // Halves away from zero, both ways; typed extremes saturate.
-    const TSealGeometry print = OutputGeometry(40, 600);
-    struct { int v, want; } px[] = {{5, 31}, {3, 19}, {10, 63}, {-10, -63}, {6, 38}, {0, 0},
-                                    {2147483647, 2147483647}, {-2147483647 - 1, -2147483647 - 1}};
-    for (auto c : px) EXPECT_EQ(print.Px(c.v), c.want) << c.v;
+struct TScaleCase {
+    const char* name;
+    TSealGeometry g;
+    int dpi, side;
+    double scale;
+};
+
+class PixelScaleRows : public ::testing::TestWithParam<TScaleCase> {};
+
+TEST_P(PixelScaleRows, MorePixelsScaleThePixelQuantities) {
+    const TScaleCase& c = GetParam();
+    EXPECT_EQ(c.g.DpiY, c.dpi) << c.name;
+    EXPECT_EQ(c.g.SidePx, c.side) << c.name;
+    EXPECT_EQ(c.g.RadiusMm, 20) << c.name;
+    EXPECT_EQ(c.g.PixelScale, c.scale) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SealUnits, PixelScaleRows,
+    // A screen's logical DPI keeps them.
+    ::testing::Values(TScaleCase{"Screen", SealGeometry(40, 120), 120, 189, 1.0},
+                      TScaleCase{"Print600", OutputGeometry(40, 600), 600, 945, 6.25},
+                      TScaleCase{"Print96", OutputGeometry(40, 96), 96, 151, 1.0},
+                      TScaleCase{"Screen2x", DeviceGeometry(40, 96, 2.0), 192, 302, 2.0},
+                      TScaleCase{"Screen125At120", DeviceGeometry(40, 120, 1.25), 150, 236, 1.25},
+                      TScaleCase{"NoRatio", DeviceGeometry(40, 96, 0.0), 96, 151, 1.0}),
+    RowName());
+
+struct TPxCase {
+    const char* name;
+    int v, want;
+};
+
+class ScaledPxRows : public ::testing::TestWithParam<TPxCase> {};
+
+// Halves away from zero, both ways; typed extremes saturate.
+TEST_P(ScaledPxRows, At600Dpi) {
+    EXPECT_EQ(OutputGeometry(40, 600).Px(GetParam().v), GetParam().want) << GetParam().v;
+}
+
+INSTANTIATE_TEST_SUITE_P(SealUnits, ScaledPxRows,
+                         ::testing::Values(TPxCase{"Five", 5, 31}, TPxCase{"Three", 3, 19}, TPxCase{"Ten", 10, 63},
+                                           TPxCase{"MinusTen", -10, -63}, TPxCase{"Six", 6, 38},
+                                           TPxCase{"Zero", 0, 0}, TPxCase{"IntMax", 2147483647, 2147483647},
+                                           TPxCase{"IntMin", -2147483647 - 1, -2147483647 - 1}),
+                         RowName());
+
+TEST(SealUnits, ScreenGeometryKeepsPixelQuantities) {
     EXPECT_EQ(SealGeometry(40, 600).Px(-10), -10);
 }
 
@@ -90,25 +158,58 @@ TEST(SealUnits, Centring) {
     EXPECT_EQ(CenterInPreview(151, 151), 0);
 }
 
-TEST(SealUnits, ReadRules) {
-    // Spin value: not an integer gives the minimum; no clamping.
-    struct { const char* text; TSpinRange range; int want; } spins[] = {
-        {"", WordWidthRange, 0}, {"", TitleSizeRange, 1}, {"-", TitleSizeRange, 1},
-        {"4.5", EmblemSizeRange, 1}, {"150", WordSpaceRange, 150}, {"-7", CircleSpaceRange, -7},
-        {"+12", WordSpaceRange, 12}, {" 5", WordSpaceRange, 0},
-    };
-    for (auto c : spins) EXPECT_EQ(SpinValue(c.text, c.range), c.want) << '"' << c.text << '"';
+struct TSpinCase {
+    const char* name;
+    const char* text;
+    TSpinRange range;
+    int want;
+};
 
+class SpinValueRows : public ::testing::TestWithParam<TSpinCase> {};
+
+// Spin value: not an integer gives the minimum; no clamping.
+TEST_P(SpinValueRows, ReadRule) {
+    const TSpinCase& c = GetParam();
+    EXPECT_EQ(SpinValue(c.text, c.range), c.want) << '"' << c.text << '"';
+}
+
+INSTANTIATE_TEST_SUITE_P(SealUnits, SpinValueRows,
+                         ::testing::Values(TSpinCase{"EmptyWordWidth", "", WordWidthRange, 0},
+                                           TSpinCase{"EmptyTitleSize", "", TitleSizeRange, 1},
+                                           TSpinCase{"MinusTitleSize", "-", TitleSizeRange, 1},
+                                           TSpinCase{"FractionEmblemSize", "4.5", EmblemSizeRange, 1},
+                                           TSpinCase{"AboveTheRange", "150", WordSpaceRange, 150},
+                                           TSpinCase{"BelowTheRange", "-7", CircleSpaceRange, -7},
+                                           TSpinCase{"SignedPlus", "+12", WordSpaceRange, 12},
+                                           TSpinCase{"LeadingSpace", " 5", WordSpaceRange, 0}),
+                         RowName());
+
+struct TStrictCase {
+    const char* name;
+    const char* text;
+};
+
+class StrictIntegerRefusals : public ::testing::TestWithParam<TStrictCase> {};
+
+TEST_P(StrictIntegerRefusals, NameTheText) {
+    const std::string bad = GetParam().text;
+    try {
+        StrictInteger(bad);
+        ADD_FAILURE() << "accepted '" << bad << "'";
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(e.Message(), "'" + bad + "' is not a valid integer value");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SealUnits, StrictIntegerRefusals,
+                         ::testing::Values(TStrictCase{"Empty", ""}, TStrictCase{"Minus", "-"},
+                                           TStrictCase{"Fraction", "1.0"}, TStrictCase{"Letter", "x"},
+                                           TStrictCase{"PastInt", "9999999999"}),
+                         RowName());
+
+TEST(SealUnits, ReadRules) {
     EXPECT_EQ(StrictInteger("-50"), -50);
     EXPECT_EQ(StrictInteger("500"), 500);
-    for (const char* bad : {"", "-", "1.0", "x", "9999999999"}) {
-        try {
-            StrictInteger(bad);
-            ADD_FAILURE() << "accepted '" << bad << "'";
-        } catch (const EConvertError& e) {
-            EXPECT_EQ(e.Message(), "'" + std::string(bad) + "' is not a valid integer value");
-        }
-    }
     EXPECT_EQ(DiameterFromText("abc"), 40);
     EXPECT_EQ(DiameterFromText(""), 40);
     EXPECT_EQ(DiameterFromText("150"), 150);
@@ -134,3 +235,5 @@ TEST(SealUnits, DefaultFaceIsAnInstalledSongFace) {
                 face == "AR PL UMing CN")
         << face;
 }
+
+}  // namespace

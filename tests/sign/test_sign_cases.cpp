@@ -79,27 +79,35 @@ TEST_F(SignTest, TheCommandLineNeverTakesAPassword) {
     EXPECT_FALSE(std::filesystem::exists(Path("out.pdf")));
 }
 
-TEST_F(SignTest, KeysFromEveryKindOfInput) {
+struct TKeyInput {
+    const char* name;
+    const char* signer;  // PKI/ for the test PKI's folder
+};
+void PrintTo(const TKeyInput& r, std::ostream* os) { *os << r.name; }
+
+class SignKeyInput : public SignTest, public testing::WithParamInterface<TKeyInput> {};
+
+TEST_P(SignKeyInput, SignsAndPdfsigTrustsIt) {
     WriteBytes(Path("doc.pdf"), XrefTablePdf());
-    struct {
-        const char* name;
-        std::string signer;
-    } inputs[] = {
-        {"legacy RC2 .p12", "--p12 " + Q(Pki("legacy.p12")) + " --pass-file " + Q(Pki("pass.txt"))},
-        {"encrypted PEM key", "--key " + Q(Pki("rsa-encrypted.key")) + " --cert " + Q(Pki("rsa.crt")) +
-                                  " --chain " + Q(Pki("ca.crt")) + " --pass-file " + Q(Pki("pass.txt"))},
-        {"plain PEM key", "--key " + Q(Pki("ec.key")) + " --cert " + Q(Pki("ec.crt")) + " --chain " + Q(Pki("ca.crt"))},
-    };
-    for (const auto& in : inputs) {
-        SCOPED_TRACE(in.name);
-        std::filesystem::remove(Path("out.pdf"));
-        ::setenv("SIGIL_TEST_P12_PASS", "secret", 1);
-        ASSERT_EQ(Sign(Path("doc.pdf"), Path("out.pdf"), in.signer, "--at 150,240"), 0) << err_;
-        const std::string report = PdfSig(Path("out.pdf"));
-        EXPECT_TRUE(Has(report, "Signature is Valid")) << report;
-        EXPECT_TRUE(Has(report, "Certificate is Trusted")) << report;
-    }
-    // The environment variable, for the .p12 too.
+    std::string signer = GetParam().signer;
+    for (std::string::size_type at; (at = signer.find("PKI/")) != std::string::npos;) signer.replace(at, 4, pki_ + "/");
+    ASSERT_EQ(Sign(Path("doc.pdf"), Path("out.pdf"), signer, "--at 150,240"), 0) << err_;
+    const std::string report = PdfSig(Path("out.pdf"));
+    EXPECT_TRUE(Has(report, "Signature is Valid")) << report;
+    EXPECT_TRUE(Has(report, "Certificate is Trusted")) << report;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, SignKeyInput,
+    testing::Values(TKeyInput{"legacyRc2P12", "--p12 'PKI/legacy.p12' --pass-file 'PKI/pass.txt'"},
+                    TKeyInput{"encryptedPemKey", "--key 'PKI/rsa-encrypted.key' --cert 'PKI/rsa.crt' "
+                                                 "--chain 'PKI/ca.crt' --pass-file 'PKI/pass.txt'"},
+                    TKeyInput{"plainPemKey", "--key 'PKI/ec.key' --cert 'PKI/ec.crt' --chain 'PKI/ca.crt'"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SignTest, P12PasswordFromTheEnvironment) {
+    WriteBytes(Path("doc.pdf"), XrefTablePdf());
+    ::setenv("SIGIL_TEST_P12_PASS", "secret", 1);
     ASSERT_EQ(Sign(Path("doc.pdf"), Path("env.pdf"), "--p12 " + Q(Pki("rsa.p12")) + " --pass-env SIGIL_TEST_P12_PASS",
                    "--at 150,240"),
               0)

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "TestRows.h"
 #include "pdf/PageGeometry.h"
 
 namespace {
@@ -86,18 +87,28 @@ TEST_P(CmAtAnyUnit, ReadsBackAsComputed) {
 
 INSTANTIATE_TEST_SUITE_P(Units, CmAtAnyUnit, testing::Values(1.0, 2.0, 1.0 / 64, 75000.0, 3e6, 1e12));
 
-TEST(Affine, TurnsAreFiniteAndTakenModulo360) {
-    struct {
-        double degrees, same;
-    } cases[] = {{370, 10}, {-350, 10}, {360.0 * 1e9 + 90, 90}, {-720, 0}, {6e307, std::fmod(6e307, 360.0)},
-                 {-1.7e308, 360 + std::fmod(-1.7e308, 360.0)}};
-    for (auto c : cases) {
-        TAffine a = TAffine::Rotate(c.degrees), b = TAffine::Rotate(c.same);
-        for (double v : {a.a, a.b, a.c, a.d}) EXPECT_TRUE(std::isfinite(v)) << c.degrees;
-        EXPECT_NEAR(a.a, b.a, 1e-9) << c.degrees;
-        EXPECT_NEAR(a.b, b.b, 1e-9) << c.degrees;
-        EXPECT_NEAR(std::hypot(a.a, a.b), 1, 1e-12) << c.degrees;
-    }
+struct TTurnCase {
+    const char* name;
+    double degrees, same;
+};
+
+class AffineTurn : public testing::TestWithParam<TTurnCase> {};
+
+TEST_P(AffineTurn, IsFiniteAndTakenModulo360) {
+    const TTurnCase& c = GetParam();
+    TAffine a = TAffine::Rotate(c.degrees), b = TAffine::Rotate(c.same);
+    for (double v : {a.a, a.b, a.c, a.d}) EXPECT_TRUE(std::isfinite(v)) << c.degrees;
+    EXPECT_NEAR(a.a, b.a, 1e-9) << c.degrees;
+    EXPECT_NEAR(a.b, b.b, 1e-9) << c.degrees;
+    EXPECT_NEAR(std::hypot(a.a, a.b), 1, 1e-12) << c.degrees;
 }
+
+INSTANTIATE_TEST_SUITE_P(Affine, AffineTurn,
+                         testing::Values(TTurnCase{"MoreThanATurn", 370, 10}, TTurnCase{"NegativeTurn", -350, 10},
+                                         TTurnCase{"BillionTurns", 360.0 * 1e9 + 90, 90},
+                                         TTurnCase{"TwoTurnsBack", -720, 0},
+                                         TTurnCase{"Huge", 6e307, std::fmod(6e307, 360.0)},
+                                         TTurnCase{"HugeNegative", -1.7e308, 360 + std::fmod(-1.7e308, 360.0)}),
+                         RowName());
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "PdfTestUtil.h"
+#include "TestRows.h"
 #include "stamp/PdfStamp.h"
 
 namespace {
@@ -97,40 +98,67 @@ TEST_P(CrossPageSeal, StripsReassembleTheSeal) {
 }
 
 // The grouping itself, and the warning for strips too thin to see.
-TEST(CrossPageGroups, AtMostTheGroupEvenlyAndNoLonePage) {
-    struct {
-        int pages, group;
-        std::vector<int> sizes;
-    } cases[] = {{2, 0, {2}},        {6, 0, {6}},       {7, 0, {4, 3}},  {12, 0, {6, 6}},
-                 {13, 0, {5, 4, 4}}, {26, 0, {6, 5, 5, 5, 5}},          {10, 4, {4, 3, 3}},
-                 {5, 2, {3, 2}},     {9, 10, {9}},      {100, 0, {}}};
-    // 100 pages: fifteen groups of six, then two of five.
-    cases[9].sizes.assign(15, 6);
-    cases[9].sizes.insert(cases[9].sizes.end(), {5, 5});
-    for (auto& c : cases) {
-        std::vector<int> got = AcrossGroups(c.pages, c.group);
-        int sum = 0, lo = 1 << 30, hi = 0;
-        for (int s : got) sum += s, lo = std::min(lo, s), hi = std::max(hi, s);
-        EXPECT_EQ(sum, c.pages) << c.pages << " by " << c.group;
-        EXPECT_GE(lo, 2) << c.pages << " by " << c.group;
-        EXPECT_LE(hi - lo, 1) << c.pages << " by " << c.group;
-        EXPECT_EQ(got, c.sizes) << c.pages << " by " << c.group;
-    }
+struct TGroupCase {
+    const char* name;
+    int pages, group;
+    std::vector<int> sizes;
+};
+
+class CrossPageGroups : public testing::TestWithParam<TGroupCase> {};
+
+TEST_P(CrossPageGroups, AtMostTheGroupEvenlyAndNoLonePage) {
+    const TGroupCase& c = GetParam();
+    std::vector<int> got = AcrossGroups(c.pages, c.group);
+    int sum = 0, lo = 1 << 30, hi = 0;
+    for (int s : got) sum += s, lo = std::min(lo, s), hi = std::max(hi, s);
+    EXPECT_EQ(sum, c.pages) << c.pages << " by " << c.group;
+    EXPECT_GE(lo, 2) << c.pages << " by " << c.group;
+    EXPECT_LE(hi - lo, 1) << c.pages << " by " << c.group;
+    EXPECT_EQ(got, c.sizes) << c.pages << " by " << c.group;
 }
 
-TEST(CrossPageGroups, NarrowStripsAreWarnedOf) {
-    struct {
-        double sealMm;
-        int pages, group;
-        bool warned;
-    } cases[] = {{42, 6, 0, false}, {42, 26, 0, false}, {42, 9, 9, true}, {21, 6, 0, true}, {21, 4, 0, false}};
-    for (auto& c : cases) {
-        std::vector<std::string> warnings;
-        StampPdf(MakeTextPdf(c.pages, 100, 150), "doc", MakeSealPdf(c.sealMm), {{}, {{1, 0, 60, c.group}}}, &warnings);
-        EXPECT_EQ(!warnings.empty(), c.warned) << c.sealMm << " mm over " << c.pages;
-        if (!warnings.empty()) EXPECT_NE(warnings[0].find("mm wide"), std::string::npos) << warnings[0];
-    }
+// 100 pages: fifteen groups of six, then two of five.
+std::vector<int> HundredPages() {
+    std::vector<int> sizes(15, 6);
+    sizes.insert(sizes.end(), {5, 5});
+    return sizes;
 }
+
+INSTANTIATE_TEST_SUITE_P(Pages, CrossPageGroups,
+                         testing::Values(TGroupCase{"Two", 2, 0, {2}}, TGroupCase{"Six", 6, 0, {6}},
+                                         TGroupCase{"Seven", 7, 0, {4, 3}}, TGroupCase{"Twelve", 12, 0, {6, 6}},
+                                         TGroupCase{"Thirteen", 13, 0, {5, 4, 4}},
+                                         TGroupCase{"TwentySix", 26, 0, {6, 5, 5, 5, 5}},
+                                         TGroupCase{"TenByFour", 10, 4, {4, 3, 3}},
+                                         TGroupCase{"FiveByTwo", 5, 2, {3, 2}},
+                                         TGroupCase{"NineByTen", 9, 10, {9}},
+                                         TGroupCase{"Hundred", 100, 0, HundredPages()}),
+                         RowName());
+
+struct TNarrowCase {
+    const char* name;
+    double sealMm;
+    int pages, group;
+    bool warned;
+};
+
+class NarrowStrips : public testing::TestWithParam<TNarrowCase> {};
+
+TEST_P(NarrowStrips, AreWarnedOf) {
+    const TNarrowCase& c = GetParam();
+    std::vector<std::string> warnings;
+    StampPdf(MakeTextPdf(c.pages, 100, 150), "doc", MakeSealPdf(c.sealMm), {{}, {{1, 0, 60, c.group}}}, &warnings);
+    EXPECT_EQ(!warnings.empty(), c.warned) << c.sealMm << " mm over " << c.pages;
+    if (!warnings.empty()) EXPECT_NE(warnings[0].find("mm wide"), std::string::npos) << warnings[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(CrossPageGroups, NarrowStrips,
+                         testing::Values(TNarrowCase{"Mm42OverSix", 42, 6, 0, false},
+                                         TNarrowCase{"Mm42OverTwentySixInGroups", 42, 26, 0, false},
+                                         TNarrowCase{"Mm42OverNineAtOnce", 42, 9, 9, true},
+                                         TNarrowCase{"Mm21OverSix", 21, 6, 0, true},
+                                         TNarrowCase{"Mm21OverFour", 21, 4, 0, false}),
+                         RowName());
 
 INSTANTIATE_TEST_SUITE_P(Ranges, CrossPageSeal,
                          testing::Values(AcrossCase{"fourPages", 4, 1, 0, 1, 4, 0},

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include "PdfTestUtil.h"
+#include "TestRows.h"
 #include "stamp/PdfStamp.h"
 
 namespace {
@@ -149,22 +150,40 @@ TEST(StampRefusesSeal, SealThatIsNoPdf) {
     }
 }
 
-TEST(StampFile, OutputOverInputOnlyInPlace) {
+struct TSameFileCase {
+    const char* name;
+    const char* out;  // in the test's folder, where in.pdf and its link link.pdf are
+};
+
+class StampOverItsInput : public testing::TestWithParam<TSameFileCase> {};
+
+TEST_P(StampOverItsInput, IsRefusedWithoutInPlace) {
     TempDir dir;
     std::string in = dir.Path("in.pdf");
     Bytes doc = MakeTextPdf(2);
     WriteBytes(in, doc);
     std::filesystem::create_symlink(in, dir.Path("link.pdf"));
-    for (std::string out : {in, dir.Path("link.pdf"), dir.Path("./in.pdf")}) {
-        try {
-            StampPdfFile(in, out, MakeSealPdf(), {{{1, 50, 50, 0}}, {}}, false);
-            ADD_FAILURE() << "stamped over " << out;
-        } catch (const EPdfError& e) {
-            EXPECT_EQ(e.Kind(), K::SameFile);
-            EXPECT_NE(e.Message().find("--in-place"), std::string::npos) << e.what();
-        }
-        EXPECT_EQ(ReadBytes(in), doc);
+    const std::string out = dir.Path(GetParam().out);
+    try {
+        StampPdfFile(in, out, MakeSealPdf(), {{{1, 50, 50, 0}}, {}}, false);
+        ADD_FAILURE() << "stamped over " << out;
+    } catch (const EPdfError& e) {
+        EXPECT_EQ(e.Kind(), K::SameFile);
+        EXPECT_NE(e.Message().find("--in-place"), std::string::npos) << e.what();
     }
+    EXPECT_EQ(ReadBytes(in), doc);
+}
+
+INSTANTIATE_TEST_SUITE_P(StampFile, StampOverItsInput,
+                         testing::Values(TSameFileCase{"SameName", "in.pdf"}, TSameFileCase{"Link", "link.pdf"},
+                                         TSameFileCase{"DotPath", "./in.pdf"}),
+                         RowName());
+
+TEST(StampFile, InPlaceThroughALinkReplacesTheFileAndKeepsTheLink) {
+    TempDir dir;
+    std::string in = dir.Path("in.pdf");
+    WriteBytes(in, MakeTextPdf(2));
+    std::filesystem::create_symlink(in, dir.Path("link.pdf"));
     // In place through the link: the file itself is replaced, the link stays a link.
     StampPdfFile(dir.Path("link.pdf"), dir.Path("link.pdf"), MakeSealPdf(), {{{1, 50, 50, 0}}, {}}, true);
     EXPECT_TRUE(std::filesystem::is_symlink(dir.Path("link.pdf")));

@@ -13,6 +13,7 @@
 #include <map>
 
 #include "StudioFixture.h"
+#include "TestRows.h"
 #include "seal/classic/ClassicDesign.h"
 #include "seal/render/SealLayout.h"
 #include "ui/studio/StudioProperties.h"
@@ -107,25 +108,37 @@ TEST_F(WindowTest, MoreSaysWhatItMovedInChinese) {
     s->close();
 }
 
+namespace {
+
 struct LanguageCase {
+    const char* name;
     const char* asked;
-    QLocale system;
+    QLocale::Language language;
+    QLocale::Territory territory;
     QLocale::Language expected;
 };
 
-TEST(StudioLanguage, ChineseUnderAChineseLocaleEnglishOtherwise) {
-    const LanguageCase rows[] = {
-        {"", QLocale(QLocale::Chinese, QLocale::China), QLocale::Chinese},
-        {"", QLocale(QLocale::Chinese, QLocale::Taiwan), QLocale::Chinese},
-        {"", QLocale(QLocale::French, QLocale::France), QLocale::English},
-        {"", QLocale::c(), QLocale::English},
-        {"zh_CN", QLocale(QLocale::German), QLocale::Chinese},
-        {"en", QLocale(QLocale::Chinese, QLocale::China), QLocale::English},
-    };
-    for (const auto& r : rows)
-        EXPECT_EQ(ChooseLanguage(r.asked, r.system).language(), r.expected)
-            << r.asked << " " << r.system.name().toStdString();
+class StudioLanguageChoice : public ::testing::TestWithParam<LanguageCase> {};
+
+TEST_P(StudioLanguageChoice, ChineseUnderAChineseLocaleEnglishOtherwise) {
+    const LanguageCase& r = GetParam();
+    const QLocale system(r.language, r.territory);
+    EXPECT_EQ(ChooseLanguage(r.asked, system).language(), r.expected) << r.asked << " " << system.name().toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    StudioLanguage, StudioLanguageChoice,
+    ::testing::Values(LanguageCase{"China", "", QLocale::Chinese, QLocale::China, QLocale::Chinese},
+                      LanguageCase{"Taiwan", "", QLocale::Chinese, QLocale::Taiwan, QLocale::Chinese},
+                      LanguageCase{"France", "", QLocale::French, QLocale::France, QLocale::English},
+                      LanguageCase{"CLocale", "", QLocale::C, QLocale::AnyTerritory, QLocale::English},
+                      LanguageCase{"ChineseAskedUnderGerman", "zh_CN", QLocale::German, QLocale::AnyTerritory,
+                                   QLocale::Chinese},
+                      LanguageCase{"EnglishAskedUnderChinese", "en", QLocale::Chinese, QLocale::China,
+                                   QLocale::English}),
+    RowName());
+
+}  // namespace
 
 TEST(StudioLanguage, ChineseTranslatesTheStudioAndQtsDialogs) {
     QCoreApplication& app = *QCoreApplication::instance();
@@ -153,36 +166,45 @@ TEST(StudioLanguage, ChineseTranslatesTheStudioAndQtsDialogs) {
     EXPECT_EQ(QCoreApplication::translate("QFileDialog", "&Save"), "&Save");
 }
 
+namespace {
+
+class StudioMenuKeys : public ::testing::TestWithParam<const char*> {};
+
 // In each language no two entries of one menu share an access key, so
 // Alt and the letter always reach one entry.
-TEST(StudioLanguage, NoTwoEntriesOfAMenuShareAnAccessKey) {
+TEST_P(StudioMenuKeys, NoTwoEntriesOfAMenuShareAnAccessKey) {
     QCoreApplication& app = *QCoreApplication::instance();
-    for (const char* language : {"zh_CN", "en"}) {
-        SCOPED_TRACE(language);
-        ASSERT_TRUE(InstallTranslations(app, ChooseLanguage(language)));
-        QTemporaryDir dir;
-        TStudioWindow s(nullptr, dir.filePath("s.ini"));
-        int menus = 0;
-        for (QAction* top : s.menuBar()->actions()) {
-            QMenu* menu = top->menu();
-            if (!menu) continue;
-            ++menus;
-            std::map<QChar, QString> keys;
-            for (QAction* a : menu->actions()) {
-                if (a->isSeparator()) continue;
-                const QString text = a->text();
-                const qsizetype amp = text.indexOf(QLatin1Char('&'));
-                ASSERT_GE(amp, 0) << "no access key: " << text.toStdString();
-                const QChar key = text.at(amp + 1).toUpper();
-                const auto [it, fresh] = keys.emplace(key, text);
-                EXPECT_TRUE(fresh) << menu->title().toStdString() << ": " << it->second.toStdString() << " and "
-                                   << text.toStdString() << " share " << QString(key).toStdString();
-            }
+    const char* language = GetParam();
+    ASSERT_TRUE(InstallTranslations(app, ChooseLanguage(language)));
+    QTemporaryDir dir;
+    TStudioWindow s(nullptr, dir.filePath("s.ini"));
+    int menus = 0;
+    for (QAction* top : s.menuBar()->actions()) {
+        QMenu* menu = top->menu();
+        if (!menu) continue;
+        ++menus;
+        std::map<QChar, QString> keys;
+        for (QAction* a : menu->actions()) {
+            if (a->isSeparator()) continue;
+            const QString text = a->text();
+            const qsizetype amp = text.indexOf(QLatin1Char('&'));
+            ASSERT_GE(amp, 0) << "no access key: " << text.toStdString();
+            const QChar key = text.at(amp + 1).toUpper();
+            const auto [it, fresh] = keys.emplace(key, text);
+            EXPECT_TRUE(fresh) << menu->title().toStdString() << ": " << it->second.toStdString() << " and "
+                               << text.toStdString() << " share " << QString(key).toStdString();
         }
-        EXPECT_GE(menus, 4);
-        s.Undo->setClean();
     }
+    EXPECT_GE(menus, 4);
+    s.Undo->setClean();
 }
+
+INSTANTIATE_TEST_SUITE_P(StudioLanguage, StudioMenuKeys, ::testing::Values("zh_CN", "en"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param) == "en" ? std::string("English") : std::string("Chinese");
+                         });
+
+}  // namespace
 
 TEST(StudioLanguage, EveryStringHasItsChineseTranslation) {
     QFile ts(QStringLiteral(SIGIL_SOURCE_DIR "/ui/i18n/sigilcraft_zh_CN.ts"));

@@ -18,6 +18,7 @@
 #include <cmath>
 
 #include "StudioFixture.h"
+#include "TestRows.h"
 #include "ui/studio/StudioDialogs.h"
 
 namespace {
@@ -136,7 +137,16 @@ int StrayInk(const QImage& seal, const QImage& picture, int reach, int tolerance
     return stray;
 }
 
-TEST_F(StudioTest, EveryClipboardAndDragFlavourShowsTheSealOnWhiteWithoutItsAlpha) {
+struct TFlavour {
+    const char* name;
+    bool opaque;
+    int reach, tolerance;  // JPEG rings a little around edges
+};
+
+class CopiedFlavour : public StudioTest, public ::testing::WithParamInterface<TFlavour> {};
+
+TEST_P(CopiedFlavour, ShowsTheSealOnWhiteWithoutItsAlpha) {
+    const TFlavour& f = GetParam();
     TSealDesign d = StudioPreset("company");
     d.Aged = {60, 2};
     w->NewDesign(d);
@@ -150,43 +160,47 @@ TEST_F(StudioTest, EveryClipboardAndDragFlavourShowsTheSealOnWhiteWithoutItsAlph
     ASSERT_NE(dragged, nullptr);
     ASSERT_EQ(dragged->urls().size(), 1);
 
-    struct Flavour {
-        const char* name;
-        QImage picture;
-        bool opaque;
-        int reach, tolerance;  // JPEG rings a little around edges
-    };
-    QImage bmp, jpeg, dragPng;
-    ASSERT_TRUE(bmp.loadFromData(data->data("image/bmp"), "BMP"));
-    ASSERT_TRUE(jpeg.loadFromData(data->data("image/jpeg"), "JPEG"));
-    ASSERT_TRUE(dragPng.load(dragged->urls().front().toLocalFile()));
-    const Flavour flavours[] = {
-        {"image/png", seal, false, 0, 0},
-        {"image/bmp", bmp, true, 0, 0},
-        {"image/jpeg", jpeg, true, 2, 24},
-        {"plain image", qvariant_cast<QImage>(data->imageData()), true, 0, 0},
-        {"dragged image/bmp", [&] { QImage i; i.loadFromData(dragged->data("image/bmp"), "BMP"); return i; }(), true, 0, 0},
-        {"dragged file", dragPng, false, 0, 0},
-    };
-    for (const Flavour& f : flavours) {
-        SCOPED_TRACE(f.name);
-        ASSERT_EQ(f.picture.size(), seal.size());
-        EXPECT_EQ(f.picture.hasAlphaChannel(), !f.opaque);
-        EXPECT_EQ(StrayInk(seal, f.picture, f.reach, f.tolerance), 0);
-        // The seal itself is there: where it is more than half covered, ink.
-        const QImage rgb = f.picture.convertToFormat(QImage::Format_ARGB32);
-        int covered = 0, shown = 0;
-        for (int y = 0; y < seal.height(); ++y)
-            for (int x = 0; x < seal.width(); ++x)
-                if (qAlpha(seal.pixel(x, y)) > 127) {
-                    ++covered;
-                    const QRgb p = rgb.pixel(x, y);
-                    shown += 255 - std::min({qRed(p), qGreen(p), qBlue(p)}) > 64;
-                }
-        EXPECT_GT(covered, 20000);
-        EXPECT_GE(shown, covered * 99 / 100);
-    }
+    const std::string name = f.name;
+    QImage picture;
+    if (name == "PngCopied")
+        picture = seal;
+    else if (name == "BmpCopied")
+        ASSERT_TRUE(picture.loadFromData(data->data("image/bmp"), "BMP"));
+    else if (name == "JpegCopied")
+        ASSERT_TRUE(picture.loadFromData(data->data("image/jpeg"), "JPEG"));
+    else if (name == "PlainImageCopied")
+        picture = qvariant_cast<QImage>(data->imageData());
+    else if (name == "BmpDragged")
+        picture.loadFromData(dragged->data("image/bmp"), "BMP");
+    else if (name == "FileDragged")
+        ASSERT_TRUE(picture.load(dragged->urls().front().toLocalFile()));
+    else
+        FAIL() << "no such flavour " << name;
+
+    ASSERT_EQ(picture.size(), seal.size());
+    EXPECT_EQ(picture.hasAlphaChannel(), !f.opaque);
+    EXPECT_EQ(StrayInk(seal, picture, f.reach, f.tolerance), 0);
+    // The seal itself is there: where it is more than half covered, ink.
+    const QImage rgb = picture.convertToFormat(QImage::Format_ARGB32);
+    int covered = 0, shown = 0;
+    for (int y = 0; y < seal.height(); ++y)
+        for (int x = 0; x < seal.width(); ++x)
+            if (qAlpha(seal.pixel(x, y)) > 127) {
+                ++covered;
+                const QRgb p = rgb.pixel(x, y);
+                shown += 255 - std::min({qRed(p), qGreen(p), qBlue(p)}) > 64;
+            }
+    EXPECT_GT(covered, 20000);
+    EXPECT_GE(shown, covered * 99 / 100);
 }
+
+INSTANTIATE_TEST_SUITE_P(ClipboardAndDrag, CopiedFlavour,
+                         ::testing::Values(TFlavour{"PngCopied", false, 0, 0}, TFlavour{"BmpCopied", true, 0, 0},
+                                           TFlavour{"JpegCopied", true, 2, 24},
+                                           TFlavour{"PlainImageCopied", true, 0, 0},
+                                           TFlavour{"BmpDragged", true, 0, 0},
+                                           TFlavour{"FileDragged", false, 0, 0}),
+                         RowName());
 
 TEST_F(StudioTest, DraggingTheSealOutCarriesAPngFile) {
     ASSERT_TRUE(w->Preview->DragData);

@@ -13,6 +13,7 @@
 #include <QSpinBox>
 
 #include "StudioFixture.h"
+#include "TestRows.h"
 #include "ui/studio/StudioProperties.h"
 
 namespace {
@@ -202,22 +203,42 @@ TEST_P(PropertyGroups, ReachDesignAndPreview) {
 INSTANTIATE_TEST_SUITE_P(Studio, PropertyGroups, ::testing::ValuesIn(Cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct TArcCase {
+    const char* name;
+    const char* title;
+};
+
+class AutomaticArc : public StudioTest, public ::testing::WithParamInterface<TArcCase> {};
+
+const char* const LongTitle = "深圳市腾达电子科技发展贸易国际物流有限公司";
+
 // The greyed arc fields show the arc the layout chose, which a longer
-// title shortens to keep clear of the code; leaving the automatic arc
-// keeps that arc, so the seal does not jump.
-TEST_F(StudioTest, AutomaticArcFieldsShowTheArcTheLayoutUses) {
+// title shortens to keep clear of the code.
+TEST_P(AutomaticArc, FieldsShowTheArcTheLayoutUses) {
     TStudioProperties& p = *w->Properties;
-    for (const char* title : {"北京星河科技有限公司", "深圳市腾达电子科技发展贸易国际物流有限公司"}) {
-        SCOPED_TRACE(title);
-        TSealDesign d = StudioPreset("company");
-        d.Title.Text = title;
-        w->NewDesign(d);
-        Settle();
-        const TSealLayout& l = w->Seal().Layout;
-        EXPECT_FALSE(p.TitleStart->isEnabled());
-        EXPECT_NEAR(p.TitleStart->value(), l.TitleStartDeg, 0.51);
-        EXPECT_NEAR(p.TitleEnd->value(), l.TitleEndDeg, 0.51);
-    }
+    TSealDesign d = StudioPreset("company");
+    d.Title.Text = GetParam().title;
+    w->NewDesign(d);
+    Settle();
+    const TSealLayout& l = w->Seal().Layout;
+    EXPECT_FALSE(p.TitleStart->isEnabled());
+    EXPECT_NEAR(p.TitleStart->value(), l.TitleStartDeg, 0.51);
+    EXPECT_NEAR(p.TitleEnd->value(), l.TitleEndDeg, 0.51);
+}
+
+INSTANTIATE_TEST_SUITE_P(Titles, AutomaticArc,
+                         ::testing::Values(TArcCase{"ShortTitle", "北京星河科技有限公司"},
+                                           TArcCase{"LongTitle", LongTitle}),
+                         RowName());
+
+// Leaving the automatic arc keeps the arc the layout chose, so the seal
+// does not jump.
+TEST_F(StudioTest, LeavingTheAutomaticArcKeepsItsArc) {
+    TStudioProperties& p = *w->Properties;
+    TSealDesign d = StudioPreset("company");
+    d.Title.Text = LongTitle;
+    w->NewDesign(d);
+    Settle();
     // Not the explicit arc the design keeps for when it is not automatic.
     const double shown = p.TitleEnd->value();
     EXPECT_GT(shown, w->Design().Title.EndDeg + 5);

@@ -216,7 +216,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A signed document's signature is marked good once its CA is trusted, and
 // bad after a byte of it changed; the signing dialog lists them for a second signer.
-TEST_F(StudioSignTest, ASignedThenTamperedFileIsMarkedBad) {
+struct TMarkCase {
+    const char* name;
+    bool tampered;
+    bool trustCa;
+    TSignatureList::TVerdict verdict;
+    const char* mark;
+};
+
+class SignatureMark : public StudioSignTest, public testing::WithParamInterface<TMarkCase> {};
+
+// A file signed through the dialog, and a copy with one signed byte changed.
+TEST_P(SignatureMark, ShowsWhetherTheSignatureHolds) {
+    const TMarkCase& row = GetParam();
     const QString good = File("signed.pdf"), bad = File("tampered.pdf");
     ASSERT_EQ(SignThroughTheDialog(good, RsaP12), int(QDialog::Accepted));
     ASSERT_TRUE(errors.empty()) << errors.front().toStdString();
@@ -231,66 +243,61 @@ TEST_F(StudioSignTest, ASignedThenTamperedFileIsMarkedBad) {
     const std::string oracle = PdfSig(bad);
     EXPECT_TRUE(Has(oracle, "Signature #1") && !Has(oracle, "Signature is Valid")) << oracle;
 
-    struct TRow {
-        QString file;
-        bool trustCa;
-        TSignatureList::TVerdict verdict;
-        const char* mark;
+    const QString file = row.tampered ? bad : good;
+    open = file;
+    w->Settings().setValue("studio/trust", row.trustCa ? QStringList{PkiFile("ca.crt")} : QStringList{});
+    int count = -1;
+    TSignatureList::TVerdict verdict{};
+    QString mark, integrity;
+    w->RunSignaturesDialog = [&](TSignaturesDialog& d) {
+        count = d.Signatures->topLevelItemCount();
+        if (count > 0) {
+            verdict = d.Signatures->Verdict(0);
+            mark = d.Signatures->topLevelItem(0)->text(0);
+            integrity = d.Signatures->topLevelItem(0)->text(5);
+        }
+        return int(QDialog::Accepted);
     };
-    const TRow rows[] = {
-        {good, false, TSignatureList::TVerdict::Untrusted, "⚠"},
-        {good, true, TSignatureList::TVerdict::Good, "✔"},
-        {bad, true, TSignatureList::TVerdict::Bad, "✘"},
-    };
-    for (const TRow& row : rows) {
-        open = row.file;
-        w->Settings().setValue("studio/trust", row.trustCa ? QStringList{PkiFile("ca.crt")} : QStringList{});
-        int count = -1;
-        TSignatureList::TVerdict verdict{};
-        QString mark, integrity;
-        w->RunSignaturesDialog = [&](TSignaturesDialog& d) {
-            count = d.Signatures->topLevelItemCount();
-            if (count > 0) {
-                verdict = d.Signatures->Verdict(0);
-                mark = d.Signatures->topLevelItem(0)->text(0);
-                integrity = d.Signatures->topLevelItem(0)->text(5);
-            }
-            return int(QDialog::Accepted);
-        };
-        w->ActSignatures->trigger();
-        ASSERT_TRUE(errors.empty()) << errors.front().toStdString();
-        ASSERT_EQ(count, 1) << row.file.toStdString();
-        EXPECT_EQ(verdict, row.verdict) << row.file.toStdString() << " " << row.trustCa;
-        EXPECT_TRUE(mark.startsWith(QString::fromUtf8(row.mark))) << mark.toStdString();
-        EXPECT_EQ(integrity, row.file == bad ? "Broken" : "Intact");
+    w->ActSignatures->trigger();
+    ASSERT_TRUE(errors.empty()) << errors.front().toStdString();
+    ASSERT_EQ(count, 1) << file.toStdString();
+    EXPECT_EQ(verdict, row.verdict) << file.toStdString() << " " << row.trustCa;
+    EXPECT_TRUE(mark.startsWith(QString::fromUtf8(row.mark))) << mark.toStdString();
+    EXPECT_EQ(integrity, row.tampered ? "Broken" : "Intact");
 
-        // The signing dialog shows the same, for whoever signs next, and
-        // its page shows the seal signed before.
-        bool shown = false;
-        int redBefore = 0;
-        TSignatureList::TVerdict inSign{};
-        w->RunSignDialog = [&](TSignDialog& d) {
-            shown = !d.SignaturesBox->isHidden();
-            if (d.Signatures->topLevelItemCount() == 1) inSign = d.Signatures->Verdict(0);
-            d.show();
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
-            d.X->setValue(40);
-            d.Y->setValue(50);
-            const QImage view = d.View->grab().toImage();
-            const QPointF c = d.View->FromMm(QPointF(140, 230));
-            const double r = d.View->FromMm(QPointF(10, 0)).x() - d.View->FromMm(QPointF(0, 0)).x();
-            for (int y = int(c.y() - r); y <= int(c.y() + r); ++y)
-                for (int x = int(c.x() - r); x <= int(c.x() + r); ++x)
-                    redBefore += IsInk(view.pixel(x * view.width() / d.View->width(), y * view.height() / d.View->height()));
-            return int(QDialog::Rejected);
-        };
-        w->ActSign->trigger();
-        ASSERT_TRUE(errors.empty()) << errors.front().toStdString();
-        EXPECT_TRUE(shown);
-        EXPECT_EQ(inSign, row.verdict);
-        EXPECT_GT(redBefore, 20) << "the first signer's seal is on the page shown";
-    }
+    // The signing dialog shows the same, for whoever signs next, and
+    // its page shows the seal signed before.
+    bool shown = false;
+    int redBefore = 0;
+    TSignatureList::TVerdict inSign{};
+    w->RunSignDialog = [&](TSignDialog& d) {
+        shown = !d.SignaturesBox->isHidden();
+        if (d.Signatures->topLevelItemCount() == 1) inSign = d.Signatures->Verdict(0);
+        d.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
+        d.X->setValue(40);
+        d.Y->setValue(50);
+        const QImage view = d.View->grab().toImage();
+        const QPointF c = d.View->FromMm(QPointF(140, 230));
+        const double r = d.View->FromMm(QPointF(10, 0)).x() - d.View->FromMm(QPointF(0, 0)).x();
+        for (int y = int(c.y() - r); y <= int(c.y() + r); ++y)
+            for (int x = int(c.x() - r); x <= int(c.x() + r); ++x)
+                redBefore += IsInk(view.pixel(x * view.width() / d.View->width(), y * view.height() / d.View->height()));
+        return int(QDialog::Rejected);
+    };
+    w->ActSign->trigger();
+    ASSERT_TRUE(errors.empty()) << errors.front().toStdString();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(inSign, row.verdict);
+    EXPECT_GT(redBefore, 20) << "the first signer's seal is on the page shown";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Marks, SignatureMark,
+    testing::Values(TMarkCase{"SignedUntrusted", false, false, TSignatureList::TVerdict::Untrusted, "⚠"},
+                    TMarkCase{"SignedTrusted", false, true, TSignatureList::TVerdict::Good, "✔"},
+                    TMarkCase{"TamperedTrusted", true, true, TSignatureList::TVerdict::Bad, "✘"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Trusting the CA from the signatures dialog re-verifies, and is remembered.
 TEST_F(StudioSignTest, TrustingTheCaTurnsTheMarkGood) {
@@ -328,30 +335,38 @@ TEST_F(StudioSignTest, AnEncryptedDocumentIsRefusedBeforeTheDialog) {
     EXPECT_EQ(QDir(dir.path()).entryList({"*signed*"}), QStringList{});
 }
 
+struct TDropCase {
+    const char* name;
+    bool signs;  // a signed document; else the unsigned one
+};
+
+class DroppedDocument : public StudioSignTest, public testing::WithParamInterface<TDropCase> {};
+
 // A signed document dropped on the studio opens for signing: stamping it
 // would break its signature.
-TEST_F(StudioSignTest, ADroppedSignedDocumentOpensForSigning) {
-    const QString good = File("signed.pdf");
-    ASSERT_EQ(SignThroughTheDialog(good, RsaP12), int(QDialog::Accepted));
-    struct TRow {
-        QString file;
-        bool signs;
-    };
-    for (const TRow& row : {TRow{in, false}, TRow{good, true}}) {
-        bool signs = false, stamps = false;
-        w->RunSignDialog = [&](TSignDialog&) {
-            signs = true;
-            return int(QDialog::Rejected);
-        };
-        w->RunStampDialog = [&](TStampDialog&) {
-            stamps = true;
-            return int(QDialog::Rejected);
-        };
-        w->OpenDropped(row.file);
-        ASSERT_TRUE(errors.empty()) << errors.front().toStdString();
-        EXPECT_EQ(signs, row.signs) << row.file.toStdString();
-        EXPECT_EQ(stamps, !row.signs) << row.file.toStdString();
+TEST_P(DroppedDocument, SignedOpensForSigningOtherwiseForStamping) {
+    QString file = in;
+    if (GetParam().signs) {
+        file = File("signed.pdf");
+        ASSERT_EQ(SignThroughTheDialog(file, RsaP12), int(QDialog::Accepted));
     }
+    bool signs = false, stamps = false;
+    w->RunSignDialog = [&](TSignDialog&) {
+        signs = true;
+        return int(QDialog::Rejected);
+    };
+    w->RunStampDialog = [&](TStampDialog&) {
+        stamps = true;
+        return int(QDialog::Rejected);
+    };
+    w->OpenDropped(file);
+    ASSERT_TRUE(errors.empty()) << errors.front().toStdString();
+    EXPECT_EQ(signs, GetParam().signs) << file.toStdString();
+    EXPECT_EQ(stamps, !GetParam().signs) << file.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Drops, DroppedDocument,
+                         testing::Values(TDropCase{"Unsigned", false}, TDropCase{"Signed", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <filesystem>
 
 #include "TestData.h"
+#include "TestRows.h"
 #include "WindowFixture.h"
 #include "gif/GifImage.h"
 #ifdef SIGIL_HAVE_GIFLIB
@@ -263,51 +264,60 @@ TEST(PicturePane, ShowsReadablePicturesOnly) {
     EXPECT_FALSE(pane.LargeButton()->isEnabled());
 }
 
-TEST(PicturePane, PicturesPastTheBudgetAreRefusedByTheirHeaders) {
+struct TBudgetCase {
+    const char* name;
+    const char* file;
+    std::int64_t budget;
+    const char* label;
+};
+
+class PictureBudget : public ::testing::TestWithParam<TBudgetCase> {};
+
+TEST_P(PictureBudget, PicturesPastItAreRefusedByTheirHeaders) {
+    const TBudgetCase& c = GetParam();
     QTemporaryDir dir;
     WriteBytes(dir.filePath("bomb.gif"), DeclaredGif(16384));
     QImage(200, 100, QImage::Format_RGB32).save(dir.filePath("wide.png"));
     QImage(120, 120, QImage::Format_RGB32).save(dir.filePath("square.bmp"));
-    const struct {
-        const char* file;
-        std::int64_t budget;
-        const char* label;
-    } cases[] = {
-        {"bomb.gif", PreviewPixelBudget, "16384 × 16384: too large to preview"},
-        {"wide.png", 100 * 100, "200 × 100: too large to preview"},
-        {"square.bmp", 100 * 100, "120 × 120: too large to preview"},
-        {"square.bmp", 120 * 120, "120 × 120"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.file);
-        TPicturePane pane;
-        pane.PixelBudget = c.budget;
-        ASSERT_TRUE(ShowAndWait(pane, dir.filePath(c.file)));
-        EXPECT_EQ(pane.SizeLabel()->text(), QString::fromUtf8(c.label));
-        EXPECT_EQ(pane.Picture().isNull(), QString::fromUtf8(c.label).contains(':'));
-    }
+    TPicturePane pane;
+    pane.PixelBudget = c.budget;
+    ASSERT_TRUE(ShowAndWait(pane, dir.filePath(c.file)));
+    EXPECT_EQ(pane.SizeLabel()->text(), QString::fromUtf8(c.label));
+    EXPECT_EQ(pane.Picture().isNull(), QString::fromUtf8(c.label).contains(':'));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, PictureBudget,
+    ::testing::Values(TBudgetCase{"DeclaredGifPastThePreviewBudget", "bomb.gif", PreviewPixelBudget,
+                                  "16384 × 16384: too large to preview"},
+                      TBudgetCase{"PngPastTheBudget", "wide.png", 100 * 100, "200 × 100: too large to preview"},
+                      TBudgetCase{"BmpPastTheBudget", "square.bmp", 100 * 100, "120 × 120: too large to preview"},
+                      TBudgetCase{"BmpAtTheBudget", "square.bmp", 120 * 120, "120 × 120"}),
+    RowName());
 
 TEST(PicturePane, NewerSelectionAndClearingCancelTheReading) {
     QTemporaryDir dir;
     QImage(30, 20, QImage::Format_RGB32).save(dir.filePath("first.png"));
     QImage(8, 6, QImage::Format_RGB32).save(dir.filePath("second.png"));
+    QImage(5, 3, QImage::Format_RGB32).save(dir.filePath("third.png"));
     TPicturePane pane;
-    int shown = 0;
-    QObject::connect(&pane, &TPicturePane::Shown, [&] { ++shown; });
+    std::vector<QSize> shown;  // the picture each Shown presented
+    QObject::connect(&pane, &TPicturePane::Shown, [&] { shown.push_back(pane.Picture().size()); });
+    // One worker reads the files in the order chosen and hands each result
+    // over in that order: once a later file is shown, every earlier reading
+    // has ended and its result, if any, has arrived.
     pane.ShowFile(dir.filePath("first.png"));
     ASSERT_TRUE(ShowAndWait(pane, dir.filePath("second.png")));
-    QTest::qWait(200);
-    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(shown, std::vector<QSize>{QSize(8, 6)});
     EXPECT_EQ(pane.Picture().size(), QSize(8, 6));
 
     pane.ShowFile(dir.filePath("first.png"));
     pane.Clear();
     EXPECT_FALSE(pane.Loading());
-    QTest::qWait(300);
-    EXPECT_EQ(shown, 1);
     EXPECT_TRUE(pane.Picture().isNull());
     EXPECT_TRUE(pane.SizeLabel()->text().isEmpty());
+    ASSERT_TRUE(ShowAndWait(pane, dir.filePath("third.png")));
+    EXPECT_EQ(shown, (std::vector<QSize>{QSize(8, 6), QSize(5, 3)}));
 }
 
 }  // namespace

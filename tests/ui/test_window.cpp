@@ -6,12 +6,14 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 #include <QEventLoop>
 #include <set>
 
+#include "TestRows.h"
 #include "WindowFixture.h"
 #include "seal/render/FontResolve.h"
 
@@ -36,52 +38,7 @@ TEST_F(WindowTest, WindowFrameAndLayout) {
     const QPoint centre = frm->screen()->availableGeometry().center();
     EXPECT_LE((frm->frameGeometry().center() - centre).manhattanLength(), 2);
     EXPECT_FALSE(frm->windowIcon().isNull());
-    for (int side : {16, 24, 32, 48})
-        EXPECT_EQ(frm->windowIcon().pixmap(side, side).size(), QSize(side, side)) << side;
 
-    const struct {
-        QWidget* w;
-        QRect r;
-        const char* text;
-    } controls[] = {
-        {frm->PnlBack, {4, 6, 309, 307}, nullptr},
-        {frm->EdtWordSpace, {569, 201, 37, 21}, "12"},
-        {frm->EdtCircleSpace, {640, 201, 37, 21}, "5"},
-        {frm->EdtSignTitle, {378, 171, 299, 20}, "预祝砚舟论坛改革圆满成功"},
-        {frm->EdtRider1, {378, 232, 59, 21}, ""},
-        {frm->EdtRider2, {378, 264, 59, 21}, "专用章"},
-        {frm->CombFont, {377, 10, 300, 20}, nullptr},
-        {frm->Red, {385, 33, 43, 21}, "红色"},
-        {frm->Blue, {509, 35, 48, 20}, "蓝色"},
-        {frm->Green, {447, 34, 44, 20}, "绿色"},
-        {frm->Purple, {571, 36, 45, 20}, "紫色"},
-        {frm->EdtRider1Size, {473, 232, 37, 21}, "9"},
-        {frm->EdtRider2Size, {473, 264, 37, 21}, "22"},
-        {frm->EdtCenter, {576, 77, 52, 21}, "44"},
-        {frm->Title, {422, 202, 37, 21}, "22"},
-        {frm->BtnSave, {511, 297, 75, 25}, "保存签章"},
-        {frm->EdtWordWidth, {495, 201, 37, 21}, "6"},
-        {frm->EdtRider1Width, {554, 232, 37, 21}, "6"},
-        {frm->EdtRider2Width, {554, 264, 37, 21}, "10"},
-        {frm->SpinEdit1, {640, 232, 37, 21}, "0"},
-        {frm->SpinEdit2, {640, 264, 37, 21}, "10"},
-        {frm->SpinEdit3, {577, 117, 52, 21}, "40"},
-        {frm->Button1, {598, 297, 75, 25}, "关闭"},
-        {frm->ComboBoxEx1, {379, 64, 113, 98}, nullptr},
-        {frm->Bevel1, {4, 329, 685, 2}, nullptr},
-        {frm->Label3, {320, 176, 60, 13}, "印章正文："},
-        {frm->Label4, {320, 238, 60, 13}, "附   文1："},
-        {frm->Label5, {320, 268, 60, 13}, "附   文2："},
-    };
-    for (const auto& c : controls) {
-        EXPECT_EQ(c.w->geometry(), c.r) << c.w->metaObject()->className() << " " << (c.text ? c.text : "");
-        if (!c.text) continue;
-        QString shown;
-        if (auto* e = qobject_cast<QLineEdit*>(c.w)) shown = e->text();
-        else if (auto* b = qobject_cast<QAbstractButton*>(c.w)) shown = b->text();
-        else if (auto* l = qobject_cast<QLabel*>(c.w)) shown = l->text();
-        EXPECT_EQ(shown, QString::fromUtf8(c.text));
-    }
     // Labels that size themselves keep their place.
     EXPECT_EQ(frm->Label9->pos(), QPoint(320, 207));
     EXPECT_EQ(frm->Label9->text(), "正文设置： 高度：");
@@ -96,6 +53,70 @@ TEST_F(WindowTest, WindowFrameAndLayout) {
     EXPECT_TRUE(frm->ComboBoxEx1->itemText(3).isEmpty());
     EXPECT_FALSE(frm->ComboBoxEx1->itemIcon(0).isNull());
 }
+
+class WindowIconSize : public WindowTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(WindowIconSize, HasAPixmapOfThatSize) {
+    const int side = GetParam();
+    EXPECT_EQ(frm->windowIcon().pixmap(side, side).size(), QSize(side, side)) << side;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, WindowIconSize, ::testing::Values(16, 24, 32, 48),
+                         [](const ::testing::TestParamInfo<int>& info) { return "Px" + std::to_string(info.param); });
+
+struct TControlCase {
+    const char* name;
+    QWidget* (*control)(TSigilFrm&);
+    QRect r;
+    const char* text;  // nullptr: the control shows no text of its own
+};
+
+class WindowControl : public WindowTest, public ::testing::WithParamInterface<TControlCase> {};
+
+TEST_P(WindowControl, SitsWhereTheFormPutsItWithItsText) {
+    const TControlCase& c = GetParam();
+    QWidget* w = c.control(*frm);
+    EXPECT_EQ(w->geometry(), c.r) << w->metaObject()->className() << " " << (c.text ? c.text : "");
+    if (!c.text) return;
+    QString shown;
+    if (auto* e = qobject_cast<QLineEdit*>(w)) shown = e->text();
+    else if (auto* b = qobject_cast<QAbstractButton*>(w)) shown = b->text();
+    else if (auto* l = qobject_cast<QLabel*>(w)) shown = l->text();
+    EXPECT_EQ(shown, QString::fromUtf8(c.text));
+}
+
+#define CONTROL(field) #field, [](TSigilFrm& f) -> QWidget* { return f.field; }
+INSTANTIATE_TEST_SUITE_P(Layout, WindowControl, ::testing::Values(
+    TControlCase{CONTROL(PnlBack), {4, 6, 309, 307}, nullptr},
+    TControlCase{CONTROL(EdtWordSpace), {569, 201, 37, 21}, "12"},
+    TControlCase{CONTROL(EdtCircleSpace), {640, 201, 37, 21}, "5"},
+    TControlCase{CONTROL(EdtSignTitle), {378, 171, 299, 20}, "预祝砚舟论坛改革圆满成功"},
+    TControlCase{CONTROL(EdtRider1), {378, 232, 59, 21}, ""},
+    TControlCase{CONTROL(EdtRider2), {378, 264, 59, 21}, "专用章"},
+    TControlCase{CONTROL(CombFont), {377, 10, 300, 20}, nullptr},
+    TControlCase{CONTROL(Red), {385, 33, 43, 21}, "红色"},
+    TControlCase{CONTROL(Blue), {509, 35, 48, 20}, "蓝色"},
+    TControlCase{CONTROL(Green), {447, 34, 44, 20}, "绿色"},
+    TControlCase{CONTROL(Purple), {571, 36, 45, 20}, "紫色"},
+    TControlCase{CONTROL(EdtRider1Size), {473, 232, 37, 21}, "9"},
+    TControlCase{CONTROL(EdtRider2Size), {473, 264, 37, 21}, "22"},
+    TControlCase{CONTROL(EdtCenter), {576, 77, 52, 21}, "44"},
+    TControlCase{CONTROL(Title), {422, 202, 37, 21}, "22"},
+    TControlCase{CONTROL(BtnSave), {511, 297, 75, 25}, "保存签章"},
+    TControlCase{CONTROL(EdtWordWidth), {495, 201, 37, 21}, "6"},
+    TControlCase{CONTROL(EdtRider1Width), {554, 232, 37, 21}, "6"},
+    TControlCase{CONTROL(EdtRider2Width), {554, 264, 37, 21}, "10"},
+    TControlCase{CONTROL(SpinEdit1), {640, 232, 37, 21}, "0"},
+    TControlCase{CONTROL(SpinEdit2), {640, 264, 37, 21}, "10"},
+    TControlCase{CONTROL(SpinEdit3), {577, 117, 52, 21}, "40"},
+    TControlCase{CONTROL(Button1), {598, 297, 75, 25}, "关闭"},
+    TControlCase{CONTROL(ComboBoxEx1), {379, 64, 113, 98}, nullptr},
+    TControlCase{CONTROL(Bevel1), {4, 329, 685, 2}, nullptr},
+    TControlCase{CONTROL(Label3), {320, 176, 60, 13}, "印章正文："},
+    TControlCase{CONTROL(Label4), {320, 238, 60, 13}, "附   文1："},
+    TControlCase{CONTROL(Label5), {320, 268, 60, 13}, "附   文2："}),
+    RowName());
+#undef CONTROL
 
 TEST_F(WindowTest, TabVisitsTheControlsInTheirOrder) {
     const std::vector<QWidget*> order{frm->EdtWordSpace, frm->EdtCircleSpace, frm->EdtSignTitle,
@@ -123,24 +144,41 @@ TEST_F(WindowTest, FirstPreviewIsDrawnOnShow) {
     EXPECT_GT(Colours(Picture()).size(), 3u);
 }
 
-TEST_F(WindowTest, DiameterSizesAndPlacesThePreview) {
-    const struct {
-        const char* mm;
-        QRect r;
-    } cases[] = {{"20", {116, 116, 76, 76}}, {"82", {0, 0, 310, 310}}, {"100", {-34, -34, 378, 378}},
-                 {"41", {77, 77, 155, 155}}, {"0", {154, 154, 0, 0}}, {"-5", {154, 154, 0, 0}}};
-    for (const auto& c : cases) {
-        Retype(frm->SpinEdit3, c.mm);
-        EXPECT_EQ(Preview(), c.r) << c.mm;
-        EXPECT_EQ(Picture().Width(), c.r.width()) << c.mm;
-        EXPECT_EQ(frm->DiameterMm(), atoi(c.mm));
-        if (c.r.width() > 0) {
-            EXPECT_EQ(frm->SealSidePx(), c.r.width()) << c.mm;
-        }
+struct TDiameterCase {
+    const char* name;
+    const char* mm;
+    QRect r;
+};
+
+class WindowDiameter : public WindowTest, public ::testing::WithParamInterface<TDiameterCase> {};
+
+TEST_P(WindowDiameter, SizesAndPlacesThePreview) {
+    const TDiameterCase& c = GetParam();
+    Retype(frm->SpinEdit3, c.mm);
+    EXPECT_EQ(Preview(), c.r) << c.mm;
+    EXPECT_EQ(Picture().Width(), c.r.width()) << c.mm;
+    EXPECT_EQ(frm->DiameterMm(), atoi(c.mm));
+    if (c.r.width() > 0) {
+        EXPECT_EQ(frm->SealSidePx(), c.r.width()) << c.mm;
+    } else {
+        EXPECT_LT(frm->SealSidePx(), 1);
     }
+    EXPECT_TRUE(errors.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Millimetres, WindowDiameter,
+                         ::testing::Values(TDiameterCase{"Twenty", "20", {116, 116, 76, 76}},
+                                           TDiameterCase{"FillsThePanel", "82", {0, 0, 310, 310}},
+                                           TDiameterCase{"PastThePanel", "100", {-34, -34, 378, 378}},
+                                           TDiameterCase{"Odd", "41", {77, 77, 155, 155}},
+                                           TDiameterCase{"Zero", "0", {154, 154, 0, 0}},
+                                           TDiameterCase{"Negative", "-5", {154, 154, 0, 0}}),
+                         RowName());
+
+TEST_F(WindowTest, NegativeDiameterHasANegativeRadius) {
+    Retype(frm->SpinEdit3, "-5");
     EXPECT_EQ(frm->RadiusMm(), -2);
     EXPECT_LT(frm->SealSidePx(), 1);
-    EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(WindowTest, TypingADiameterDrawsAtEveryKeystroke) {
@@ -191,17 +229,30 @@ TEST_F(WindowTest, DiameterFarAboveTheRangeLeavesThePreviewEmptyUntilCorrected) 
     EXPECT_EQ(Picture().Width(), 378);
 }
 
-TEST_F(WindowTest, EnterInASpinFieldOnlyBeeps) {
+struct TSpinFieldCase {
+    const char* name;
+    TSpinEdit* TSigilFrm::*field;
+};
+
+class WindowSpinField : public WindowTest, public ::testing::WithParamInterface<TSpinFieldCase> {};
+
+TEST_P(WindowSpinField, EnterOnlyBeeps) {
     const int before = frm->RenderCount();
-    for (TSpinEdit* s : {frm->EdtWordSpace, frm->SpinEdit2, frm->SpinEdit3, frm->EdtCenter}) {
-        const QString text = s->text();
-        s->setFocus();
-        QTest::keyClick(s, Qt::Key_Return);
-        EXPECT_EQ(s->text(), text);
-    }
-    EXPECT_EQ(beeps, 4);
+    TSpinEdit* s = frm.get()->*GetParam().field;
+    const QString text = s->text();
+    s->setFocus();
+    QTest::keyClick(s, Qt::Key_Return);
+    EXPECT_EQ(s->text(), text);
+    EXPECT_EQ(beeps, 1);
     EXPECT_EQ(frm->RenderCount(), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(Fields, WindowSpinField,
+                         ::testing::Values(TSpinFieldCase{"WordSpace", &TSigilFrm::EdtWordSpace},
+                                           TSpinFieldCase{"Rider2Shift", &TSigilFrm::SpinEdit2},
+                                           TSpinFieldCase{"Diameter", &TSigilFrm::SpinEdit3},
+                                           TSpinFieldCase{"Centre", &TSigilFrm::EdtCenter}),
+                         RowName());
 
 TEST_F(WindowTest, ColourComesFromTheSelectedCaption) {
     const int before = frm->RenderCount();
@@ -288,21 +339,33 @@ TEST_F(WindowTest, HeldSpinArrowBehindAnErrorBoxOpensOneBoxAndStops) {
     QTest::keyClicks(frm->EdtRider1, "A");
     Retype(frm->SpinEdit1, "-");
     errors.clear();
+    TSpinEdit* spin = frm->EdtRider1Size;
+    constexpr int delay = 40, interval = 10;
+    spin->SetRepeatDelay(delay);
+    spin->SetRepeatInterval(interval);
+    QSignalSpy steps(spin, &TSpinEdit::Change);
     int boxes = 0;
-    // Stands for the modal box: its own event loop runs while it is open.
+    bool closed = false;
+    // Stands for the modal box: its own event loop runs while it is open,
+    // long enough for twenty steps of a button still held.
     ErrorDisplay = [&](QWidget*, const QString& m, const QString&) {
         ++boxes;
         errors.push_back(ErrorBoxText(m));
         QEventLoop loop;
-        QTimer::singleShot(1500, &loop, &QEventLoop::quit);
+        QTimer::singleShot(20 * interval, Qt::PreciseTimer, &loop, &QEventLoop::quit);
         loop.exec();
+        closed = true;
     };
-    QToolButton* up = frm->EdtRider1Size->UpButton();
+    QToolButton* up = spin->UpButton();
     QTest::mousePress(up, Qt::LeftButton);
-    QTest::qWait(2500);  // 400 ms to the first step, then one every 100 ms
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closed; }, 20000));
     EXPECT_FALSE(up->isDown());
+    // Another delay and twenty steps' worth with the mouse still down.
+    bool waited = false;
+    QTimer::singleShot(delay + 20 * interval, Qt::PreciseTimer, spin, [&] { waited = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return waited; }, 20000));
     QTest::mouseRelease(up, Qt::LeftButton);
-    QTest::qWait(400);
+    EXPECT_EQ(steps.count(), 1);
     EXPECT_EQ(boxes, 1);
     ASSERT_FALSE(errors.empty());
     EXPECT_EQ(errors[0], "'-' is not a valid integer value.");
@@ -324,19 +387,30 @@ TEST(ErrorGuard, OneBoxAtATimeAndTheReasonAsDetail) {
     EXPECT_EQ(details, (std::vector<QString>{"Permission denied", ""}));
 }
 
-TEST(ErrorGuard, FullStopAndSilentAbort) {
-    const struct {
-        const char* in;
-        const char* out;
-    } cases[] = {{"Cannot create file /x/a.gif", "Cannot create file /x/a.gif."},
-                 {"Done.", "Done."},
-                 {"Dash-", "Dash-"},    // '-' sorts below '.'
-                 {"Bang!", "Bang!"},
-                 {"Slash/", "Slash/."},  // '/' sorts above '.'
-                 {"文字", "文字."},
-                 {"", ""}};
-    for (const auto& c : cases) EXPECT_EQ(ErrorBoxText(QString::fromUtf8(c.in)), QString::fromUtf8(c.out));
+struct TFullStopCase {
+    const char* name;
+    const char* in;
+    const char* out;
+};
 
+class ErrorBoxFullStop : public ::testing::TestWithParam<TFullStopCase> {};
+
+TEST_P(ErrorBoxFullStop, EndsTheMessage) {
+    EXPECT_EQ(ErrorBoxText(QString::fromUtf8(GetParam().in)), QString::fromUtf8(GetParam().out));
+}
+
+INSTANTIATE_TEST_SUITE_P(Messages, ErrorBoxFullStop,
+                         ::testing::Values(TFullStopCase{"Added", "Cannot create file /x/a.gif",
+                                                         "Cannot create file /x/a.gif."},
+                                           TFullStopCase{"AlreadyThere", "Done.", "Done."},
+                                           TFullStopCase{"DashSortsBelowTheStop", "Dash-", "Dash-"},
+                                           TFullStopCase{"Bang", "Bang!", "Bang!"},
+                                           TFullStopCase{"SlashSortsAboveTheStop", "Slash/", "Slash/."},
+                                           TFullStopCase{"Chinese", "文字", "文字."},
+                                           TFullStopCase{"Empty", "", ""}),
+                         RowName());
+
+TEST(ErrorGuard, SilentAbort) {
     auto saved = ErrorDisplay;
     std::vector<QString> shown;
     ErrorDisplay = [&](QWidget*, const QString& m, const QString&) { shown.push_back(m); };

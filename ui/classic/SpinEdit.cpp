@@ -19,8 +19,8 @@ public:
     TSpinButton(bool up, QWidget* parent) : QToolButton(parent), up_(up) {
         setFocusPolicy(Qt::NoFocus);
         setAutoRepeat(true);
-        setAutoRepeatDelay(400);
-        setAutoRepeatInterval(100);
+        setAutoRepeatDelay(TSpinEdit::DefaultRepeatDelay);
+        setAutoRepeatInterval(TSpinEdit::DefaultRepeatInterval);
         setCursor(Qt::ArrowCursor);
     }
 
@@ -74,6 +74,17 @@ TSpinEdit::TSpinEdit(QWidget* parent)
     connect(up_, &QToolButton::clicked, this, [this] { Step(+1); });
     connect(down_, &QToolButton::clicked, this, [this] { Step(-1); });
     PlaceButtons();
+}
+
+int TSpinEdit::RepeatDelay() const { return up_->autoRepeatDelay(); }
+int TSpinEdit::RepeatInterval() const { return up_->autoRepeatInterval(); }
+
+void TSpinEdit::SetRepeatDelay(int ms) {
+    for (QToolButton* b : {up_, down_}) b->setAutoRepeatDelay(ms);
+}
+
+void TSpinEdit::SetRepeatInterval(int ms) {
+    for (QToolButton* b : {up_, down_}) b->setAutoRepeatInterval(ms);
 }
 
 int TSpinEdit::Clamp(int v) const { return std::clamp(v, minValue_, std::max(minValue_, maxValue_)); }

@@ -26,6 +26,15 @@ public:
     QToolButton* UpButton() const { return up_; }
     QToolButton* DownButton() const { return down_; }
 
+    // A held button steps once after RepeatDelay ms, then every
+    // RepeatInterval ms, on both buttons.
+    static constexpr int DefaultRepeatDelay = 400;
+    static constexpr int DefaultRepeatInterval = 100;
+    int RepeatDelay() const;
+    int RepeatInterval() const;
+    void SetRepeatDelay(int ms);
+    void SetRepeatInterval(int ms);
+
     // Sounds when a key is dropped; tests replace it to count the beeps.
     static void (*Beep)();
 
