@@ -20,9 +20,8 @@
 #include "cli/DesignFields.h"
 #include "platform/Errors.h"
 #include "platform/Stream.h"
-#include "seal/render/AgedLook.h"
-#include "seal/render/SealExport.h"
 #include "seal/model/SealPresets.h"
+#include "seal/render/SealFormats.h"
 #include "seal/render/SealRaster.h"
 #include "table/BatchPlan.h"
 #include "table/TableRead.h"
@@ -30,8 +29,8 @@
 
 namespace {
 
-const char* const kHelp =
-    "Arguments and options:\n"
+std::string Help() {
+    return std::string("Arguments and options:\n") +
     "  TABLE.csv              a header row naming the columns, then one seal a row\n"
     "  --design BASE.json     the design every row starts from\n"
     "  --preset NAME          or a preset (default: company)\n"
@@ -49,10 +48,11 @@ const char* const kHelp =
     "Columns name design fields as make's options do: title, code, name, ink, font,\n"
     "shape, size, emblem, line1..line8, or a path such as title.height; the headers\n"
     "姓名 (name), 名称 and 单位名称 (title), 编码 (code) and 文件名 (output) are\n"
-    "known too. 'output' is the file name in DIR: .png, .gif, .bmp, .jpg, .svg or .pdf.\n"
+    "known too. 'output' is the file name in DIR: " + SealFormatList(".", ", ", " or ") + ".\n"
     "An empty cell for a text the seal shows is an error for its row; an empty ink,\n"
     "size... keeps the design's. A bad row is reported with its line and column\n"
     "and the other rows still complete; the exit status is then 1.\n";
+}
 
 struct BatchCall {
     std::string table, designFile, preset = "company", outDir, namePattern;
@@ -217,4 +217,4 @@ cli::Action DefineBatch(CLI::App& parser) {
 }  // namespace
 
 SIGIL_CLI_COMMAND("batch", "batch TABLE.csv [--design BASE.json | --preset NAME] [--map FIELD=HEADER] [--name-pattern P] -o DIR",
-                  "Make one seal per row of a CSV table, on every core.", kHelp, DefineBatch);
+                  "Make one seal per row of a CSV table, on every core.", Help(), DefineBatch);

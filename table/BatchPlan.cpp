@@ -7,13 +7,9 @@
 #include <regex>
 
 #include "platform/Errors.h"
-#include "seal/render/AgedLook.h"
-#include "seal/render/LayoutJson.h"
-#include "seal/render/SealExport.h"
-#include "seal/render/SealFiles.h"
-#include "seal/render/SealFonts.h"
-#include "seal/render/SealLayout.h"
-#include "seal/render/SealRaster.h"
+#include "seal/render/PreparedSeal.h"
+#include "seal/render/SealFormats.h"
+#include "seal/render/SealJobs.h"
 #include "seal/model/MessageText.h"
 
 namespace table {
@@ -119,7 +115,11 @@ std::string RecognisedField(const std::string& header) {
 }
 
 const std::vector<std::string>& BatchFormats() {
-    static const std::vector<std::string> formats{"png", "gif", "bmp", "jpg", "svg", "pdf"};
+    static const std::vector<std::string> formats = [] {
+        std::vector<std::string> names;
+        for (const TSealFormatInfo& f : SealFormats()) names.push_back(f.Name);
+        return names;
+    }();
     return formats;
 }
 
@@ -273,20 +273,16 @@ TRowSeal MakeRowSeal(const TSealDesign& base, const TRowJob& job, const TFieldSe
     }
     TRowSeal seal;
     try {
-        const TDesignFaces faces(d);
-        const TSealLayout layout = LayoutSeal(d, faces.Advance());
-        TSealVectorFormat vectorFormat;
-        if (SealVectorFormatFor(job.Output, vectorFormat)) {
-            const std::string title = !d.Name.Text.empty() ? d.Name.Text : d.Title.Text;
-            seal.Bytes = SealVectorBytes(layout, faces, d.Aged, vectorFormat, title.empty() ? "Seal" : title);
-        } else {
-            QImage image = canvas ? canvas->Rasterize(layout, faces, dpi) : RasterizeSeal(layout, faces, dpi);
-            ApplyAgedLook(image, d.Aged, dpi / 25.4);
-            seal.Bytes = EncodeSeal(image, SealFileFormatFor(job.Output));
-        }
-        if (withLayout) seal.LayoutJson = LayoutToJsonText(layout, &faces);
-        seal.Warnings = faces.Warnings();
-        seal.Warnings.insert(seal.Warnings.end(), layout.Warnings.begin(), layout.Warnings.end());
+        // A row's emblem that cannot be read fails the row, as in make.
+        const auto prepared = TPreparedSeal::Prepare(d, TEmblemTrouble::Refuse);
+        TMakeJob make;
+        make.Format = SealFormatForPath(job.Output);
+        make.Dpi = dpi;
+        make.WithLayout = withLayout;
+        TMakeOutput out = RunMakeJob(*prepared, make, canvas);
+        seal.Bytes = std::move(out.Bytes);
+        seal.LayoutJson = std::move(out.LayoutJson);
+        seal.Warnings = prepared->Warnings;
     } catch (const std::exception& e) {
         throw ERowError(Where(job.Line, "") + ": " + ErrorText(e));
     }
