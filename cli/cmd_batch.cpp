@@ -69,24 +69,10 @@ struct RowResult {
     std::vector<std::string> warnings;
 };
 
-RowResult MakeRow(const BatchCall& c, const TSealDesign& base, const table::TRowJob& job, TSealCanvas& canvas) {
+RowResult MakeRow(const table::TBatchJob& batch, const table::TRowJob& job, TSealCanvas& canvas) {
     RowResult r;
-    if (!job.Error.empty()) {
-        r.message = job.Error;
-        return r;
-    }
     try {
-        const table::TRowSeal seal = table::MakeRowSeal(base, job, cli::ApplyDesignField, c.dpi, c.layouts, &canvas);
-        const std::string path = c.outDir + "/" + job.Output;
-        try {
-            WriteFileAtomically(path, seal.Bytes.data(), static_cast<std::int64_t>(seal.Bytes.size()));
-            if (c.layouts)
-                WriteFileAtomically(path + ".layout.json", seal.LayoutJson.data(),
-                                    static_cast<std::int64_t>(seal.LayoutJson.size()));
-        } catch (const std::exception& e) {
-            throw table::ERowError("line " + std::to_string(job.Line) + ": " + table::ErrorText(e));
-        }
-        for (const TMessage& w : seal.Warnings)
+        for (const TMessage& w : table::RunBatchRow(batch, job, &canvas))
             r.warnings.push_back("line " + std::to_string(job.Line) + ": " + MessageText(w).toStdString());
         r.ok = true;
     } catch (const std::exception& e) {
@@ -121,7 +107,12 @@ int Batch(const BatchCall& c) {
     if (c.table.empty()) throw cli::UsageError("no table given (TABLE.csv)");
     if (c.outDir.empty()) throw cli::UsageError("no output folder given (-o DIR)");
     if (c.presetGiven && !c.designFile.empty()) throw cli::UsageError("give --preset or --design, not both");
-    const TSealDesign base = c.designFile.empty() ? LoadPreset(c.preset) : cli::ReadDesignFile(c.designFile);
+    table::TBatchJob batch;
+    batch.Base = c.designFile.empty() ? LoadPreset(c.preset) : cli::ReadDesignFile(c.designFile);
+    batch.Set = cli::ApplyDesignField;
+    batch.Folder = c.outDir;
+    batch.Dpi = c.dpi;
+    batch.Layouts = c.layouts;
     const table::TTable table = table::ReadTable(c.table, c.tableOptions);
     table::TBatchPlan plan;
     try {
@@ -147,7 +138,7 @@ int Batch(const BatchCall& c) {
         TSealCanvas canvas;
         for (int i; (i = next++) < total;) {
             const auto k = static_cast<std::size_t>(i);
-            results[k] = MakeRow(c, base, jobsToDo[k], canvas);
+            results[k] = MakeRow(batch, jobsToDo[k], canvas);
             std::lock_guard<std::mutex> hold(report);
             progress.Clear();
             for (const std::string& w : results[k].warnings) std::cerr << "sigilcraft-cli: warning: " << w << "\n";

@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "platform/Errors.h"
+#include "platform/Stream.h"
 #include "seal/render/PreparedSeal.h"
 #include "seal/render/SealFormats.h"
 #include "seal/render/SealJobs.h"
@@ -287,6 +288,21 @@ TRowSeal MakeRowSeal(const TSealDesign& base, const TRowJob& job, const TFieldSe
         throw ERowError(Where(job.Line, "") + ": " + ErrorText(e));
     }
     return seal;
+}
+
+std::vector<TMessage> RunBatchRow(const TBatchJob& job, const TRowJob& row, TSealCanvas* canvas) {
+    if (!row.Error.empty()) throw ERowError(row.Error);
+    const TRowSeal seal = MakeRowSeal(job.Base, row, job.Set, job.Dpi, job.Layouts, canvas);
+    const std::string path = job.Folder + "/" + row.Output;
+    try {
+        WriteFileAtomically(path, seal.Bytes.data(), static_cast<std::int64_t>(seal.Bytes.size()));
+        if (job.Layouts)
+            WriteFileAtomically(path + ".layout.json", seal.LayoutJson.data(),
+                                static_cast<std::int64_t>(seal.LayoutJson.size()));
+    } catch (const std::exception& e) {
+        throw ERowError("line " + std::to_string(row.Line) + ": " + ErrorText(e));
+    }
+    return seal.Warnings;
 }
 
 std::string ErrorText(const std::exception& e) {
