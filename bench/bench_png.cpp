@@ -16,6 +16,7 @@
 #include "BenchMain.h"
 #include "seal/model/SealPresets.h"
 #include "seal/render/SealPng.h"
+#include "seal/render/PreparedSeal.h"
 #include "seal/render/SealRaster.h"
 
 namespace {
@@ -27,7 +28,7 @@ const char* const kPresets[] = {"company", "name"};
 const QImage& Seal(int dpi, int preset) {
     static std::map<std::pair<int, int>, QImage> made;
     auto it = made.find({dpi, preset});
-    if (it == made.end()) it = made.emplace(std::pair(dpi, preset), MakeSeal(LoadPreset(kPresets[preset]), dpi).Image).first;
+    if (it == made.end()) it = made.emplace(std::pair(dpi, preset), TPreparedSeal::Prepare(LoadPreset(kPresets[preset]))->Raster(dpi)).first;
     return it->second;
 }
 

@@ -16,6 +16,7 @@
 
 #include "seal/render/SealExport.h"
 #include "seal/model/SealPresets.h"
+#include "seal/render/PreparedSeal.h"
 #include "seal/render/SealRaster.h"
 
 namespace {
@@ -35,8 +36,8 @@ BENCHMARK(BM_LayoutCompany)->Unit(benchmark::kMicrosecond);
 void BM_CompanyRaster(benchmark::State& state) {
     const TSealDesign d = LoadPreset("company");
     for (auto _ : state) {
-        TMadeSeal s = MakeSeal(d, static_cast<double>(state.range(0)));
-        benchmark::DoNotOptimize(s.Image.constBits());
+        const QImage s = TPreparedSeal::Prepare(d)->Raster(static_cast<double>(state.range(0)));
+        benchmark::DoNotOptimize(s.constBits());
     }
 }
 BENCHMARK(BM_CompanyRaster)->Arg(600)->Arg(2400)->Unit(benchmark::kMillisecond);
@@ -47,8 +48,8 @@ void BM_CompanyRasterReused(benchmark::State& state) {
     const TSealDesign d = LoadPreset("company");
     TSealCanvas canvas;
     for (auto _ : state) {
-        TMadeSeal s = MakeSeal(d, static_cast<double>(state.range(0)), &canvas);
-        benchmark::DoNotOptimize(s.Image.constBits());
+        const QImage s = TPreparedSeal::Prepare(d)->Raster(static_cast<double>(state.range(0)), &canvas);
+        benchmark::DoNotOptimize(s.constBits());
     }
 }
 BENCHMARK(BM_CompanyRasterReused)->Arg(600)->Arg(2400)->Unit(benchmark::kMillisecond);
@@ -56,8 +57,7 @@ BENCHMARK(BM_CompanyRasterReused)->Arg(600)->Arg(2400)->Unit(benchmark::kMillise
 void BM_CompanyPng(benchmark::State& state) {
     const TSealDesign d = LoadPreset("company");
     for (auto _ : state) {
-        TMadeSeal s = MakeSeal(d, static_cast<double>(state.range(0)));
-        auto bytes = EncodeSeal(s.Image, TSealFileFormat::Png);
+        auto bytes = TPreparedSeal::Prepare(d)->FileBytes(TSealFileFormat::Png, static_cast<double>(state.range(0)));
         benchmark::DoNotOptimize(bytes.data());
     }
 }

@@ -15,7 +15,7 @@
 #include <fstream>
 #include <string>
 
-#include "seal/render/SealFiles.h"
+#include "seal/render/PreparedSeal.h"
 #include "seal/model/SealPresets.h"
 #include "stamp/PdfSign.h"
 #include "stamp/PdfVerify.h"
@@ -33,7 +33,7 @@ void Write(const fs::path& p, const Bytes& b) {
 struct Fixture {
     fs::path dir = fs::temp_directory_path() / ("sigil_bench_sign_" + std::to_string(::getpid()));
     Bytes doc = BenchContract(100);
-    Bytes seal = MakeSealFile(LoadPreset("company"), TSealVectorFormat::Pdf).Bytes;
+    Bytes seal = TPreparedSeal::Prepare(LoadPreset("company"))->VectorBytes(TSealVectorFormat::Pdf);
     bool pki = false;
     Fixture() {
         fs::create_directories(dir);

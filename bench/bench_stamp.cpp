@@ -19,7 +19,7 @@
 
 #include <qpdf/QPDFJob.hh>
 
-#include "seal/render/SealFiles.h"
+#include "seal/render/PreparedSeal.h"
 #include "seal/model/SealPresets.h"
 #include "stamp/PdfStamp.h"
 
@@ -29,7 +29,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 struct Fixture {
     Bytes doc = BenchContract(100);
-    Bytes seal = MakeSealFile(LoadPreset("company"), TSealVectorFormat::Pdf).Bytes;
+    Bytes seal = TPreparedSeal::Prepare(LoadPreset("company"))->VectorBytes(TSealVectorFormat::Pdf);
 };
 
 const Fixture& Get() {

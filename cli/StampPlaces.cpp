@@ -16,7 +16,7 @@
 #include "platform/Errors.h"
 #include "seal/model/DesignJson.h"
 #include "seal/model/SealPresets.h"
-#include "seal/render/SealFiles.h"
+#include "seal/render/PreparedSeal.h"
 #include "seal/model/MessageText.h"
 
 namespace cli {
@@ -180,9 +180,9 @@ std::vector<TPlanSeal> PlanSeals(const std::vector<PlaceSpec>& places, const Sea
         const std::string key = DesignToJsonText(design);
         auto [it, fresh] = byDesign.emplace(key, seals.size());
         if (fresh) {
-            TSealFile file = MakeSealFile(design, TSealVectorFormat::Pdf);
-            for (const TMessage& w : file.Warnings) warnings.push_back(MessageText(w).toStdString());
-            seals.push_back({std::move(file.Bytes), {}});
+            const auto seal = TPreparedSeal::Prepare(design, TEmblemTrouble::Refuse);
+            for (const TMessage& w : seal->Warnings) warnings.push_back(MessageText(w).toStdString());
+            seals.push_back({seal->VectorBytes(TSealVectorFormat::Pdf), {}});
         }
         TStampJob& job = seals[it->second].job;
         if (p.across) {

@@ -20,9 +20,8 @@
 #include "cli/DesignFields.h"
 #include "platform/Errors.h"
 #include "platform/Stream.h"
-#include "seal/render/AgedLook.h"
-#include "seal/render/SealExport.h"
 #include "seal/model/SealPresets.h"
+#include "seal/render/SealFormats.h"
 #include "seal/render/SealRaster.h"
 #include "table/BatchPlan.h"
 #include "table/TableRead.h"
@@ -30,8 +29,8 @@
 
 namespace {
 
-const char* const kHelp =
-    "Arguments and options:\n"
+std::string Help() {
+    return std::string("Arguments and options:\n") +
     "  TABLE.csv              a header row naming the columns, then one seal a row\n"
     "  --design BASE.json     the design every row starts from\n"
     "  --preset NAME          or a preset (default: company)\n"
@@ -49,10 +48,11 @@ const char* const kHelp =
     "Columns name design fields as make's options do: title, code, name, ink, font,\n"
     "shape, size, emblem, line1..line8, or a path such as title.height; the headers\n"
     "姓名 (name), 名称 and 单位名称 (title), 编码 (code) and 文件名 (output) are\n"
-    "known too. 'output' is the file name in DIR: .png, .gif, .bmp, .jpg, .svg or .pdf.\n"
+    "known too. 'output' is the file name in DIR: " + SealFormatList(".", ", ", " or ") + ".\n"
     "An empty cell for a text the seal shows is an error for its row; an empty ink,\n"
     "size... keeps the design's. A bad row is reported with its line and column\n"
     "and the other rows still complete; the exit status is then 1.\n";
+}
 
 struct BatchCall {
     std::string table, designFile, preset = "company", outDir, namePattern;
@@ -69,24 +69,10 @@ struct RowResult {
     std::vector<std::string> warnings;
 };
 
-RowResult MakeRow(const BatchCall& c, const TSealDesign& base, const table::TRowJob& job, TSealCanvas& canvas) {
+RowResult MakeRow(const table::TBatchJob& batch, const table::TRowJob& job, TSealCanvas& canvas) {
     RowResult r;
-    if (!job.Error.empty()) {
-        r.message = job.Error;
-        return r;
-    }
     try {
-        const table::TRowSeal seal = table::MakeRowSeal(base, job, cli::ApplyDesignField, c.dpi, c.layouts, &canvas);
-        const std::string path = c.outDir + "/" + job.Output;
-        try {
-            WriteFileAtomically(path, seal.Bytes.data(), static_cast<std::int64_t>(seal.Bytes.size()));
-            if (c.layouts)
-                WriteFileAtomically(path + ".layout.json", seal.LayoutJson.data(),
-                                    static_cast<std::int64_t>(seal.LayoutJson.size()));
-        } catch (const std::exception& e) {
-            throw table::ERowError("line " + std::to_string(job.Line) + ": " + table::ErrorText(e));
-        }
-        for (const TMessage& w : seal.Warnings)
+        for (const TMessage& w : table::RunBatchRow(batch, job, &canvas))
             r.warnings.push_back("line " + std::to_string(job.Line) + ": " + MessageText(w).toStdString());
         r.ok = true;
     } catch (const std::exception& e) {
@@ -121,7 +107,12 @@ int Batch(const BatchCall& c) {
     if (c.table.empty()) throw cli::UsageError("no table given (TABLE.csv)");
     if (c.outDir.empty()) throw cli::UsageError("no output folder given (-o DIR)");
     if (c.presetGiven && !c.designFile.empty()) throw cli::UsageError("give --preset or --design, not both");
-    const TSealDesign base = c.designFile.empty() ? LoadPreset(c.preset) : cli::ReadDesignFile(c.designFile);
+    table::TBatchJob batch;
+    batch.Base = c.designFile.empty() ? LoadPreset(c.preset) : cli::ReadDesignFile(c.designFile);
+    batch.Set = cli::ApplyDesignField;
+    batch.Folder = c.outDir;
+    batch.Dpi = c.dpi;
+    batch.Layouts = c.layouts;
     const table::TTable table = table::ReadTable(c.table, c.tableOptions);
     table::TBatchPlan plan;
     try {
@@ -147,7 +138,7 @@ int Batch(const BatchCall& c) {
         TSealCanvas canvas;
         for (int i; (i = next++) < total;) {
             const auto k = static_cast<std::size_t>(i);
-            results[k] = MakeRow(c, base, jobsToDo[k], canvas);
+            results[k] = MakeRow(batch, jobsToDo[k], canvas);
             std::lock_guard<std::mutex> hold(report);
             progress.Clear();
             for (const std::string& w : results[k].warnings) std::cerr << "sigilcraft-cli: warning: " << w << "\n";
@@ -217,4 +208,4 @@ cli::Action DefineBatch(CLI::App& parser) {
 }  // namespace
 
 SIGIL_CLI_COMMAND("batch", "batch TABLE.csv [--design BASE.json | --preset NAME] [--map FIELD=HEADER] [--name-pattern P] -o DIR",
-                  "Make one seal per row of a CSV table, on every core.", kHelp, DefineBatch);
+                  "Make one seal per row of a CSV table, on every core.", Help(), DefineBatch);

@@ -19,14 +19,12 @@
 #include "cli/SealOptions.h"
 #include "platform/Errors.h"
 #include "platform/Stream.h"
-#include "seal/render/AgedLook.h"
-#include "seal/model/DesignJson.h"
-#include "seal/render/LayoutJson.h"
-#include "seal/render/SealExport.h"
-#include "seal/render/SealFiles.h"
-#include "seal/model/SealPresets.h"
-#include "seal/render/SealRaster.h"
 #include "seal/model/MessageText.h"
+#include "seal/model/SealPresets.h"
+#include "seal/render/PreparedSeal.h"
+#include "seal/render/SealFormats.h"
+#include "seal/render/SealJobs.h"
+#include "seal/render/SealRaster.h"
 
 namespace {
 
@@ -43,7 +41,7 @@ std::string Help() {
            "                         white, DPI recorded), .gif; or .svg or .pdf: vectors\n"
            "                         at true size, text as outlines;\n"
            "                         - for standard output, in the --format given\n"
-           "  --format png|gif|bmp|jpg|svg|pdf   the picture's format for -o - (png)\n"
+           "  --format " + SealFormatList("", "|", "|") + "   the picture's format for -o - (png)\n"
            "Options override the design's fields, in the order given. Warnings (a face\n"
            "not installed, text compressed to fit) go to standard error.\n"
            "A GIF records no size: office programs place it at 96 pixels an inch, so a\n"
@@ -61,8 +59,8 @@ struct MakeCall {
 };
 
 // The DPI at which the canvas's longer side is exactly px pixels.
-double DpiForPixels(const TSealLayout& layout, int px) {
-    const double mm = std::max(layout.Width, layout.Height) + 2 * CanvasMarginMm;
+double DpiForPixels(const TPreparedSeal& seal, int px) {
+    const double mm = std::max(seal.CanvasMm.width(), seal.CanvasMm.height());
     const double dpi = px * 25.4 / mm;
     if (!(dpi >= MinSealDpi && dpi <= MaxSealDpi)) {
         char buf[160];
@@ -85,49 +83,29 @@ int Make(MakeCall& c) {
     // The format is checked before any work, so a wrong name costs nothing.
     const bool toStdout = c.output == "-";
     if (!c.format.empty() && !toStdout) throw cli::UsageError("--format is for -o -; a file's name gives its format");
-    const std::string formatName = toStdout ? "seal." + (c.format.empty() ? std::string("png") : c.format) : c.output;
-    TSealFileFormat format = TSealFileFormat::Png;
-    TSealVectorFormat vectorFormat = TSealVectorFormat::Svg;
-    const bool vector = !c.output.empty() && SealVectorFormatFor(formatName, vectorFormat);
-    if (!c.output.empty() && !vector) format = SealFileFormatFor(formatName);
+    TMakeJob job;
+    if (!c.output.empty())
+        job.Format = SealFormatForPath(toStdout ? "seal." + (c.format.empty() ? std::string("png") : c.format) : c.output);
+    const bool vector = job.Format && SealFormatInfo(*job.Format).Vector;
     if (c.px && c.dpiGiven) throw cli::UsageError("give --dpi or --px, not both");
     if (c.px && vector) throw cli::UsageError("--px sets a picture's size; an .svg or .pdf is drawn at true size");
+    job.Output = c.output;
+    job.DesignFile = c.saveDesign;
+    job.LayoutFile = c.layoutFile;
+    job.WithDesign = !c.saveDesign.empty();
+    job.WithLayout = !c.layoutFile.empty();
+    job.Strict = c.strict;
 
-    const TSealDesign design = c.seal.Design();
-
+    const auto seal = TPreparedSeal::Prepare(c.seal.Design(), TEmblemTrouble::Refuse);
+    for (const TMessage& w : seal->Warnings) std::cerr << "sigilcraft-cli: warning: " << MessageText(w).toStdString() << "\n";
+    if (c.px && job.Format) job.Dpi = DpiForPixels(*seal, c.px);
+    else if (c.dpiGiven) job.Dpi = c.dpi;
     // Every output is made before any is written, and they are written as
     // one: a failure leaves none of them, and no file replaced.
-    TFileSet files;
-    auto add = [&files](const std::string& path, const void* data, std::size_t size) {
-        files.Add(path, data, static_cast<std::int64_t>(size));
-    };
-    std::string designText, layoutText;
-    if (!c.saveDesign.empty()) designText = DesignToJsonText(design);
-    const TDesignFaces faces(design);
-    const TSealLayout layout = LayoutSeal(design, faces.Advance());
-    for (const TMessage& w : faces.Warnings()) std::cerr << "sigilcraft-cli: warning: " << MessageText(w).toStdString() << "\n";
-    for (const TMessage& w : layout.Warnings) std::cerr << "sigilcraft-cli: warning: " << MessageText(w).toStdString() << "\n";
-    if (c.strict && layout.Collides)
-        throw EConvertError(TMessage(TMessageKind::StrictRefused, {}, "--strict"));
-    if (!c.layoutFile.empty()) layoutText = LayoutToJsonText(layout, &faces);
-    std::vector<std::uint8_t> bytes;
-    if (vector) {
-        bytes = SealVectorBytes(layout, faces, design.Aged, vectorFormat, SealTitle(design));
-    } else if (!c.output.empty()) {
-        double dpi = c.dpi;
-        if (c.px) dpi = DpiForPixels(layout, c.px);
-        else if (!c.dpiGiven) dpi = DefaultSealFileDpi(format, dpi);
-        if (const auto w = PlacedSizeWarning(format, dpi, layout.Width))
-            std::cerr << "sigilcraft-cli: warning: " << MessageText(*w).toStdString() << "\n";
-        QImage image = RasterizeSeal(layout, faces, dpi);
-        ApplyAgedLook(image, design.Aged, dpi / 25.4);
-        bytes = EncodeSeal(image, format);
-    }
-    if (!c.saveDesign.empty()) add(c.saveDesign, designText.data(), designText.size());
-    if (!c.layoutFile.empty()) add(c.layoutFile, layoutText.data(), layoutText.size());
-    if (!c.output.empty() && c.output != "-") add(c.output, bytes.data(), bytes.size());
-    files.Commit();
-    if (c.output == "-") WriteToStdout(bytes);
+    const TMakeOutput made = RunMakeJob(*seal, job);
+    for (const TMessage& w : made.Warnings) std::cerr << "sigilcraft-cli: warning: " << MessageText(w).toStdString() << "\n";
+    WriteMakeOutputs(job, made);
+    if (toStdout) WriteToStdout(made.Bytes);
     return 0;
 }
 
@@ -159,9 +137,9 @@ cli::Action DefineMake(CLI::App& parser) {
         {"--px", [&](const std::string& v) { c.px = ParsePx(v); }},
         {"--format",
          [&](const std::string& v) {
-             static const std::vector<std::string> known{"png", "gif", "bmp", "jpg", "svg", "pdf"};
-             if (std::find(known.begin(), known.end(), v) == known.end())
-                 throw cli::UsageError("--format: '" + v + "' is not one of png, gif, bmp, jpg, svg, pdf");
+             const auto& known = SealFormats();
+             if (std::none_of(known.begin(), known.end(), [&v](const TSealFormatInfo& f) { return f.Name == v; }))
+                 throw cli::UsageError("--format: '" + v + "' is not one of " + SealFormatList("", ", ", ", "));
              c.format = v;
          }},
     };

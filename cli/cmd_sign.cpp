@@ -20,7 +20,7 @@
 #include "platform/Errors.h"
 #include "platform/Stream.h"
 #include "seal/model/SealDesign.h"
-#include "seal/render/SealFiles.h"
+#include "seal/render/PreparedSeal.h"
 #include "stamp/PdfSign.h"
 #include "seal/model/MessageText.h"
 
@@ -162,9 +162,9 @@ int Sign(SignCall& c) {
     job.fieldFallback = !design.Name.Text.empty() ? NameSealText(design.Name) : design.Title.Text;
     const TSigningKey key = c.p12.empty() ? LoadPemKey(c.key, c.cert, c.chain, Password(c, c.key))
                                           : LoadPkcs12(c.p12, Password(c, c.p12));
-    const TSealFile seal = MakeSealFile(design, TSealVectorFormat::Pdf);
-    for (const TMessage& w : seal.Warnings) std::cerr << "sigilcraft-cli: warning: " << MessageText(w).toStdString() << "\n";
-    SignPdfFile(in, out, seal.Bytes, key, job, c.inPlace);
+    const auto seal = TPreparedSeal::Prepare(design, TEmblemTrouble::Refuse);
+    for (const TMessage& w : seal->Warnings) std::cerr << "sigilcraft-cli: warning: " << MessageText(w).toStdString() << "\n";
+    SignPdfFile(in, out, seal->VectorBytes(TSealVectorFormat::Pdf), key, job, c.inPlace);
     return 0;
 }
 

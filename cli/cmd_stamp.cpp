@@ -17,7 +17,7 @@
 #include "cli/SealOptions.h"
 #include "cli/StampPlaces.h"
 #include "platform/Errors.h"
-#include "seal/render/SealFiles.h"
+#include "seal/render/PreparedSeal.h"
 #include "seal/model/SealPresets.h"
 #include "stamp/PdfStamp.h"
 #include "seal/model/MessageText.h"
@@ -156,9 +156,9 @@ int Stamp(StampCall& c) {
         std::vector<std::string> warnings;
         std::vector<TPlanSeal> seals = cli::PlanSeals(c.places, c.seal, warnings);
         if (!job.placements.empty() || !job.across.empty()) {
-            const TSealFile own = MakeSealFile(c.seal.Design(), TSealVectorFormat::Pdf);
-            for (const TMessage& w : own.Warnings) warnings.push_back(MessageText(w).toStdString());
-            seals.insert(seals.begin(), TPlanSeal{own.Bytes, job});
+            const auto own = TPreparedSeal::Prepare(c.seal.Design(), TEmblemTrouble::Refuse);
+            for (const TMessage& w : own->Warnings) warnings.push_back(MessageText(w).toStdString());
+            seals.insert(seals.begin(), TPlanSeal{own->VectorBytes(TSealVectorFormat::Pdf), job});
         }
         for (TPlanSeal& seal : seals) seal.job.password = job.password;
         StampPlanFile(in, out, seals, c.inPlace, &warnings);
@@ -166,11 +166,10 @@ int Stamp(StampCall& c) {
         return 0;
     }
 
-    const TSealDesign design = c.seal.Design();
-    const TSealFile seal = MakeSealFile(design, TSealVectorFormat::Pdf);
-    for (const TMessage& w : seal.Warnings) std::cerr << "sigilcraft-cli: warning: " << MessageText(w).toStdString() << "\n";
+    const auto seal = TPreparedSeal::Prepare(c.seal.Design(), TEmblemTrouble::Refuse);
+    for (const TMessage& w : seal->Warnings) std::cerr << "sigilcraft-cli: warning: " << MessageText(w).toStdString() << "\n";
     std::vector<std::string> warnings;
-    StampPdfFile(in, out, seal.Bytes, job, c.inPlace, &warnings);
+    StampPdfFile(in, out, seal->VectorBytes(TSealVectorFormat::Pdf), job, c.inPlace, &warnings);
     for (const std::string& w : warnings) std::cerr << "sigilcraft-cli: warning: " << w << "\n";
     return 0;
 }

@@ -23,7 +23,7 @@ std::vector<std::uint8_t>& Seal() {
 
 // A stand-in seal, 40 mm square: a red ring and a block, drawn by hand so
 // that the target needs no drawing library.
-std::vector<std::uint8_t> MakeSeal() {
+std::vector<std::uint8_t> StandInSeal() {
     QPDF q;
     q.emptyPDF();
     QPDFObjectHandle page = q.makeIndirectObject(QPDFObjectHandle::parse(
@@ -42,7 +42,7 @@ std::vector<std::uint8_t> MakeSeal() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    Seal() = MakeSeal();
+    Seal() = StandInSeal();
     return 0;
 }
 

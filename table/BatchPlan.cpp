@@ -7,13 +7,10 @@
 #include <regex>
 
 #include "platform/Errors.h"
-#include "seal/render/AgedLook.h"
-#include "seal/render/LayoutJson.h"
-#include "seal/render/SealExport.h"
-#include "seal/render/SealFiles.h"
-#include "seal/render/SealFonts.h"
-#include "seal/render/SealLayout.h"
-#include "seal/render/SealRaster.h"
+#include "platform/Stream.h"
+#include "seal/render/PreparedSeal.h"
+#include "seal/render/SealFormats.h"
+#include "seal/render/SealJobs.h"
 #include "seal/model/MessageText.h"
 
 namespace table {
@@ -119,7 +116,11 @@ std::string RecognisedField(const std::string& header) {
 }
 
 const std::vector<std::string>& BatchFormats() {
-    static const std::vector<std::string> formats{"png", "gif", "bmp", "jpg", "svg", "pdf"};
+    static const std::vector<std::string> formats = [] {
+        std::vector<std::string> names;
+        for (const TSealFormatInfo& f : SealFormats()) names.push_back(f.Name);
+        return names;
+    }();
     return formats;
 }
 
@@ -273,24 +274,35 @@ TRowSeal MakeRowSeal(const TSealDesign& base, const TRowJob& job, const TFieldSe
     }
     TRowSeal seal;
     try {
-        const TDesignFaces faces(d);
-        const TSealLayout layout = LayoutSeal(d, faces.Advance());
-        TSealVectorFormat vectorFormat;
-        if (SealVectorFormatFor(job.Output, vectorFormat)) {
-            const std::string title = !d.Name.Text.empty() ? d.Name.Text : d.Title.Text;
-            seal.Bytes = SealVectorBytes(layout, faces, d.Aged, vectorFormat, title.empty() ? "Seal" : title);
-        } else {
-            QImage image = canvas ? canvas->Rasterize(layout, faces, dpi) : RasterizeSeal(layout, faces, dpi);
-            ApplyAgedLook(image, d.Aged, dpi / 25.4);
-            seal.Bytes = EncodeSeal(image, SealFileFormatFor(job.Output));
-        }
-        if (withLayout) seal.LayoutJson = LayoutToJsonText(layout, &faces);
-        seal.Warnings = faces.Warnings();
-        seal.Warnings.insert(seal.Warnings.end(), layout.Warnings.begin(), layout.Warnings.end());
+        // A row's emblem that cannot be read fails the row, as in make.
+        const auto prepared = TPreparedSeal::Prepare(d, TEmblemTrouble::Refuse);
+        TMakeJob make;
+        make.Format = SealFormatForPath(job.Output);
+        make.Dpi = dpi;
+        make.WithLayout = withLayout;
+        TMakeOutput out = RunMakeJob(*prepared, make, canvas);
+        seal.Bytes = std::move(out.Bytes);
+        seal.LayoutJson = std::move(out.LayoutJson);
+        seal.Warnings = prepared->Warnings;
     } catch (const std::exception& e) {
         throw ERowError(Where(job.Line, "") + ": " + ErrorText(e));
     }
     return seal;
+}
+
+std::vector<TMessage> RunBatchRow(const TBatchJob& job, const TRowJob& row, TSealCanvas* canvas) {
+    if (!row.Error.empty()) throw ERowError(row.Error);
+    const TRowSeal seal = MakeRowSeal(job.Base, row, job.Set, job.Dpi, job.Layouts, canvas);
+    const std::string path = job.Folder + "/" + row.Output;
+    try {
+        WriteFileAtomically(path, seal.Bytes.data(), static_cast<std::int64_t>(seal.Bytes.size()));
+        if (job.Layouts)
+            WriteFileAtomically(path + ".layout.json", seal.LayoutJson.data(),
+                                static_cast<std::int64_t>(seal.LayoutJson.size()));
+    } catch (const std::exception& e) {
+        throw ERowError("line " + std::to_string(row.Line) + ": " + ErrorText(e));
+    }
+    return seal.Warnings;
 }
 
 std::string ErrorText(const std::exception& e) {

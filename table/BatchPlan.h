@@ -81,6 +81,21 @@ class ERowError : public Exception {
 TRowSeal MakeRowSeal(const TSealDesign& base, const TRowJob& job, const TFieldSetter& set, double dpi,
                      bool withLayout, TSealCanvas* canvas = nullptr);
 
+// What a batch does with every row, as plain values: the command line fills
+// it from its options, the studio's batch dialog from its fields.
+struct TBatchJob {
+    TSealDesign Base;    // every row starts from it
+    TFieldSetter Set;    // how a cell sets a design field
+    std::string Folder;  // where the rows' files go
+    double Dpi = 600;    // of the raster formats
+    bool Layouts = false;  // each seal's placed items beside it, as NAME.layout.json
+};
+
+// One row's seal made and written into the job's folder, whole or not at
+// all; its warnings. Raises ERowError ("line N[, column 'C']: why"), also
+// for a file that cannot be written. A row planned with an error raises it.
+std::vector<TMessage> RunBatchRow(const TBatchJob& job, const TRowJob& row, TSealCanvas* canvas = nullptr);
+
 // The full message of an error as the user reads it (translated where the
 // engine said it) and the system's reason.
 std::string ErrorText(const std::exception& e);

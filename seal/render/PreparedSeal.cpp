@@ -7,7 +7,7 @@
 #include "seal/render/EmblemFile.h"
 #include "seal/render/SealRaster.h"
 
-std::shared_ptr<const TPreparedSeal> TPreparedSeal::Prepare(const TSealDesign& design) {
+std::shared_ptr<const TPreparedSeal> TPreparedSeal::Prepare(const TSealDesign& design, TEmblemTrouble trouble) {
     auto seal = std::make_shared<TPreparedSeal>();
     seal->Design = design;
     auto faces = std::make_shared<const TDesignFaces>(design);
@@ -23,6 +23,7 @@ std::shared_ptr<const TPreparedSeal> TPreparedSeal::Prepare(const TSealDesign& d
         try {
             seal->Layout.Emblem.Picture = LoadEmblemPicture(seal->Layout.Emblem);
         } catch (const Exception& e) {
+            if (trouble == TEmblemTrouble::Refuse) throw;
             seal->Warnings.insert(seal->Warnings.begin(),
                                   e.Said() ? *e.Said()
                                            : TMessage(TMessageKind::EmblemUnreadable,
@@ -48,8 +49,8 @@ std::string TPreparedSeal::FileBaseName() const {
     return name.empty() ? std::string("Seal") : name;
 }
 
-QImage TPreparedSeal::Raster(double dpi) const {
-    QImage img = RasterizeSeal(Layout, *Faces, dpi);
+QImage TPreparedSeal::Raster(double dpi, TSealCanvas* canvas) const {
+    QImage img = canvas ? canvas->Rasterize(Layout, *Faces, dpi) : RasterizeSeal(Layout, *Faces, dpi);
     ApplyAgedLook(img, Design.Aged, dpi / 25.4);
     return img;
 }
@@ -99,8 +100,8 @@ void TPreparedSeal::DrawRegion(QImage& target, const QRect& region, double dpi) 
     target.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-std::vector<std::uint8_t> TPreparedSeal::FileBytes(TSealFileFormat format, double dpi) const {
-    return EncodeSeal(Raster(dpi), format);
+std::vector<std::uint8_t> TPreparedSeal::FileBytes(TSealFileFormat format, double dpi, TSealCanvas* canvas) const {
+    return EncodeSeal(Raster(dpi, canvas), format);
 }
 
 std::vector<std::uint8_t> TPreparedSeal::VectorBytes(TSealVectorFormat format) const {

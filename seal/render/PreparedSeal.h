@@ -20,6 +20,14 @@
 #include "seal/render/SealFonts.h"
 #include "seal/render/SealLayout.h"
 
+class TSealCanvas;
+
+// What preparing does with an emblem file that cannot be read.
+enum class TEmblemTrouble {
+    Warn,    // the seal goes without it, the reason first among the warnings
+    Refuse,  // raises EDesignError ("emblem.file"), as drawing it would
+};
+
 struct TPreparedSeal {
     TSealDesign Design;
     std::shared_ptr<const TDesignFaces> Faces;  // the layout's advances refer to it
@@ -28,10 +36,10 @@ struct TPreparedSeal {
     std::vector<TMessage> Warnings;  // face substitutions, then the layout's
 
     // Raises EDesignError for a design the engine refuses. An emblem file
-    // that cannot be read is no refusal: the seal goes without it, its
-    // reason first among the warnings, and the picture once read is kept
+    // that cannot be read is as trouble says; the picture once read is kept
     // should the file go away later.
-    static std::shared_ptr<const TPreparedSeal> Prepare(const TSealDesign& design);
+    static std::shared_ptr<const TPreparedSeal> Prepare(const TSealDesign& design,
+                                                        TEmblemTrouble trouble = TEmblemTrouble::Warn);
 
     // What the seal is called in its files' metadata: the name's text,
     // else the title's, else "Seal".
@@ -42,7 +50,9 @@ struct TPreparedSeal {
 
     // The whole canvas at dpi, worn by the aged look: Format_ARGB32, pure
     // ink with coverage as alpha (RasterizeSeal's terms and errors).
-    QImage Raster(double dpi) const;
+    // Drawn in canvas's memory when one is given (a worker's, kept from
+    // seal to seal); the same pixels.
+    QImage Raster(double dpi, TSealCanvas* canvas = nullptr) const;
     // The part `region` of the canvas at dpi (canvas pixels, top-left
     // origin) into target, which is reused when it already has the region's
     // size (its device pixel ratio set to 1): premultiplied ink, aged,
@@ -51,6 +61,6 @@ struct TPreparedSeal {
     // MinSealDpi..MaxSealDpi; no pixel cap applies, only the region is made.
     void DrawRegion(QImage& target, const QRect& region, double dpi) const;
 
-    std::vector<std::uint8_t> FileBytes(TSealFileFormat format, double dpi) const;
+    std::vector<std::uint8_t> FileBytes(TSealFileFormat format, double dpi, TSealCanvas* canvas = nullptr) const;
     std::vector<std::uint8_t> VectorBytes(TSealVectorFormat format) const;
 };

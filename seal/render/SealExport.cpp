@@ -3,8 +3,6 @@
 #include <QBuffer>
 #include <QByteArray>
 
-#include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -45,20 +43,6 @@ std::vector<std::uint8_t> EncodeGif(const QImage& seal) {
 
 }  // namespace
 
-TSealFileFormat SealFileFormatFor(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    const std::size_t dot = path.find_last_of('.');
-    std::string ext;
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) ext = path.substr(dot + 1);
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (ext == "png") return TSealFileFormat::Png;
-    if (ext == "gif") return TSealFileFormat::Gif;
-    if (ext == "bmp") return TSealFileFormat::Bmp;
-    if (ext == "jpg" || ext == "jpeg") return TSealFileFormat::Jpeg;
-    throw EInvalidGraphic("Cannot write '" + path + "': unknown output format " +
-                          (ext.empty() ? std::string("(no extension)") : "'." + ext + "'") + "; use .png, .gif, .bmp, .jpg, .svg, .pdf");
-}
-
 std::vector<std::uint8_t> EncodeSeal(const QImage& seal, TSealFileFormat format) {
     switch (format) {
     case TSealFileFormat::Png: return SealPngBytes(seal);
@@ -68,10 +52,6 @@ std::vector<std::uint8_t> EncodeSeal(const QImage& seal, TSealFileFormat format)
     case TSealFileFormat::Jpeg: return QtEncode(SealOnWhite(seal), "JPEG", 95);
     }
     return {};
-}
-
-double DefaultSealFileDpi(TSealFileFormat format, double otherwise) {
-    return format == TSealFileFormat::Gif ? OfficeDpi : otherwise;
 }
 
 std::optional<TMessage> PlacedSizeWarning(TSealFileFormat format, double dpi, double widthMm) {

@@ -15,16 +15,9 @@
 
 enum class TSealFileFormat { Png, Gif, Bmp, Jpeg };
 
-// From the file name's extension, in any case. Raises EInvalidGraphic
-// naming the extension and the ones known.
-TSealFileFormat SealFileFormatFor(const std::string& path);
-
 // Office programs place a picture that records no size (a GIF) at this
 // many pixels an inch.
 inline constexpr double OfficeDpi = 96;
-// The DPI a picture of the format is made at when none is asked for: a GIF
-// at OfficeDpi, so that it lands at true size; any other at otherwise.
-double DefaultSealFileDpi(TSealFileFormat format, double otherwise);
 // For a GIF made at another DPI than OfficeDpi: the size it will be placed
 // at instead of its true one. Nothing for other formats.
 std::optional<TMessage> PlacedSizeWarning(TSealFileFormat format, double dpi, double widthMm);

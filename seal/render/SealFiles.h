@@ -1,5 +1,6 @@
-// A design as a vector file: laid out, then drawn by the one painting of a
-// layout (PaintSeal) through the SVG or PDF writer.
+// A laid-out seal as a vector file: drawn by the one painting of a layout
+// (PaintSeal) through the SVG or PDF writer. A design comes here through
+// TPreparedSeal::VectorBytes.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -11,14 +12,6 @@
 
 enum class TSealVectorFormat { Svg, Pdf };
 
-// .svg or .pdf, in any case; false for any other name.
-bool SealVectorFormatFor(const std::string& path, TSealVectorFormat& format);
-
-struct TSealFile {
-    std::vector<std::uint8_t> Bytes;
-    std::vector<TMessage> Warnings;  // face substitutions, then the layout's
-};
-
 // The layout drawn on a canvas of its outline plus CanvasMarginMm a side.
 std::vector<std::uint8_t> SealVectorBytes(const TSealLayout& layout, const TDesignFaces& faces,
                                           const TDesignAged& aged, TSealVectorFormat format,
@@ -27,5 +20,3 @@ std::vector<std::uint8_t> SealVectorBytes(const TSealLayout& layout, const TDesi
 // What a seal is called in its files (an SVG's or PDF's title) and what its
 // files are named after: the name's text, else the title's, else "Seal".
 std::string SealTitle(const TSealDesign& design);
-
-TSealFile MakeSealFile(const TSealDesign& design, TSealVectorFormat format);

@@ -257,17 +257,6 @@ QImage RasterizeSeal(const TSealLayout& l, const TDesignFaces& faces, double dpi
     return TSealCanvas().Rasterize(l, faces, dpi);
 }
 
-TMadeSeal MakeSeal(const TSealDesign& design, double dpi, TSealCanvas* canvas) {
-    const TDesignFaces faces(design);
-    TMadeSeal made;
-    made.Layout = LayoutSeal(design, faces.Advance());
-    made.Image = canvas ? canvas->Rasterize(made.Layout, faces, dpi) : RasterizeSeal(made.Layout, faces, dpi);
-    ApplyAgedLook(made.Image, design.Aged, dpi / kMmPerInch);
-    made.Warnings = faces.Warnings();
-    made.Warnings.insert(made.Warnings.end(), made.Layout.Warnings.begin(), made.Layout.Warnings.end());
-    return made;
-}
-
 void WhitenClearPixels(QImage& seal) {
     if (seal.format() != QImage::Format_ARGB32) return;
     for (int y = 0; y < seal.height(); ++y) {

@@ -64,14 +64,6 @@ private:
     std::shared_ptr<TBlock> blocks_[2];
 };
 
-// A design made ready and drawn: the faces resolved, laid out, rendered,
-// worn by its aged look.
-struct TMadeSeal {
-    TSealLayout Layout;
-    QImage Image;
-    std::vector<TMessage> Warnings;  // face substitutions, then the layout's
-};
-TMadeSeal MakeSeal(const TSealDesign& design, double dpi = DefaultSealDpi, TSealCanvas* canvas = nullptr);
 
 // What a fully transparent pixel holds: white, so that a program that
 // drops the alpha shows paper there rather than a square of ink.

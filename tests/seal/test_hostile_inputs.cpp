@@ -21,6 +21,7 @@
 #include "seal/model/DesignJson.h"
 #include "seal/model/SealPresets.h"
 #include "seal/render/EmblemFile.h"
+#include "seal/render/PreparedSeal.h"
 #include "seal/render/SealFiles.h"
 #include "seal/render/SealLayout.h"
 
@@ -140,8 +141,8 @@ TEST_P(SvgOfHostileText, IsValidXmlWithTheTextAsText) {
     const std::string presetTitle = d.Title.Text;
     if (std::string(m.field).rfind("name.", 0) == 0) SetDesignField(d, "shape.kind", "rect");
     SetDesignField(d, m.field, m.value);
-    const TSealFile file = MakeSealFile(d, TSealVectorFormat::Svg);
-    const QByteArray svg(reinterpret_cast<const char*>(file.Bytes.data()), static_cast<qsizetype>(file.Bytes.size()));
+    const std::vector<std::uint8_t> bytes = TPreparedSeal::Prepare(d)->VectorBytes(TSealVectorFormat::Svg);
+    const QByteArray svg(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
 
     QXmlStreamReader xml(svg);
     QStringList elements;

@@ -135,13 +135,15 @@ const NameCase NameCases[] = {
 INSTANTIATE_TEST_SUITE_P(Seals, PreparedNames, ::testing::ValuesIn(NameCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The SVG carries the title the command line gives it, byte for byte.
+// The SVG is the layout's own, drawn by hand from the design's faces, byte
+// for byte, and carries the seal's title.
 TEST(PreparedSeal, SvgIsTheCommandLinesSvg) {
     TSealDesign d = LoadPreset("name");
     d.Title.Text = "星河科技有限公司";
     const auto seal = TPreparedSeal::Prepare(d);
     const std::vector<std::uint8_t> mine = seal->VectorBytes(TSealVectorFormat::Svg);
-    EXPECT_EQ(mine, MakeSealFile(d, TSealVectorFormat::Svg).Bytes);
+    const TDesignFaces faces(d);
+    EXPECT_EQ(mine, SealVectorBytes(LayoutSeal(d, faces.Advance()), faces, d.Aged, TSealVectorFormat::Svg, SealTitle(d)));
     const std::string svg(mine.begin(), mine.end());
     EXPECT_NE(svg.find("<title>" + d.Name.Text + "</title>"), std::string::npos) << svg.substr(0, 600);
 }

@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-#include "seal/render/SealFiles.h"
+#include "seal/render/PreparedSeal.h"
 #include "seal/model/SealPresets.h"
 #include "seal/render/SealRaster.h"
 #include "stamp/PdfTestUtil.h"
@@ -41,29 +41,30 @@ class SealFiles : public testing::TestWithParam<FileCase> {};
 TEST_P(SealFiles, SvgAndPdfAgreeWithThePng) {
     TSealDesign design = LoadPreset(GetParam().preset);
     design.Aged = {GetParam().aged, 9};
-    const TMadeSeal png = MakeSeal(design, kDpi);
+    const auto seal = TPreparedSeal::Prepare(design);
+    const QImage png = seal->Raster(kDpi);
     const double pxPerMm = kDpi / 25.4;
 
     if (design.Aged.Strength == 0) {  // QSvgRenderer draws no masks
-        const TSealFile svg = MakeSealFile(design, TSealVectorFormat::Svg);
-        QSvgRenderer r(QByteArray(reinterpret_cast<const char*>(svg.Bytes.data()), svg.Bytes.size()));
+        const std::vector<std::uint8_t> svg = seal->VectorBytes(TSealVectorFormat::Svg);
+        QSvgRenderer r(QByteArray(reinterpret_cast<const char*>(svg.data()), svg.size()));
         ASSERT_TRUE(r.isValid());
-        QImage img(png.Image.size(), QImage::Format_ARGB32);
+        QImage img(png.size(), QImage::Format_ARGB32);
         img.fill(Qt::transparent);
         {
             QPainter p(&img);
             r.render(&p, QRectF(QPointF(0, 0), r.viewBoxF().size() * pxPerMm));
         }
-        EXPECT_GE(Agreement(png.Image, img, false), 0.97) << "SVG";
+        EXPECT_GE(Agreement(png, img, false), 0.97) << "SVG";
     }
 
     TempDir dir;
     const std::string pdf = dir.Path("seal.pdf");
-    WriteBytes(pdf, MakeSealFile(design, TSealVectorFormat::Pdf).Bytes);
+    WriteBytes(pdf, seal->VectorBytes(TSealVectorFormat::Pdf));
     const QImage page = RenderPage(pdf, 1, kDpi);
-    EXPECT_NEAR(page.width(), png.Image.width(), 2);
-    EXPECT_NEAR(page.height(), png.Image.height(), 2);
-    EXPECT_GE(Agreement(png.Image, page, true), GetParam().aged ? 0.9 : 0.97) << "PDF";
+    EXPECT_NEAR(page.width(), png.width(), 2);
+    EXPECT_NEAR(page.height(), png.height(), 2);
+    EXPECT_GE(Agreement(png, page, true), GetParam().aged ? 0.9 : 0.97) << "PDF";
 }
 
 std::vector<FileCase> Cases() {

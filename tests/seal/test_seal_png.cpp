@@ -15,6 +15,7 @@
 
 #include "platform/Errors.h"
 #include "seal/model/SealPresets.h"
+#include "seal/render/PreparedSeal.h"
 #include "seal/render/SealExport.h"
 #include "seal/render/SealPng.h"
 #include "seal/render/SealRaster.h"
@@ -73,7 +74,7 @@ TEST_P(SealPngDrawn, FileDecodesToThePicturesAsDrawnBefore) {
     const Drawn& c = GetParam();
     TSealDesign d = LoadPreset(c.preset);
     c.change(d);
-    const QImage seal = MakeSeal(d, c.dpi).Image;
+    const QImage seal = TPreparedSeal::Prepare(d)->Raster(c.dpi);
     const QImage file = Decode(EncodeSeal(seal, TSealFileFormat::Png));
     ASSERT_FALSE(file.isNull());
     EXPECT_EQ(PixelHash(file), c.hash);
@@ -210,7 +211,7 @@ TEST(SealPng, SealFilesAreNoLargerThanTheSmallPicturesTake) {
     // Against the settings kept for small pictures, the quick ones cost at
     // most a tenth more bytes on a print-size seal of each shape.
     for (const char* preset : {"company", "invoice", "name"}) {
-        const QImage seal = MakeSeal(LoadPreset(preset), 600).Image;
+        const QImage seal = TPreparedSeal::Prepare(LoadPreset(preset))->Raster(600);
         ASSERT_GE(static_cast<long long>(seal.width()) * seal.height(), kSmallPngPixels) << preset;
         const auto quick = SealPngBytes(seal).size();
         const auto tight = SealPngBytes(seal, {TPngFilter::Adaptive, 6, TPngStrategy::Default}).size();

@@ -19,6 +19,8 @@
 #include "seal/render/SealExport.h"
 #include "seal/render/SealFiles.h"
 #include "seal/model/SealPresets.h"
+#include "seal/render/PreparedSeal.h"
+#include "seal/render/SealFormats.h"
 #include "seal/render/SealRaster.h"
 
 namespace {
@@ -52,13 +54,16 @@ QImage Decode(const std::vector<std::uint8_t>& bytes) {
     return QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()));
 }
 
+// A design drawn as every output of it is drawn: prepared (an emblem that
+// cannot be read refused, as make refuses it), then rasterised and worn.
+QImage Drawn(const TSealDesign& d, double dpi) { return TPreparedSeal::Prepare(d, TEmblemTrouble::Refuse)->Raster(dpi); }
+
 }  // namespace
 
 TEST(SealRaster, PngIsPureInkWithCoverageAsAlphaAndItsDpiInPhys) {
     TSealDesign d = Company();
     d.Ink = "#1E50A0";
-    const TMadeSeal seal = MakeSeal(d, 300);
-    const std::vector<std::uint8_t> png = EncodeSeal(seal.Image, TSealFileFormat::Png);
+    const std::vector<std::uint8_t> png = EncodeSeal(Drawn(d, 300), TSealFileFormat::Png);
 
     const std::vector<std::uint8_t> ihdr = PngChunk(png, "IHDR");
     ASSERT_EQ(ihdr.size(), 13u);
@@ -94,7 +99,7 @@ TEST(SealRaster, PngIsPureInkWithCoverageAsAlphaAndItsDpiInPhys) {
 TEST(SealRaster, RingSitsHalfAMillimetreInAndIsAsWideAsAsked) {
     TSealDesign d;
     d.Title.Text.clear();
-    const QImage img = MakeSeal(d, 600).Image;
+    const QImage img = Drawn(d, 600);
     ASSERT_EQ(img.width(), 1016);  // ceil(43 / 25.4 * 600)
     const double pxPerMm = 600 / 25.4;
     // Along the middle row: coverage summed over the left ring is its width.
@@ -111,8 +116,8 @@ TEST(SealRaster, RingSitsHalfAMillimetreInAndIsAsWideAsAsked) {
 
 TEST(SealRaster, TwelveHundredDpiScaledDownMatchesThreeHundred) {
     const TSealDesign d = Company();
-    const QImage lo = MakeSeal(d, 300).Image;
-    const QImage hi = MakeSeal(d, 1200).Image;
+    const QImage lo = Drawn(d, 300);
+    const QImage hi = Drawn(d, 1200);
     ASSERT_GE(hi.width(), 4 * lo.width() - 3);
     ASSERT_GE(hi.height(), 4 * lo.height() - 3);
     double sum = 0;
@@ -136,7 +141,7 @@ TEST(SealRaster, TwelveHundredDpiScaledDownMatchesThreeHundred) {
 }
 
 TEST(SealRaster, GifHasWhiteTransparentAndBmpCarriesTheDpi) {
-    const QImage seal = MakeSeal(Company(), 150).Image;
+    const QImage seal = Drawn(Company(), 150);
 
     TMemoryStream gifBytes;
     const std::vector<std::uint8_t> gif = EncodeSeal(seal, TSealFileFormat::Gif);
@@ -159,17 +164,37 @@ TEST(SealRaster, GifHasWhiteTransparentAndBmpCarriesTheDpi) {
     EXPECT_EQ(bmp.pixel(0, 0), 0xFFFFFFFFu);
 }
 
-TEST(SealRaster, FileFormatFromTheExtension) {
-    EXPECT_EQ(SealFileFormatFor("a/b.PNG"), TSealFileFormat::Png);
-    EXPECT_EQ(SealFileFormatFor("seal.gif"), TSealFileFormat::Gif);
-    EXPECT_EQ(SealFileFormatFor("seal.bmp"), TSealFileFormat::Bmp);
-    EXPECT_EQ(SealFileFormatFor("seal.JPG"), TSealFileFormat::Jpeg);
-    EXPECT_EQ(SealFileFormatFor("seal.jpeg"), TSealFileFormat::Jpeg);
-    try {
-        SealFileFormatFor("dir.png/seal");
-        FAIL();
-    } catch (const EInvalidGraphic& e) {
-        EXPECT_STREQ(e.what(), "Cannot write 'dir.png/seal': unknown output format (no extension); use .png, .gif, .bmp, .jpg, .svg, .pdf");
+struct SuffixCase {
+    const char* path;
+    TSealFormat format;
+};
+void PrintTo(const SuffixCase& c, std::ostream* os) { *os << c.path; }
+
+class FileFormatFromTheExtension : public ::testing::TestWithParam<SuffixCase> {};
+
+TEST_P(FileFormatFromTheExtension, NamesItsFormat) {
+    EXPECT_EQ(SealFormatForPath(GetParam().path), GetParam().format);
+}
+
+INSTANTIATE_TEST_SUITE_P(Suffixes, FileFormatFromTheExtension,
+                         ::testing::Values(SuffixCase{"a/b.PNG", TSealFormat::Png},
+                                           SuffixCase{"seal.gif", TSealFormat::Gif},
+                                           SuffixCase{"seal.bmp", TSealFormat::Bmp},
+                                           SuffixCase{"seal.JPG", TSealFormat::Jpeg},
+                                           SuffixCase{"seal.jpeg", TSealFormat::Jpeg},
+                                           SuffixCase{"out/Seal.Svg", TSealFormat::Svg},
+                                           SuffixCase{"seal.pdf", TSealFormat::Pdf}));
+
+TEST(SealRaster, UnknownExtensionNamesTheFormatsThereAre) {
+    for (const auto& [path, said] : {std::pair<const char*, const char*>{"dir.png/seal", "(no extension)"},
+                                     {"seal.tiff", "'.tiff'"}}) {
+        try {
+            SealFormatForPath(path);
+            FAIL() << path;
+        } catch (const EInvalidGraphic& e) {
+            EXPECT_EQ(std::string(e.what()), std::string("Cannot write '") + path + "': unknown output format " + said +
+                                                 "; use .png, .gif, .bmp, .jpg, .svg, .pdf");
+        }
     }
 }
 
@@ -191,7 +216,7 @@ TEST_P(AlphaDropped, ShowsNoInkOutsideTheSeal) {
     const Flattened& f = GetParam();
     TSealDesign d = Company();
     d.Aged = {f.aged, 3};
-    const QImage seal = MakeSeal(d, 200).Image;
+    const QImage seal = Drawn(d, 200);
     const QImage file = Decode(EncodeSeal(seal, f.format));
     ASSERT_FALSE(file.isNull());
     ASSERT_EQ(file.size(), seal.size());
@@ -228,7 +253,7 @@ INSTANTIATE_TEST_SUITE_P(SealRaster, AlphaDropped, ::testing::ValuesIn(kFlattene
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SealRaster, JpegIsTheSealOnWhiteWithItsDpi) {
-    const QImage seal = MakeSeal(Company(), 150).Image;
+    const QImage seal = Drawn(Company(), 150);
     const QImage jpeg = Decode(EncodeSeal(seal, TSealFileFormat::Jpeg));
     ASSERT_FALSE(jpeg.isNull());
     EXPECT_FALSE(jpeg.hasAlphaChannel());
@@ -247,7 +272,7 @@ TEST(SealRaster, BadEmblemFileFaceAndCharactersAreNamed) {
     TSealDesign d = Company();
     d.Emblem = {TEmblemKind::File, 0, "/nonexistent/logo.png", 14, 0};
     try {
-        MakeSeal(d, 100);
+        Drawn(d, 100);
         FAIL();
     } catch (const EDesignError& e) {
         EXPECT_STREQ(e.what(), "emblem.file: cannot read '/nonexistent/logo.png': No such file or directory");
@@ -255,15 +280,16 @@ TEST(SealRaster, BadEmblemFileFaceAndCharactersAreNamed) {
 
     d = Company();
     d.Lines[0].Face = "No Such Face 123";
-    const TMadeSeal made = MakeSeal(d, 100);
-    ASSERT_FALSE(made.Warnings.empty());
-    EXPECT_NE(made.Warnings[0].English().find("The face 'No Such Face 123' is not installed; using '"), std::string::npos)
-        << made.Warnings[0].English();
+    const auto made = TPreparedSeal::Prepare(d, TEmblemTrouble::Refuse);
+    made->Raster(100);
+    ASSERT_FALSE(made->Warnings.empty());
+    EXPECT_NE(made->Warnings[0].English().find("The face 'No Such Face 123' is not installed; using '"), std::string::npos)
+        << made->Warnings[0].English();
 
     d = Company();
     d.Title.Text = "星河\xEE\x80\x80";  // U+E000, private use: in no face
     try {
-        MakeSeal(d, 100);
+        Drawn(d, 100);
         FAIL();
     } catch (const EDesignError& e) {
         EXPECT_EQ(e.Field(), "title.text");
@@ -272,8 +298,8 @@ TEST(SealRaster, BadEmblemFileFaceAndCharactersAreNamed) {
 }
 
 TEST(SealRaster, ResolutionOutsideTheRangeIsRefused) {
-    EXPECT_THROW(MakeSeal(Company(), 5), EConvertError);
-    EXPECT_THROW(MakeSeal(Company(), 5000), EConvertError);
+    EXPECT_THROW(Drawn(Company(), 5), EConvertError);
+    EXPECT_THROW(Drawn(Company(), 5000), EConvertError);
 }
 
 // A canvas past the pixel cap is refused before any drawing, with the size,
@@ -350,13 +376,14 @@ TEST_P(EveryPreset, LoadsStatesItsConventionAndRendersWithoutWarnings) {
     const TSealDesign d = LoadPreset(GetParam());
     EXPECT_FALSE(d.Convention.empty());
     EXPECT_EQ(d.Convention.find('\n'), std::string::npos) << "one line";
-    const TMadeSeal made = MakeSeal(d, 200);
-    EXPECT_TRUE(made.Warnings.empty()) << made.Warnings[0].English();
-    EXPECT_EQ(made.Image.size(), SealCanvasSize(made.Layout, 200));
+    const auto made = TPreparedSeal::Prepare(d, TEmblemTrouble::Refuse);
+    const QImage image = made->Raster(200);
+    EXPECT_TRUE(made->Warnings.empty()) << made->Warnings[0].English();
+    EXPECT_EQ(image.size(), SealCanvasSize(made->Layout, 200));
     int inked = 0;
-    for (int y = 0; y < made.Image.height(); ++y)
-        for (int x = 0; x < made.Image.width(); ++x) inked += qAlpha(made.Image.pixel(x, y)) > 127;
-    EXPECT_GT(inked, made.Image.width() * made.Image.height() / 20) << "the seal has ink";
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) inked += qAlpha(image.pixel(x, y)) > 127;
+    EXPECT_GT(inked, image.width() * image.height() / 20) << "the seal has ink";
 }
 
 INSTANTIATE_TEST_SUITE_P(Presets, EveryPreset,
@@ -382,7 +409,7 @@ TEST(SealRaster, CutOutNameIsTheInkNameTurnedOver) {
     TSealDesign yin = yang;
     yin.Name.Intaglio = true;
     constexpr double kDpi = 300;
-    const QImage a = MakeSeal(yang, kDpi).Image, b = MakeSeal(yin, kDpi).Image;
+    const QImage a = Drawn(yang, kDpi), b = Drawn(yin, kDpi);
     ASSERT_EQ(a.size(), b.size());
     const TDesignFaces faces(yin);
     const TSealLayout layout = LayoutSeal(yin, faces.Advance());

@@ -21,6 +21,7 @@
 #include "platform/Errors.h"
 #include "platform/Stream.h"
 #include "seal/model/DesignJson.h"
+#include "seal/render/SealRaster.h"
 
 namespace {
 
@@ -258,25 +259,26 @@ void TBatchDialog::Start() {
 
     const int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1,
                                    std::max(1, static_cast<int>(jobs_.size())));
-    const double dpi = Dpi->value();
-    const std::string dir = folder_.toStdString();
+    table::TBatchJob batch;
+    batch.Base = base_;
+    batch.Set = SetField;
+    batch.Folder = folder_.toStdString();
+    batch.Dpi = Dpi->value();
     auto ended = std::make_shared<std::atomic<int>>(0);
     for (int t = 0; t < threads; ++t) {
-        workers_.emplace_back([this, dpi, dir, threads, ended, cancel = cancel_] {
+        workers_.emplace_back([this, batch, threads, ended, cancel = cancel_] {
+            // Each worker draws its rows on one canvas, reused from row to row.
+            TSealCanvas canvas;
             for (int i; !*cancel && (i = next_++) < static_cast<int>(jobs_.size());) {
                 const table::TRowJob& job = jobs_[static_cast<std::size_t>(i)];
-                QString error = Q(job.Error);
-                if (error.isEmpty()) {
-                    try {
-                        const table::TRowSeal seal = table::MakeRowSeal(base_, job, SetField, dpi, false);
-                        // Whole or not at all: a stop or a crash leaves no part-written seal.
-                        WriteFileAtomically(dir + "/" + job.Output, seal.Bytes.data(),
-                                            static_cast<std::int64_t>(seal.Bytes.size()));
-                    } catch (const std::exception& e) {
-                        error = Q(table::ErrorText(e));
-                        if (!error.startsWith(QLatin1String("line ")))
-                            error = QStringLiteral("line %1: ").arg(job.Line) + error;
-                    }
+                QString error;
+                try {
+                    // Whole or not at all: a stop or a crash leaves no part-written seal.
+                    table::RunBatchRow(batch, job, &canvas);
+                } catch (const std::exception& e) {
+                    error = Q(table::ErrorText(e));
+                    if (!error.startsWith(QLatin1String("line ")))
+                        error = QStringLiteral("line %1: ").arg(job.Line) + error;
                 }
                 QMetaObject::invokeMethod(this, [this, i, error] { RowDone(i, error); }, Qt::QueuedConnection);
             }

@@ -1,13 +1,10 @@
 #include "ui/studio/StudioEngine.h"
 
-#include <QSaveFile>
-
-#include "seal/render/AgedLook.h"
-#include "seal/render/EmblemFile.h"
+#include "platform/Stream.h"
 #include "seal/model/DesignJson.h"
-#include "seal/render/SealExport.h"
-#include "seal/render/SealFonts.h"
 #include "seal/model/SealPresets.h"
+#include "seal/render/SealExport.h"
+#include "seal/render/SealJobs.h"
 #include "seal/render/SealRaster.h"
 
 QImage RenderSealImage(const TStudioSeal& seal, double pxPerMm) {
@@ -17,71 +14,26 @@ QImage RenderSealImage(const TStudioSeal& seal, double pxPerMm) {
     return seal.Raster(dpi).convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-bool IsRaster(TExportFormat format) {
-    return format == TExportFormat::Png || format == TExportFormat::Gif || format == TExportFormat::Bmp ||
-           format == TExportFormat::Jpeg;
-}
-
-namespace {
-TSealFileFormat RasterFormat(TExportFormat format) {
-    switch (format) {
-    case TExportFormat::Gif: return TSealFileFormat::Gif;
-    case TExportFormat::Bmp: return TSealFileFormat::Bmp;
-    case TExportFormat::Jpeg: return TSealFileFormat::Jpeg;
-    default: return TSealFileFormat::Png;
-    }
-}
-}  // namespace
+bool IsRaster(TExportFormat format) { return !SealFormatInfo(format).Vector; }
 
 int DefaultExportDpiFor(TExportFormat format, int otherwise) {
-    if (!IsRaster(format)) return otherwise;
-    return static_cast<int>(DefaultSealFileDpi(RasterFormat(format), otherwise));
+    return static_cast<int>(DefaultDpiFor(format, otherwise));
 }
 
 std::optional<TMessage> ExportWarning(const TStudioSeal& seal, TExportFormat format, int dpi) {
-    if (!IsRaster(format)) return std::nullopt;
-    return PlacedSizeWarning(RasterFormat(format), dpi, seal.Layout.Width);
+    const TSealFormatInfo& f = SealFormatInfo(format);
+    if (f.Vector) return std::nullopt;
+    return PlacedSizeWarning(f.Raster, dpi, seal.Layout.Width);
 }
 
-QString FormatSuffix(TExportFormat format) {
-    switch (format) {
-    case TExportFormat::Png: return QStringLiteral("png");
-    case TExportFormat::Gif: return QStringLiteral("gif");
-    case TExportFormat::Bmp: return QStringLiteral("bmp");
-    case TExportFormat::Jpeg: return QStringLiteral("jpg");
-    case TExportFormat::Svg: return QStringLiteral("svg");
-    case TExportFormat::Pdf: return QStringLiteral("pdf");
-    }
-    return {};
-}
-
-namespace {
-
-// Written beside the target and renamed over it: a failure keeps what was there.
-void WriteAtomically(const QString& fileName, const char* data, std::size_t size) {
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly)) throw EFCreateError(PlatformMsg::CreateFile(fileName.toStdString()));
-    if (f.write(data, static_cast<qint64>(size)) != static_cast<qint64>(size) || !f.commit())
-        throw EWriteError(PlatformMsg::CreateFile(fileName.toStdString()));
-}
-
-}  // namespace
+QString FormatSuffix(TExportFormat format) { return QString::fromStdString(SealFormatInfo(format).Name); }
 
 void ExportSeal(const TStudioSeal& seal, TExportFormat format, const QString& fileName, int dpi) {
-    std::vector<std::uint8_t> bytes;
-    switch (format) {
-    case TExportFormat::Png:
-    case TExportFormat::Gif:
-    case TExportFormat::Bmp:
-    case TExportFormat::Jpeg: bytes = seal.FileBytes(RasterFormat(format), dpi); break;
-    case TExportFormat::Svg: {
-        const QByteArray svg = SealSvgBytes(seal);
-        bytes.assign(svg.begin(), svg.end());
-        break;
-    }
-    case TExportFormat::Pdf: bytes = SealPdfBytes(seal); break;
-    }
-    WriteAtomically(fileName, reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    TMakeJob job;
+    job.Format = format;
+    job.Dpi = dpi;
+    job.Output = fileName.toStdString();
+    WriteMakeOutputs(job, RunMakeJob(seal, job));
 }
 
 QByteArray SealPngBytes(const TStudioSeal& seal, int dpi) {
@@ -93,7 +45,7 @@ TSealDesign ReadDesignFile(const QString& fileName) { return LoadDesignFile(file
 
 void WriteDesignFile(const TSealDesign& design, const QString& fileName) {
     const std::string text = DesignToJsonText(design);
-    WriteAtomically(fileName, text.data(), text.size());
+    WriteFileAtomically(fileName.toStdString(), text.data(), static_cast<std::int64_t>(text.size()));
 }
 
 QStringList StudioPresetNames() {

@@ -15,6 +15,7 @@
 
 #include "seal/model/SealDesign.h"
 #include "seal/render/PreparedSeal.h"
+#include "seal/render/SealFormats.h"
 
 // A design laid out with the installed faces (seal/render/PreparedSeal.h).
 // Raises EDesignError for a design the engine refuses.
@@ -26,8 +27,8 @@ inline std::shared_ptr<const TStudioSeal> PrepareSeal(const TSealDesign& design)
 // The seal's canvas at the given pixels a millimetre: pure ink, coverage as alpha.
 QImage RenderSealImage(const TStudioSeal& seal, double pxPerMm);
 
-// Output formats of the studio.
-enum class TExportFormat { Png, Gif, Bmp, Jpeg, Svg, Pdf };
+// Output formats of the studio: the engine's table (seal/render/SealFormats.h).
+using TExportFormat = TSealFormat;
 bool IsRaster(TExportFormat format);
 // The resolution a raster export starts at when none was chosen before for
 // its format: a GIF lands at true size in office programs only at one.
@@ -36,8 +37,8 @@ int DefaultExportDpiFor(TExportFormat format, int otherwise);
 // size than its true one); nothing when all is well.
 std::optional<TMessage> ExportWarning(const TStudioSeal& seal, TExportFormat format, int dpi);
 QString FormatSuffix(TExportFormat format);  // "png", ...
-// Writes the seal's file; raster formats at dpi. Raises on failure and
-// leaves no partial file behind.
+// Writes the seal's file as `make` does (a make job); raster formats at
+// dpi. Raises on failure and leaves no partial file behind.
 void ExportSeal(const TStudioSeal& seal, TExportFormat format, const QString& fileName, int dpi);
 // The file's bytes, for the clipboard and dragging out.
 QByteArray SealPngBytes(const TStudioSeal& seal, int dpi);
