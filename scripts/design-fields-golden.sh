@@ -29,6 +29,8 @@ run() {
             LC_ALL= LC_MESSAGES= LANG=zh_CN.UTF-8 "$cli" "$@" >"$out/$name.$lang.stdout" 2>"$out/$name.$lang.stderr"
         fi
         echo $? >"$out/$name.$lang.rc"
+        # The scratch folder's name changes from run to run.
+        sed -i "s#$work#WORK#g" "$out/$name.$lang.stderr"
         if [ -e saved.json ]; then mv saved.json "$out/$name.$lang.json"; fi
     done
 }
