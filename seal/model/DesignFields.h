@@ -49,8 +49,8 @@ struct TDesignField {
     // an object inside a field "title.arc.start".
     const char* Path;
     TFieldType Type;
-    TDesignRange Range;       // Number and Whole: allowed values; Step 0: any
-    std::size_t MaxChars;     // Text: characters at most
+    TDesignRange Range = {0, 0, 0, ""};  // Number and Whole: allowed values; Step 0: any
+    std::size_t MaxChars = 0;            // Text: characters at most
     TFieldRef (*Ref)(TSealDesign& d, std::size_t line);
     // nullptr: always. A field that does not apply is neither read, written
     // nor checked (a round seal has no width, an automatic arc no start).
