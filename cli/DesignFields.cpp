@@ -3,8 +3,10 @@
 #include <QString>
 
 #include <cmath>
+#include <stdexcept>
 
 #include "platform/Errors.h"
+#include "seal/model/DesignFields.h"
 #include "seal/model/DesignJson.h"
 #include "seal/model/DesignLimits.h"
 #include "seal/model/SealPresets.h"
@@ -108,28 +110,47 @@ bool SetTitleArc(TSealDesign& d, const std::string& name, const std::string& val
     return true;
 }
 
+void SetFont(TSealDesign& d, const std::string& value) {
+    CheckDesignText("font", value, Limits::MaxFaceChars);
+    d.Title.Face = d.Code.Face = d.Name.Face = value;
+    for (TDesignLine& l : d.Lines) l.Face = value;
+}
+
+const std::string EmblemValue = "none|0.." + std::to_string(Limits::LastEmblem) + "|FILE";
+
+// Short names that set more than one field, or a field in a way of their own.
+const TComposedOption Composed[] = {
+    {"line", "TEXT", "text of the next line (repeat for more lines)", nullptr},
+    {"size", "MM|WxH", "diameter, or width x height in mm", SetSize},
+    {"font", "FACE", "face of every text", SetFont},
+    {"emblem", EmblemValue.c_str(), "centre emblem: built in, or an SVG or PNG file", SetEmblem},
+};
+
 }  // namespace
 
+const TComposedOption& ComposedOption(std::string_view name) {
+    for (const TComposedOption& o : Composed)
+        if (name == o.Name) return o;
+    throw std::logic_error("no option " + std::string(name));
+}
+
 const std::vector<std::string>& ShortFieldNames() {
-    static const std::vector<std::string> names{"title", "code",  "name", "ink",  "font",
-                                                "shape", "size",  "emblem", "bold", "line1..line8"};
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> n;
+        for (const TDesignField& f : DesignFields())
+            if (f.Option) n.push_back(f.Option);
+        for (const TComposedOption& o : Composed)
+            if (o.Apply) n.push_back(o.Name);
+        n.push_back("line1..line" + std::to_string(Limits::MaxLines));
+        return n;
+    }();
     return names;
 }
 
 void ApplyDesignField(TSealDesign& d, const std::string& name, const std::string& value) {
-    if (name == "title") return SetDesignField(d, "title.text", value);
-    if (name == "code") return SetDesignField(d, "code.text", value);
-    if (name == "name") return SetDesignField(d, "name.text", value);
-    if (name == "ink") return SetDesignField(d, "ink", value);
-    if (name == "shape") return SetDesignField(d, "shape.kind", value);
-    if (name == "size") return SetSize(d, value);
-    if (name == "emblem") return SetEmblem(d, value);
-    if (name == "font") {
-        CheckDesignText("font", value, Limits::MaxFaceChars);
-        d.Title.Face = d.Code.Face = d.Name.Face = value;
-        for (TDesignLine& l : d.Lines) l.Face = value;
-        return;
-    }
+    if (const TDesignField* f = FindDesignOption(name)) return SetDesignField(d, f->Path, value);
+    for (const TComposedOption& o : Composed)
+        if (o.Apply && name == o.Name) return o.Apply(d, value);
     if (name.size() > 4 && name.compare(0, 4, "line") == 0) {
         int n = 0;
         if (TryStrToInt(name.substr(4), n) && n >= 1 && n <= static_cast<int>(Limits::MaxLines))

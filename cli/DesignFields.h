@@ -1,6 +1,7 @@
 // Design fields set from the command line and from batch table columns.
 #pragma once
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "seal/model/SealDesign.h"
@@ -14,6 +15,16 @@ namespace cli {
 //   or any path SetDesignField takes ("title.height", "lines[0].offset").
 // Raises EDesignError naming the field.
 void ApplyDesignField(TSealDesign& design, const std::string& name, const std::string& value);
+
+// A short name that sets several fields, or one in a way of its own
+// (size, font, emblem); line is the option that adds the next line.
+struct TComposedOption {
+    const char* Name;
+    const char* Value;  // the value's form in the help
+    const char* Help;
+    void (*Apply)(TSealDesign& d, const std::string& value);  // nullptr: --line, numbered as lineN
+};
+const TComposedOption& ComposedOption(std::string_view name);
 
 // The short names, for help texts.
 const std::vector<std::string>& ShortFieldNames();

@@ -5,24 +5,43 @@
 
 #include "cli/Cli.h"
 #include "cli/DesignFields.h"
+#include "seal/model/DesignFields.h"
 #include "seal/model/SealPresets.h"
 
 namespace cli {
 
-const char* const SealOptionsHelp =
-    "  --preset NAME          start from a preset (default: company); see 'presets'\n"
-    "  --design FILE.json     start from a design file instead\n"
-    "  --title TEXT           title along the upper arc\n"
-    "  --code TEXT            code along the lower arc (the 13-digit seal code)\n"
-    "  --line TEXT            text of the next line (repeat for more lines)\n"
-    "  --name TEXT            personal name seal (the name preset unless another is given); 之印 or 印 is added\n"
-    "  --shape round|oval|rect\n"
-    "  --size MM|WxH          diameter, or width x height in mm\n"
-    "  --ink red|green|blue|purple|#RRGGBB\n"
-    "  --font FACE            face of every text\n"
-    "  --emblem none|0..24|FILE   centre emblem: built in, or an SVG or PNG file\n"
-    "  --set FIELD=VALUE      any design field, e.g. title.height=6, lines[0].offset=9\n"
-    "                         or title.arc=-115,115\n";
+namespace {
+
+// "  --title TEXT           title along the upper arc"
+std::string HelpLine(const std::string& option, const std::string& help) {
+    std::string line = "  --" + option;
+    if (!help.empty()) line += std::string(line.size() < 25 ? 25 - line.size() : 3, ' ') + help;
+    return line + "\n";
+}
+
+std::string BuildHelp() {
+    std::string s = HelpLine("preset NAME", "start from a preset (default: company); see 'presets'") +
+                    HelpLine("design FILE.json", "start from a design file instead");
+    // The design's fields first where a field has its own option, the
+    // options made of several fields in their place among them.
+    for (const char* name : {"title", "code", "line", "name", "shape", "size", "ink", "font", "emblem"}) {
+        if (const TDesignField* f = FindDesignOption(name)) {
+            const std::string value = f->OptionValue ? f->OptionValue : f->Choices ? f->Choices() : "VALUE";
+            s += HelpLine(std::string(name) + " " + value, f->Help ? f->Help : "");
+        } else {
+            const TComposedOption& o = ComposedOption(name);
+            s += HelpLine(std::string(name) + " " + o.Value, o.Help);
+        }
+    }
+    return s + HelpLine("set FIELD=VALUE", "any design field, e.g. title.height=6, lines[0].offset=9") +
+           "                         or title.arc=-115,115\n";
+}
+
+const std::string Help = BuildHelp();
+
+}  // namespace
+
+const char* const SealOptionsHelp = Help.c_str();
 
 void SealOptions::Add(CLI::App& parser) {
     auto field = [this](const char* name) {

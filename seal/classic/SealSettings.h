@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/Types.h"
+#include "seal/model/DesignFields.h"
 
 // Bounds of a spin field. Reads never clamp; the window clamps on focus loss.
 struct TSpinRange {
@@ -23,17 +24,7 @@ inline constexpr TSpinRange RiderSizeRange{1, 100};
 inline constexpr TSpinRange RiderWidthRange{0, 100};
 inline constexpr TSpinRange RiderShiftRange{-50, 50};
 
-// The four inks, in the order the window tests its colour buttons.
-struct TSealInk {
-    const char* Name;  // "red", "green", "blue", "purple"
-    TColor Color;
-};
-inline constexpr std::array<TSealInk, 4> SealInks{{
-    {"red", RGBColor(255, 0, 0)},
-    {"green", RGBColor(0, 128, 0)},
-    {"blue", RGBColor(0, 0, 255)},
-    {"purple", RGBColor(128, 0, 128)},
-}};
+// The four inks (TSealInk, SealInks) are the design's.
 // The ink of that name, or clNone when there is none.
 TColor InkByName(std::string_view name);
 

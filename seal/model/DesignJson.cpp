@@ -1,4 +1,5 @@
 #include "seal/model/DesignJson.h"
+#include "seal/model/DesignFields.h"
 
 #include "seal/model/DisplayChars.h"
 
@@ -25,8 +26,115 @@
 namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
-const char* TypeName(const QJsonValue& v) {
+// Reads one JSON object, field by field. Every field read is ticked off;
+// Finish() reports the first one nobody asked for.
+class Reader {
+public:
+    Reader(const QJsonObject& o, std::string path) : o_(o), path_(std::move(path)) {}
+
+    std::string Path(std::string_view key) const { return path_.empty() ? std::string(key) : path_ + "." + std::string(key); }
+    bool Has(std::string_view key) {
+        bool listed = false;
+        for (const std::string& k : known_) listed = listed || k == key;
+        if (!listed) known_.emplace_back(key);
+        return o_.contains(Q(key));
+    }
+    QJsonValue Value(std::string_view key) { return o_.value(Q(key)); }
+
+    void Text(std::string_view key, std::string& out) {
+        if (Has(key)) ReadJsonText(Value(key), Path(key), out);
+    }
+    void Number(std::string_view key, double& out) {
+        if (!Has(key)) return;
+        const QJsonValue v = Value(key);
+        if (!v.isDouble()) throw EDesignError(Path(key), TMessageKind::ExpectedNumber, {JsonTypeName(v)});
+        out = v.toDouble();
+    }
+    void Boolean(std::string_view key, bool& out) {
+        if (!Has(key)) return;
+        const QJsonValue v = Value(key);
+        if (!v.isBool()) throw EDesignError(Path(key), TMessageKind::ExpectedBool, {JsonTypeName(v)});
+        out = v.toBool();
+    }
+    void Integer(std::string_view key, int& out) {
+        if (!Has(key)) return;
+        const QJsonValue v = Value(key);
+        const double d = v.toDouble();
+        if (!v.isDouble() || d != std::floor(d) || std::abs(d) > 1e9)
+            throw EDesignError(Path(key), TMessageKind::ExpectedWhole, {v.isDouble() ? "a fraction" : JsonTypeName(v)});
+        out = static_cast<int>(d);
+    }
+    QJsonObject Object(std::string_view key) {
+        const QJsonValue v = Value(key);
+        if (!v.isObject()) throw EDesignError(Path(key), TMessageKind::ExpectedObject, {JsonTypeName(v)});
+        return v.toObject();
+    }
+    // One field of the table, by its type or its codec.
+    void Field(const TDesignField& f, TSealDesign& d, std::size_t line) {
+        const std::string_view key = f.Key();
+        if (f.Codec) {
+            if (Has(key)) f.Codec->Read(d, Value(key), Path(key));
+            return;
+        }
+        const TFieldRef r = f.Ref(d, line);
+        switch (f.Type) {
+        case TFieldType::Text: Text(key, *r.Text); break;
+        case TFieldType::Number: Number(key, *r.Number); break;
+        case TFieldType::Whole: Integer(key, *r.Whole); break;
+        case TFieldType::Bool: Boolean(key, *r.Bool); break;
+        case TFieldType::Choice: break;
+        }
+    }
+    // Every field of the table under parent that applies to d so far.
+    void Fields(std::string_view parent, TSealDesign& d, std::size_t line) {
+        for (const TDesignField& f : DesignFields())
+            if (FieldParent(f) == parent && f.AppliesTo(d)) Field(f, d, line);
+    }
+    void Finish() const {
+        for (auto it = o_.begin(); it != o_.end(); ++it) {
+            const std::string key = it.key().toStdString();
+            bool found = false;
+            for (const std::string& k : known_) found = found || key == k;
+            if (found) continue;
+            std::string allowed;
+            for (const std::string& k : known_) allowed += (allowed.empty() ? "" : ", ") + k;
+            throw EDesignError(Path(key), TMessageKind::UnknownField, {allowed});
+        }
+    }
+
+private:
+    QJsonObject o_;
+    std::string path_;
+    std::vector<std::string> known_;
+};
+
+// The top-level names in the file's order: a field ("ink") or an object
+// or list of fields ("title", "lines").
+std::vector<std::string_view> TopNames() {
+    std::vector<std::string_view> names;
+    for (const TDesignField& f : DesignFields()) {
+        const std::string_view p(f.Path);
+        const std::string_view top = p.substr(0, p.find_first_of(".["));
+        if (names.empty() || names.back() != top) names.push_back(top);
+    }
+    return names;
+}
+
+// The emblem: "none", or an object holding a built-in emblem's number or a
+// picture file, never both.
+void ReadEmblem(Reader& r, TSealDesign& d) {
+    const bool builtin = r.Has(DesignField("emblem.builtin").Key()), file = r.Has(DesignField("emblem.file").Key());
+    if (builtin && file) throw EDesignError(r.Path("file"), TMessageKind::EmblemBuiltinOrFile);
+    if (!builtin && !file) throw EDesignError(r.Path("builtin"), TMessageKind::EmblemNeither);
+    d.Emblem.Kind = builtin ? TEmblemKind::Builtin : TEmblemKind::File;
+    r.Fields("emblem", d, 0);
+}
+
+}  // namespace
+
+const char* JsonTypeName(const QJsonValue& v) {
     switch (v.type()) {
     case QJsonValue::Null: return "null";
     case QJsonValue::Bool: return "true or false";
@@ -38,179 +146,27 @@ const char* TypeName(const QJsonValue& v) {
     }
 }
 
-// Reads one JSON object, field by field. Every field read is ticked off;
-// Finish() reports the first one nobody asked for.
-class Reader {
-public:
-    Reader(const QJsonObject& o, std::string path) : o_(o), path_(std::move(path)) {}
-
-    std::string Path(const char* key) const { return path_.empty() ? key : path_ + "." + key; }
-    bool Has(const char* key) {
-        bool listed = false;
-        for (const char* k : known_) listed = listed || std::string_view(k) == key;
-        if (!listed) known_.push_back(key);
-        return o_.contains(QLatin1String(key));
-    }
-    QJsonValue Value(const char* key) { return o_.value(QLatin1String(key)); }
-
-    void Text(const char* key, std::string& out) {
-        if (!Has(key)) return;
-        const QJsonValue v = Value(key);
-        if (!v.isString()) throw EDesignError(Path(key), TMessageKind::ExpectedText, {TypeName(v)});
-        const QString text = v.toString();
-        // A \udc00 escape alone decodes to half a character, which would
-        // become "?" unseen.
-        if (!text.isValidUtf16())
-            throw EDesignError(Path(key), TMessageKind::LoneSurrogate);
-        out = text.toStdString();
-    }
-    void Number(const char* key, double& out) {
-        if (!Has(key)) return;
-        const QJsonValue v = Value(key);
-        if (!v.isDouble()) throw EDesignError(Path(key), TMessageKind::ExpectedNumber, {TypeName(v)});
-        out = v.toDouble();
-    }
-    void Boolean(const char* key, bool& out) {
-        if (!Has(key)) return;
-        const QJsonValue v = Value(key);
-        if (!v.isBool()) throw EDesignError(Path(key), TMessageKind::ExpectedBool, {TypeName(v)});
-        out = v.toBool();
-    }
-    void Integer(const char* key, int& out) {
-        if (!Has(key)) return;
-        const QJsonValue v = Value(key);
-        const double d = v.toDouble();
-        if (!v.isDouble() || d != std::floor(d) || std::abs(d) > 1e9)
-            throw EDesignError(Path(key), TMessageKind::ExpectedWhole, {v.isDouble() ? "a fraction" : TypeName(v)});
-        out = static_cast<int>(d);
-    }
-    QJsonObject Object(const char* key) {
-        const QJsonValue v = Value(key);
-        if (!v.isObject()) throw EDesignError(Path(key), TMessageKind::ExpectedObject, {TypeName(v)});
-        return v.toObject();
-    }
-    void Finish() const {
-        for (auto it = o_.begin(); it != o_.end(); ++it) {
-            const std::string key = it.key().toStdString();
-            bool found = false;
-            for (const char* k : known_) found = found || key == k;
-            if (found) continue;
-            std::string allowed;
-            for (const char* k : known_) allowed += (allowed.empty() ? "" : ", ") + std::string(k);
-            throw EDesignError(Path(key.c_str()), TMessageKind::UnknownField, {allowed});
-        }
-    }
-
-private:
-    QJsonObject o_;
-    std::string path_;
-    std::vector<const char*> known_;
-};
-
-void ReadShape(Reader& r, TDesignShape& s) {
-    std::string kind = "round";
-    r.Text("kind", kind);
-    if (kind == "round") {
-        s.Kind = TSealShape::Round;
-        double d = s.WidthMm;
-        r.Number("diameter", d);
-        s.WidthMm = s.HeightMm = d;
-        s.CornerMm = 0;
-    } else if (kind == "oval" || kind == "rect") {
-        s.Kind = kind == "oval" ? TSealShape::Oval : TSealShape::Rect;
-        r.Number("width", s.WidthMm);
-        r.Number("height", s.HeightMm);
-        if (s.Kind == TSealShape::Rect) r.Number("cornerRadius", s.CornerMm);
-        else s.CornerMm = 0;
-    } else {
-        throw EDesignError(r.Path("kind"), TMessageKind::ShapeUnknown, {kind});
-    }
+void ReadJsonText(const QJsonValue& v, const std::string& path, std::string& out) {
+    if (!v.isString()) throw EDesignError(path, TMessageKind::ExpectedText, {JsonTypeName(v)});
+    const QString text = v.toString();
+    // A \udc00 escape alone decodes to half a character, which would
+    // become "?" unseen.
+    if (!text.isValidUtf16()) throw EDesignError(path, TMessageKind::LoneSurrogate);
+    out = text.toStdString();
 }
 
-void ReadTitle(Reader& r, TDesignTitle& t) {
-    r.Text("text", t.Text);
-    r.Text("face", t.Face);
-    r.Number("height", t.HeightMm);
-    r.Number("widthRatio", t.WidthRatio);
-    r.Number("inset", t.InsetMm);
-    r.Number("tilt", t.TiltDeg);
-    if (!r.Has("arc")) return;
-    const QJsonValue arc = r.Value("arc");
-    if (arc.isString() && arc.toString() == QLatin1String("auto")) {
-        t.AutoArc = true;
-        return;
+void ReadDesignFields(const QJsonObject& o, const std::string& path, std::string_view parent, TSealDesign& d,
+                      std::size_t line, bool requireAll) {
+    Reader r(o, path);
+    if (requireAll) {
+        bool all = true;
+        for (const TDesignField& f : DesignFields())
+            if (FieldParent(f) == parent) all = r.Has(f.Key()) && all;
+        if (!all) throw EDesignError(path, TMessageKind::ArcNeedsBoth);
     }
-    if (!arc.isObject())
-        throw EDesignError(r.Path("arc"), TMessageKind::ExpectedArc,
-                           {arc.isString() ? "'" + arc.toString().toStdString() + "'" : std::string(TypeName(arc))});
-    Reader a(arc.toObject(), r.Path("arc"));
-    t.AutoArc = false;
-    if (!a.Has("start") || !a.Has("end"))
-        throw EDesignError(r.Path("arc"), TMessageKind::ArcNeedsBoth);
-    a.Number("start", t.StartDeg);
-    a.Number("end", t.EndDeg);
-    a.Finish();
-}
-
-void ReadCode(Reader& r, TDesignCode& c) {
-    r.Text("text", c.Text);
-    r.Text("face", c.Face);
-    r.Number("height", c.HeightMm);
-    r.Number("widthRatio", c.WidthRatio);
-    r.Number("span", c.SpanDeg);
-    r.Number("inset", c.InsetMm);
-}
-
-void ReadLine(Reader& r, TDesignLine& l) {
-    r.Text("text", l.Text);
-    r.Text("face", l.Face);
-    r.Number("height", l.HeightMm);
-    r.Number("widthRatio", l.WidthRatio);
-    r.Number("offset", l.OffsetMm);
-}
-
-void ReadEmblem(Reader& r, TDesignEmblem& e) {
-    const bool builtin = r.Has("builtin"), file = r.Has("file");
-    if (builtin && file) throw EDesignError(r.Path("file"), TMessageKind::EmblemBuiltinOrFile);
-    if (builtin) {
-        e.Kind = TEmblemKind::Builtin;
-        r.Integer("builtin", e.Index);
-    } else if (file) {
-        e.Kind = TEmblemKind::File;
-        r.Text("file", e.File);
-    } else {
-        throw EDesignError(r.Path("builtin"), TMessageKind::EmblemNeither);
-    }
-    r.Number("size", e.SizeMm);
-    r.Number("offset", e.OffsetMm);
-}
-
-void ReadName(Reader& r, TDesignName& n) {
-    r.Text("text", n.Text);
-    r.Text("face", n.Face);
-    std::string suffix = "auto";
-    r.Text("suffix", suffix);
-    n.AutoSuffix = suffix == "auto";
-    n.Suffix = n.AutoSuffix ? std::string() : suffix;
-    r.Number("margin", n.MarginMm);
-    if (r.Has("style")) {
-        std::string style;
-        r.Text("style", style);
-        if (style != "yang" && style != "yin")
-            throw EDesignError(r.Path("style"), TMessageKind::StyleUnknown, {style});
-        n.Intaglio = style == "yin";
-    }
-}
-
-template <typename T, typename F>
-void Section(Reader& top, const char* key, T& out, F read) {
-    if (!top.Has(key)) return;
-    Reader r(top.Object(key), key);
-    read(r, out);
+    r.Fields(parent, d, line);
     r.Finish();
 }
-
-}  // namespace
 
 TSealDesign DesignFromJson(const QJsonObject& o) {
     Reader top(o, "");
@@ -226,119 +182,77 @@ TSealDesign DesignFromJson(const QJsonObject& o) {
         throw EDesignError("version", TMessageKind::VersionWrong, {std::to_string(version)});
 
     TSealDesign d;
-    top.Text("convention", d.Convention);
-    Section(top, "shape", d.Shape, ReadShape);
-    Section(top, "border", d.Border, [](Reader& r, TDesignBorder& b) {
-        r.Number("width", b.WidthMm);
-        r.Number("innerGap", b.InnerGapMm);
-        r.Number("innerWidth", b.InnerWidthMm);
-    });
-    Section(top, "title", d.Title, ReadTitle);
-    Section(top, "code", d.Code, ReadCode);
-    if (top.Has("lines")) {
-        const QJsonValue v = top.Value("lines");
-        if (!v.isArray()) throw EDesignError("lines", TMessageKind::ExpectedList, {TypeName(v)});
-        const QJsonArray a = v.toArray();
-        for (qsizetype i = 0; i < a.size(); ++i) {
-            const std::string path = "lines[" + std::to_string(i) + "]";
-            if (!a[i].isObject()) throw EDesignError(path, TMessageKind::ExpectedObject, {TypeName(a[i])});
-            Reader r(a[i].toObject(), path);
-            TDesignLine line;
-            ReadLine(r, line);
-            r.Finish();
-            d.Lines.push_back(line);
-        }
-    }
-    if (top.Has("emblem")) {
-        const QJsonValue v = top.Value("emblem");
-        if (v.isString() && v.toString() == QLatin1String("none")) {
-            d.Emblem.Kind = TEmblemKind::None;
-        } else if (v.isObject()) {
-            Reader r(v.toObject(), "emblem");
-            ReadEmblem(r, d.Emblem);
-            r.Finish();
+    for (const std::string_view name : TopNames()) {
+        if (const TDesignField* f = FindDesignField(name)) {
+            top.Field(*f, d, 0);
+        } else if (name == "lines") {
+            if (!top.Has(name)) continue;
+            const QJsonValue v = top.Value(name);
+            if (!v.isArray()) throw EDesignError("lines", TMessageKind::ExpectedList, {JsonTypeName(v)});
+            const QJsonArray a = v.toArray();
+            for (qsizetype i = 0; i < a.size(); ++i) {
+                const std::string path = "lines[" + std::to_string(i) + "]";
+                if (!a[i].isObject()) throw EDesignError(path, TMessageKind::ExpectedObject, {JsonTypeName(a[i])});
+                d.Lines.emplace_back();
+                ReadDesignFields(a[i].toObject(), path, "lines[]", d, d.Lines.size() - 1);
+            }
+        } else if (name == "emblem") {
+            if (!top.Has(name)) continue;
+            const QJsonValue v = top.Value(name);
+            if (v.isString() && v.toString() == QLatin1String("none")) {
+                d.Emblem.Kind = TEmblemKind::None;
+            } else if (v.isObject()) {
+                Reader r(v.toObject(), "emblem");
+                ReadEmblem(r, d);
+                r.Finish();
+            } else {
+                throw EDesignError("emblem", TMessageKind::ExpectedEmblem, {JsonTypeName(v)});
+            }
         } else {
-            throw EDesignError("emblem", TMessageKind::ExpectedEmblem, {TypeName(v)});
+            if (!top.Has(name)) continue;
+            Reader r(top.Object(name), std::string(name));
+            r.Fields(name, d, 0);
+            r.Finish();
         }
     }
-    top.Text("ink", d.Ink);
-    top.Boolean("bold", d.Bold);
-    Section(top, "name", d.Name, ReadName);
-    Section(top, "aged", d.Aged, [](Reader& r, TDesignAged& a) {
-        r.Integer("strength", a.Strength);
-        r.Integer("seed", a.Seed);
-    });
     top.Finish();
     ValidateDesign(d);
     return d;
 }
 
-QJsonObject DesignToJson(const TSealDesign& d) {
+namespace {
+
+// The fields under parent that apply, in their file form.
+QJsonObject WriteFields(std::string_view parent, const TSealDesign& d, std::size_t line) {
     QJsonObject o;
+    for (const TDesignField& f : DesignFields()) {
+        if (FieldParent(f) != parent || !f.AppliesTo(d)) continue;
+        const QJsonValue v = FieldJson(f, d, line);
+        // Written only when set, so that other designs' files stay as they were.
+        if ((f.Flags & FieldOmitDefault) && v == FieldJson(f, TSealDesign{}, 0)) continue;
+        o[Q(f.Key())] = v;
+    }
+    return o;
+}
+
+}  // namespace
+
+QJsonObject DesignToJson(const TSealDesign& d) {
+    QJsonObject o = WriteFields("", d, 0);
     o["format"] = DesignFormatName;
     o["version"] = DesignFormatVersion;
-    if (!d.Convention.empty()) o["convention"] = Q(d.Convention);
-
-    QJsonObject shape;
-    switch (d.Shape.Kind) {
-    case TSealShape::Round:
-        shape["kind"] = "round";
-        shape["diameter"] = d.Shape.WidthMm;
-        break;
-    case TSealShape::Oval:
-    case TSealShape::Rect:
-        shape["kind"] = d.Shape.Kind == TSealShape::Oval ? "oval" : "rect";
-        shape["width"] = d.Shape.WidthMm;
-        shape["height"] = d.Shape.HeightMm;
-        if (d.Shape.Kind == TSealShape::Rect) shape["cornerRadius"] = d.Shape.CornerMm;
-        break;
+    for (const std::string_view name : TopNames()) {
+        if (FindDesignField(name)) continue;
+        if (name == "lines") {
+            QJsonArray lines;
+            for (std::size_t i = 0; i < d.Lines.size(); ++i) lines.append(WriteFields("lines[]", d, i));
+            o["lines"] = lines;
+        } else if (name == "emblem" && d.Emblem.Kind == TEmblemKind::None) {
+            o["emblem"] = "none";
+        } else {
+            o[Q(name)] = WriteFields(name, d, 0);
+        }
     }
-    o["shape"] = shape;
-    o["border"] = QJsonObject{{"width", d.Border.WidthMm},
-                              {"innerGap", d.Border.InnerGapMm},
-                              {"innerWidth", d.Border.InnerWidthMm}};
-
-    QJsonObject title{{"text", Q(d.Title.Text)},         {"face", Q(d.Title.Face)},
-                      {"height", d.Title.HeightMm},       {"widthRatio", d.Title.WidthRatio},
-                      {"inset", d.Title.InsetMm},         {"tilt", d.Title.TiltDeg}};
-    if (d.Title.AutoArc) title["arc"] = "auto";
-    else title["arc"] = QJsonObject{{"start", d.Title.StartDeg}, {"end", d.Title.EndDeg}};
-    o["title"] = title;
-
-    o["code"] = QJsonObject{{"text", Q(d.Code.Text)},       {"face", Q(d.Code.Face)},
-                            {"height", d.Code.HeightMm},     {"widthRatio", d.Code.WidthRatio},
-                            {"span", d.Code.SpanDeg},        {"inset", d.Code.InsetMm}};
-
-    QJsonArray lines;
-    for (const TDesignLine& l : d.Lines)
-        lines.append(QJsonObject{{"text", Q(l.Text)},
-                                 {"face", Q(l.Face)},
-                                 {"height", l.HeightMm},
-                                 {"widthRatio", l.WidthRatio},
-                                 {"offset", l.OffsetMm}});
-    o["lines"] = lines;
-
-    if (d.Emblem.Kind == TEmblemKind::None) {
-        o["emblem"] = "none";
-    } else {
-        QJsonObject e{{"size", d.Emblem.SizeMm}, {"offset", d.Emblem.OffsetMm}};
-        if (d.Emblem.Kind == TEmblemKind::Builtin) e["builtin"] = d.Emblem.Index;
-        else e["file"] = Q(d.Emblem.File);
-        o["emblem"] = e;
-    }
-    o["ink"] = Q(d.Ink);
-    o["bold"] = d.Bold;
-    o["name"] = QJsonObject{{"text", Q(d.Name.Text)},
-                            {"face", Q(d.Name.Face)},
-                            {"suffix", d.Name.AutoSuffix ? QStringLiteral("auto") : Q(d.Name.Suffix)},
-                            {"margin", d.Name.MarginMm}};
-    // Written only when cut out, so that other designs' files stay as they were.
-    if (d.Name.Intaglio) {
-        QJsonObject name = o["name"].toObject();
-        name["style"] = QStringLiteral("yin");
-        o["name"] = name;
-    }
-    o["aged"] = QJsonObject{{"strength", d.Aged.Strength}, {"seed", d.Aged.Seed}};
     return o;
 }
 
@@ -454,74 +368,157 @@ TSealDesign LoadDesignFile(const std::string& path) {
     return design;
 }
 
+namespace {
+
+// A value given as text, as the file would hold it: a number when it reads
+// as one, else a text.
+QJsonValue AsJson(const std::string& value) {
+    bool isNumber = false;
+    const double n = Q(value).toDouble(&isNumber);
+    return isNumber ? QJsonValue(n) : QJsonValue(Q(value));
+}
+
+// The keys a field of parent may have in d, for the message about an unknown one.
+std::string AllowedKeys(std::string_view parent, const TSealDesign& d) {
+    std::string allowed;
+    if (parent.empty()) {
+        allowed = "format, version";
+        for (const std::string_view name : TopNames()) allowed += ", " + std::string(name);
+        return allowed;
+    }
+    for (const TDesignField& f : DesignFields())
+        if (FieldParent(f) == parent && (f.AppliesTo(d) || f.BeforeSet))
+            allowed += (allowed.empty() ? "" : ", ") + std::string(f.Key());
+    return allowed;
+}
+
+// Sets one field from its text.
+void SetValue(const TDesignField& f, TSealDesign& d, std::size_t line, const std::string& path,
+              const std::string& value) {
+    const QJsonValue v = AsJson(value);
+    if (f.Codec)
+        return f.Codec->Read(d, f.Type == TFieldType::Text || f.Type == TFieldType::Choice ? QJsonValue(Q(value)) : v, path);
+    const TFieldRef r = f.Ref(d, line);
+    switch (f.Type) {
+    case TFieldType::Text: *r.Text = value; break;
+    case TFieldType::Number:
+        if (!v.isDouble()) throw EDesignError(path, TMessageKind::ExpectedNumber, {JsonTypeName(v)});
+        *r.Number = v.toDouble();
+        break;
+    case TFieldType::Whole: {
+        const double n = v.toDouble();
+        if (!v.isDouble() || n != std::floor(n) || std::abs(n) > 1e9)
+            throw EDesignError(path, TMessageKind::ExpectedWhole, {v.isDouble() ? "a fraction" : JsonTypeName(v)});
+        *r.Whole = static_cast<int>(n);
+        break;
+    }
+    case TFieldType::Bool:
+        if (value != "true" && value != "false") throw EDesignError(path, TMessageKind::ExpectedBool, {JsonTypeName(v)});
+        *r.Bool = value == "true";
+        break;
+    case TFieldType::Choice: break;
+    }
+}
+
+// The message for a path that goes on past a field ("title.text.x"): the
+// field was given an object.
+[[noreturn]] void NotAnObject(const TDesignField& f, TSealDesign& d, const std::string& path,
+                              const std::string& rest) {
+    if (f.Codec) {
+        // An object where the codec takes one (title.arc): its fields are known.
+        QJsonObject o = FieldJson(f, d).isObject() ? FieldJson(f, d).toObject() : QJsonObject();
+        o[Q(rest.substr(0, rest.find('.')))] = QJsonObject();
+        f.Codec->Read(d, o, path);
+    }
+    const TMessageKind kind = f.Type == TFieldType::Text     ? TMessageKind::ExpectedText
+                              : f.Type == TFieldType::Number ? TMessageKind::ExpectedNumber
+                              : f.Type == TFieldType::Whole  ? TMessageKind::ExpectedWhole
+                                                             : TMessageKind::ExpectedBool;
+    throw EDesignError(path, kind, {"an object"});
+}
+
+}  // namespace
+
 void SetDesignField(TSealDesign& design, const std::string& path, const std::string& value) {
     // The text as given, before it becomes a QString: a stray byte would
     // turn into U+FFFD there and pass unseen.
     CheckDesignText(path, value, Limits::MaxAnyTextChars);
-    // Through the JSON form, so that a field set here is checked exactly as
-    // one read from a file, with the same names and messages.
-    QJsonObject root = DesignToJson(design);
-    QStringList parts = Q(path).split(QLatin1Char('.'));
+    const QStringList parts = Q(path).split(QLatin1Char('.'));
     if (path.empty() || parts.contains(QString())) throw EDesignError(path, TMessageKind::NotFieldPath);
 
-    // "lines[2]" in a path: the line is made when the list is shorter.
-    std::function<QJsonValue(const QJsonValue&, int)> set = [&](const QJsonValue& node, int i) -> QJsonValue {
-        if (i == parts.size()) {
-            bool isNumber = false;
-            const double n = Q(value).toDouble(&isNumber);
-            const std::string key = parts.last().toStdString();
-            const bool textField = key == "text" || key == "face" || key == "file" || key == "suffix" ||
-                                   key == "ink" || key == "kind" || key == "convention" || key == "emblem" ||
-                                   key == "arc";
-            if (isNumber && !textField) return QJsonValue(n);
-            if (key == "bold" && (value == "true" || value == "false")) return QJsonValue(value == "true");
-            return QJsonValue(Q(value));
-        }
-        QString part = parts[i];
-        int index = -1;
+    // The table's form of the path: "lines[2].height" is "lines[].height" of line 2.
+    std::vector<std::string> shown, table;
+    std::size_t line = 0;
+    bool indexed = false;
+    for (const QString& p : parts) {
+        QString part = p;
         const int bracket = part.indexOf(QLatin1Char('['));
         if (bracket > 0 && part.endsWith(QLatin1Char(']'))) {
             bool ok = false;
-            index = part.mid(bracket + 1, part.size() - bracket - 2).toInt(&ok);
+            const int index = part.mid(bracket + 1, part.size() - bracket - 2).toInt(&ok);
             if (!ok || index < 0 || index >= static_cast<int>(Limits::MaxLines))
                 throw EDesignError(path, TMessageKind::NotFieldPath);
-            part = part.left(bracket);
+            line = static_cast<std::size_t>(index);
+            indexed = true;
+            part = part.left(bracket) + "[]";
         }
-        QJsonObject obj = node.isObject() ? node.toObject() : QJsonObject();
-        if (part == QLatin1String("emblem") && i + 1 < parts.size() && !obj.value(part).isObject())
-            obj[part] = QJsonObject{{"builtin", 0}};
-        if (index < 0) {
-            obj[part] = set(obj.value(part), i + 1);
-        } else {
-            QJsonArray a = obj.value(part).toArray();
-            while (a.size() <= index) a.append(QJsonObject{});
-            a[index] = set(a[index], i + 1);
-            obj[part] = a;
-        }
-        return obj;
+        shown.push_back(p.toStdString());
+        table.push_back(part.toStdString());
+    }
+    const auto join = [](const std::vector<std::string>& v, std::size_t n) {
+        std::string s;
+        for (std::size_t i = 0; i < n; ++i) s += (i ? "." : "") + v[i];
+        return s;
     };
-    root = set(root, 0).toObject();
-    if (path == "shape.kind") {
-        // Each kind names its own size fields; carry the size across.
-        QJsonObject s = root["shape"].toObject();
-        const QJsonObject old = DesignToJson(design)["shape"].toObject();
-        const double w = old.contains("diameter") ? old["diameter"].toDouble() : old["width"].toDouble();
-        const double h = old.contains("diameter") ? old["diameter"].toDouble() : old["height"].toDouble();
-        s = QJsonObject{{"kind", s["kind"]}};
-        if (value == "round") s["diameter"] = w;
-        else s["width"] = w, s["height"] = h;
-        if (value == "rect") s["cornerRadius"] = 0;
-        root["shape"] = s;
+
+    TSealDesign d = design;
+    const std::string& top = shown[0];
+    // The line is made when the list is shorter.
+    if (indexed)
+        while (d.Lines.size() <= line) d.Lines.emplace_back();
+    const QJsonValue given = AsJson(value);
+
+    if (const TDesignField* f = FindDesignField(join(table, table.size()))) {
+        if (f->BeforeSet) f->BeforeSet(d);
+        if (!f->AppliesTo(d)) {
+            const std::string_view parent = FieldParent(*f);
+            if (FindDesignField(parent)) throw EDesignError(std::string(parent), TMessageKind::ArcNeedsBoth);
+            throw EDesignError(path, TMessageKind::UnknownField, {AllowedKeys(parent, d)});
+        }
+        SetValue(*f, d, line, path, value);
+    } else if (shown.size() == 1 && top == "format") {
+        if (value != DesignFormatName) throw EDesignError("format", TMessageKind::FormatWrong, {value, DesignFormatName});
+    } else if (shown.size() == 1 && top == "version") {
+        const double n = given.toDouble();
+        if (!given.isDouble() || n != std::floor(n) || std::abs(n) > 1e9)
+            throw EDesignError(path, TMessageKind::ExpectedWhole, {given.isDouble() ? "a fraction" : JsonTypeName(given)});
+        if (n != DesignFormatVersion)
+            throw EDesignError("version", TMessageKind::VersionWrong, {std::to_string(static_cast<int>(n))});
+    } else if (shown.size() == 1 && top == "emblem") {
+        if (value != "none") throw EDesignError("emblem", TMessageKind::ExpectedEmblem, {"a text"});
+        // The file keeps no size or place for no emblem: neither does the design.
+        d.Emblem = TDesignEmblem();
+    } else if (top == "lines" && !indexed) {
+        throw EDesignError("lines", TMessageKind::ExpectedList, {shown.size() == 1 ? JsonTypeName(given) : "an object"});
+    } else {
+        // The longest known start of the path: a field with more after it,
+        // an object of fields, or nothing known.
+        if (top == "emblem" && d.Emblem.Kind == TEmblemKind::None) d.Emblem = TDesignEmblem(), d.Emblem.Kind = TEmblemKind::Builtin;
+        for (std::size_t i = 1; i <= table.size(); ++i) {
+            const std::string prefix = join(table, i), at = join(shown, i);
+            if (const TDesignField* f = FindDesignField(prefix)) {
+                if (f->BeforeSet) f->BeforeSet(d);
+                if (!f->AppliesTo(d))
+                    throw EDesignError(at, TMessageKind::UnknownField, {AllowedKeys(FieldParent(*f), d)});
+                NotAnObject(*f, d, at, path.substr(at.size() + 1));
+            }
+            bool isParent = false;
+            for (const TDesignField& f : DesignFields()) isParent = isParent || FieldParent(f) == prefix;
+            if (!isParent)
+                throw EDesignError(at, TMessageKind::UnknownField, {AllowedKeys(join(table, i - 1), d)});
+            if (i == table.size()) throw EDesignError(at, TMessageKind::ExpectedObject, {JsonTypeName(given)});
+        }
     }
-    // A file-level "file" and "builtin" would clash; the one just set wins.
-    if (path == "emblem.file") {
-        QJsonObject e = root["emblem"].toObject();
-        e.remove("builtin");
-        root["emblem"] = e;
-    } else if (path == "emblem.builtin") {
-        QJsonObject e = root["emblem"].toObject();
-        e.remove("file");
-        root["emblem"] = e;
-    }
-    design = DesignFromJson(root);
+    ValidateDesign(d);
+    design = d;
 }

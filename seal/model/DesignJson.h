@@ -3,19 +3,12 @@
 // default; an unknown field, a value of the wrong type and a value out of
 // range raise EDesignError naming the field ("title.height: ...").
 //
-//   {"format": "sigilcraft-seal-design", "version": 1,
-//    "convention": "one line",
-//    "shape": {"kind": "round", "diameter": 42}          (or "oval"/"rect"
-//             with "width", "height"; "rect" also "cornerRadius"),
-//    "border": {"width": 1.2, "innerGap": 0, "innerWidth": 0},
-//    "title": {"text", "face", "height", "widthRatio", "inset", "tilt",
-//              "arc": "auto" or {"start": -125, "end": 125}},
-//    "code": {"text", "face", "height", "widthRatio", "span", "inset"},
-//    "lines": [{"text", "face", "height", "widthRatio", "offset"}],
-//    "emblem": "none" or {"builtin": 0 | "file": "x.svg", "size", "offset"},
-//    "ink": "red" | "green" | "blue" | "purple" | "#RRGGBB", "bold": true,
-//    "name": {"text", "face", "suffix": "auto" or a text, "margin"},
-//    "aged": {"strength": 0 to 100, "seed": 0 to 999999999}}
+//   {"format": "sigilcraft-seal-design", "version": 1, "convention": ...,
+//    "shape": {...}, "border": {...}, "title": {...}, "code": {...},
+//    "lines": [{...}], "emblem": "none" or {...}, "ink": ..., "bold": ...,
+//    "name": {...}, "aged": {...}}
+//
+// Each field, its type and range, is a row of the table in DesignFields.h.
 #pragma once
 #include <QJsonObject>
 

@@ -1,5 +1,7 @@
 #include "seal/render/LayoutJson.h"
 
+#include "seal/model/DesignFields.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QString>
@@ -16,14 +18,7 @@ double Mm(double v) {
     return r == 0 ? 0 : r;
 }
 
-const char* ShapeName(TSealShape s) {
-    switch (s) {
-    case TSealShape::Round: return "round";
-    case TSealShape::Oval: return "oval";
-    case TSealShape::Rect: return "rect";
-    }
-    return "";
-}
+const char* ShapeName(TSealShape s) { return ShapeKindInfo(s).Name; }
 
 const char* RoleName(TGlyphRole r) {
     switch (r) {

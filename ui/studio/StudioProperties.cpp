@@ -90,38 +90,47 @@ void TStudioProperties::Emit(const QString& what, int key, const Setter& change)
     emit Edited(d, what, key);
 }
 
-QDoubleSpinBox* TStudioProperties::Spin(const TDesignRange& range, double step, int key, const QString& what,
-                                        std::function<void(TSealDesign&, double)> set) {
+QString TStudioProperties::Undo(const TDesignField& field) { return tr(field.Undo); }
+
+void TStudioProperties::AddRow(QFormLayout* form, const TDesignField& field, QWidget* control) {
+    AddRow(form, tr(field.Label), control);
+}
+
+QDoubleSpinBox* TStudioProperties::Spin(const TDesignField& field, int key, std::function<void(TSealDesign&, double)> set) {
+    if (!set) set = [&field](TSealDesign& d, double v) { SetFieldNumber(field, d, v); };
+    const TDesignRange& range = field.Range;
     auto* s = new QDoubleSpinBox(this);
     s->setRange(range.Min, range.Max);
-    s->setSingleStep(step);
+    s->setSingleStep(field.StudioStep);
     s->setDecimals(QString(range.Unit) == QLatin1String("degrees") ? 1 : 2);
     s->setAccelerated(true);
     if (QString(range.Unit) == QLatin1String("mm")) s->setSuffix(tr(" mm"));
     else if (QString(range.Unit) == QLatin1String("degrees")) s->setSuffix(tr("°"));
-    connect(s, &QDoubleSpinBox::valueChanged, this, [this, key, what, set](double v) {
+    connect(s, &QDoubleSpinBox::valueChanged, this, [this, key, what = Undo(field), set](double v) {
         Emit(what, key, [&](TSealDesign& d) { set(d, v); });
     });
     connect(s, &QDoubleSpinBox::editingFinished, this, &TStudioProperties::EditFinished);
     return s;
 }
 
-QLineEdit* TStudioProperties::Text(int key, const QString& what,
+QLineEdit* TStudioProperties::Text(const TDesignField& field, int key,
                                    std::function<void(TSealDesign&, const std::string&)> set) {
+    if (!set) set = [&field](TSealDesign& d, const std::string& t) { *field.RefIn(d).Text = t; };
     auto* e = new QLineEdit(this);
-    connect(e, &QLineEdit::textEdited, this, [this, key, what, set](const QString& t) {
+    connect(e, &QLineEdit::textEdited, this, [this, key, what = Undo(field), set](const QString& t) {
         Emit(what, key, [&](TSealDesign& d) { set(d, t.toStdString()); });
     });
     connect(e, &QLineEdit::editingFinished, this, &TStudioProperties::EditFinished);
     return e;
 }
 
-QComboBox* TStudioProperties::Face(int key, const QString& what,
+QComboBox* TStudioProperties::Face(const TDesignField& field, int key,
                                    std::function<void(TSealDesign&, const std::string&)> set) {
+    if (!set) set = [&field](TSealDesign& d, const std::string& t) { *field.RefIn(d).Text = t; };
     auto* c = new QComboBox(this);
     c->addItem(tr(DefaultFaceEntry), QString());
     for (const QString& f : faces_) c->addItem(f, f);
-    connect(c, &QComboBox::activated, this, [this, c, key, what, set](int i) {
+    connect(c, &QComboBox::activated, this, [this, c, key, what = Undo(field), set](int i) {
         Emit(what, key, [&](TSealDesign& d) { set(d, c->itemData(i).toString().toStdString()); });
         emit EditFinished();
     });
@@ -176,34 +185,33 @@ QGroupBox* TStudioProperties::BuildShape() {
     auto* g = new QGroupBox(tr("Shape"), this);
     auto* f = new QFormLayout(g);
     ShapeKind = new QComboBox(this);
-    ShapeKind->addItem(tr("Round"), int(TSealShape::Round));
-    ShapeKind->addItem(tr("Oval"), int(TSealShape::Oval));
-    ShapeKind->addItem(tr("Rectangle"), int(TSealShape::Rect));
+    for (const TShapeKindInfo& k : ShapeKinds) ShapeKind->addItem(tr(k.Label), int(k.Kind));
     connect(ShapeKind, &QComboBox::activated, this, [this](int i) {
-        Emit(tr("shape"), KeyShapeKind, [&](TSealDesign& d) {
+        Emit(Undo(DesignField("shape.kind")), KeyShapeKind, [&](TSealDesign& d) {
             const auto kind = TSealShape(ShapeKind->itemData(i).toInt());
             if (kind == d.Shape.Kind) return;
             d.Shape.Kind = kind;
             // Each shape starts from proportions of its own kind.
-            if (kind == TSealShape::Round) d.Shape.HeightMm = d.Shape.WidthMm;
+            const unsigned sizes = ShapeKindInfo(kind).Sizes;
+            if (!(sizes & SizeWidthHeight)) d.Shape.HeightMm = d.Shape.WidthMm;
             if (kind == TSealShape::Oval) d.Shape.HeightMm = std::max(Limits::ShapeSide.Min, std::round(d.Shape.WidthMm * 15) / 20);
-            if (kind != TSealShape::Rect) d.Shape.CornerMm = 0;
+            if (!(sizes & SizeCorner)) d.Shape.CornerMm = 0;
         });
         emit EditFinished();
     });
-    ShapeWidth = Spin(Limits::ShapeSide, 0.5, KeyShapeWidth, tr("width"), [](TSealDesign& d, double v) {
+    ShapeWidth = Spin(DesignField("shape.width"), KeyShapeWidth, [](TSealDesign& d, double v) {
         d.Shape.WidthMm = v;
         if (d.Shape.Kind == TSealShape::Round) d.Shape.HeightMm = v;
     });
-    ShapeHeight = Spin(Limits::ShapeSide, 0.5, KeyShapeHeight, tr("height"), [](TSealDesign& d, double v) {
+    ShapeHeight = Spin(DesignField("shape.height"), KeyShapeHeight, [](TSealDesign& d, double v) {
         d.Shape.HeightMm = v;
         if (d.Shape.Kind == TSealShape::Round) d.Shape.WidthMm = v;
     });
-    Corner = Spin(Limits::Corner, 0.25, KeyCorner, tr("corner radius"), [](TSealDesign& d, double v) { d.Shape.CornerMm = v; });
-    AddRow(f, tr("Shape"), ShapeKind);
-    AddRow(f, tr("Width"), ShapeWidth);
-    AddRow(f, tr("Height"), ShapeHeight);
-    AddRow(f, tr("Corner radius"), Corner);
+    Corner = Spin(DesignField("shape.cornerRadius"), KeyCorner);
+    AddRow(f, DesignField("shape.kind"), ShapeKind);
+    AddRow(f, DesignField("shape.width"), ShapeWidth);
+    AddRow(f, DesignField("shape.height"), ShapeHeight);
+    AddRow(f, DesignField("shape.cornerRadius"), Corner);
     loaders_.push_back([this, f] {
         const auto& s = design_.Shape;
         ShapeKind->setCurrentIndex(ShapeKind->findData(int(s.Kind)));
@@ -211,10 +219,11 @@ QGroupBox* TStudioProperties::BuildShape() {
         ShowValue(ShapeHeight, s.HeightMm);
         ShowValue(Corner, s.CornerMm);
         // A round seal has one size: its diameter.
-        const bool round = s.Kind == TSealShape::Round;
-        if (auto* l = qobject_cast<QLabel*>(f->labelForField(ShapeWidth))) l->setText(round ? tr("Diameter") : tr("Width"));
-        f->setRowVisible(ShapeHeight, !round);
-        f->setRowVisible(Corner, s.Kind == TSealShape::Rect);
+        const unsigned sizes = ShapeKindInfo(s.Kind).Sizes;
+        const TDesignField& width = DesignField(sizes & SizeDiameter ? "shape.diameter" : "shape.width");
+        if (auto* l = qobject_cast<QLabel*>(f->labelForField(ShapeWidth))) l->setText(tr(width.Label));
+        f->setRowVisible(ShapeHeight, (sizes & SizeWidthHeight) != 0);
+        f->setRowVisible(Corner, (sizes & SizeCorner) != 0);
     });
     return g;
 }
@@ -222,13 +231,13 @@ QGroupBox* TStudioProperties::BuildShape() {
 QGroupBox* TStudioProperties::BuildBorder() {
     auto* g = new QGroupBox(tr("Border"), this);
     auto* f = new QFormLayout(g);
-    BorderWidth = Spin(Limits::BorderWidth, 0.05, KeyBorderWidth, tr("border width"), [](TSealDesign& d, double v) { d.Border.WidthMm = v; });
-    InnerGap = Spin(Limits::InnerGap, 0.1, KeyInnerGap, tr("inner ring gap"), [](TSealDesign& d, double v) { d.Border.InnerGapMm = v; });
-    InnerWidth = Spin(Limits::InnerWidth, 0.05, KeyInnerWidth, tr("inner ring width"), [](TSealDesign& d, double v) { d.Border.InnerWidthMm = v; });
+    BorderWidth = Spin(DesignField("border.width"), KeyBorderWidth);
+    InnerGap = Spin(DesignField("border.innerGap"), KeyInnerGap);
+    InnerWidth = Spin(DesignField("border.innerWidth"), KeyInnerWidth);
     InnerWidth->setSpecialValueText(tr("none"));
-    AddRow(f, tr("Ring width"), BorderWidth);
-    AddRow(f, tr("Inner ring gap"), InnerGap);
-    AddRow(f, tr("Inner ring width"), InnerWidth);
+    AddRow(f, DesignField("border.width"), BorderWidth);
+    AddRow(f, DesignField("border.innerGap"), InnerGap);
+    AddRow(f, DesignField("border.innerWidth"), InnerWidth);
     loaders_.push_back([this] {
         ShowValue(BorderWidth, design_.Border.WidthMm);
         ShowValue(InnerGap, design_.Border.InnerGapMm);
@@ -240,15 +249,15 @@ QGroupBox* TStudioProperties::BuildBorder() {
 QGroupBox* TStudioProperties::BuildTitle() {
     auto* g = new QGroupBox(tr("Title"), this);
     auto* f = new QFormLayout(g);
-    TitleText = Text(KeyTitleText, tr("title"), [](TSealDesign& d, const std::string& t) { d.Title.Text = t; });
-    TitleFace = Face(KeyTitleFace, tr("title face"), [](TSealDesign& d, const std::string& t) { d.Title.Face = t; });
-    TitleHeight = Spin(Limits::TextHeight, 0.1, KeyTitleHeight, tr("title height"), [](TSealDesign& d, double v) { d.Title.HeightMm = v; });
-    TitleRatio = Spin(Limits::WidthRatio, 0.05, KeyTitleRatio, tr("title width ratio"), [](TSealDesign& d, double v) { d.Title.WidthRatio = v; });
-    TitleInset = Spin(Limits::Inset, 0.1, KeyTitleInset, tr("title distance from the ring"), [](TSealDesign& d, double v) { d.Title.InsetMm = v; });
+    TitleText = Text(DesignField("title.text"), KeyTitleText);
+    TitleFace = Face(DesignField("title.face"), KeyTitleFace);
+    TitleHeight = Spin(DesignField("title.height"), KeyTitleHeight);
+    TitleRatio = Spin(DesignField("title.widthRatio"), KeyTitleRatio);
+    TitleInset = Spin(DesignField("title.inset"), KeyTitleInset);
     TitleAutoArc = new QCheckBox(tr("Spread automatically"), this);
     connect(TitleAutoArc, &QCheckBox::clicked, this, [this](bool on) {
         // Leaving the automatic arc keeps the arc it had, to be edited from there.
-        Emit(tr("title arc"), KeyTitleAuto, [&](TSealDesign& d) {
+        Emit(Undo(DesignField("title.arc")), KeyTitleAuto, [&](TSealDesign& d) {
             d.Title.AutoArc = on;
             if (!on && titleArc_.first < titleArc_.second) {
                 d.Title.StartDeg = std::round(titleArc_.first * 10) / 10;
@@ -257,16 +266,16 @@ QGroupBox* TStudioProperties::BuildTitle() {
         });
         emit EditFinished();
     });
-    TitleStart = Spin(Limits::ArcAngle, 1, KeyTitleStart, tr("title arc start"), [](TSealDesign& d, double v) { d.Title.StartDeg = v; });
-    TitleEnd = Spin(Limits::ArcAngle, 1, KeyTitleEnd, tr("title arc end"), [](TSealDesign& d, double v) { d.Title.EndDeg = v; });
-    AddRow(f, tr("Text"), TitleText);
-    AddRow(f, tr("Face"), TitleFace);
-    AddRow(f, tr("Height"), TitleHeight);
-    AddRow(f, tr("Width ratio"), TitleRatio);
-    AddRow(f, tr("From ring"), TitleInset);
-    AddRow(f, tr("Arc"), TitleAutoArc);
-    AddRow(f, tr("Arc start"), TitleStart);
-    AddRow(f, tr("Arc end"), TitleEnd);
+    TitleStart = Spin(DesignField("title.arc.start"), KeyTitleStart);
+    TitleEnd = Spin(DesignField("title.arc.end"), KeyTitleEnd);
+    AddRow(f, DesignField("title.text"), TitleText);
+    AddRow(f, DesignField("title.face"), TitleFace);
+    AddRow(f, DesignField("title.height"), TitleHeight);
+    AddRow(f, DesignField("title.widthRatio"), TitleRatio);
+    AddRow(f, DesignField("title.inset"), TitleInset);
+    AddRow(f, DesignField("title.arc"), TitleAutoArc);
+    AddRow(f, DesignField("title.arc.start"), TitleStart);
+    AddRow(f, DesignField("title.arc.end"), TitleEnd);
     loaders_.push_back([this] {
         const auto& t = design_.Title;
         if (TitleText->text().toStdString() != t.Text) TitleText->setText(QString::fromStdString(t.Text));
@@ -287,19 +296,17 @@ QGroupBox* TStudioProperties::BuildTitle() {
 QGroupBox* TStudioProperties::BuildCode() {
     auto* g = new QGroupBox(tr("Code"), this);
     auto* f = new QFormLayout(g);
-    CodeText = Text(KeyCodeText, tr("code"), [](TSealDesign& d, const std::string& t) { d.Code.Text = t; });
+    CodeText = Text(DesignField("code.text"), KeyCodeText);
     CodeText->setPlaceholderText(tr("none"));
-    CodeFace = Face(KeyCodeFace, tr("code face"), [](TSealDesign& d, const std::string& t) { d.Code.Face = t; });
-    CodeHeight = Spin(Limits::CodeHeight, 0.1, KeyCodeHeight, tr("code height"), [](TSealDesign& d, double v) { d.Code.HeightMm = v; });
-    CodeRatio = Spin(Limits::WidthRatio, 0.05, KeyCodeRatio, tr("code width ratio"), [](TSealDesign& d, double v) { d.Code.WidthRatio = v; });
-    CodeSpan = Spin(Limits::CodeSpan, 1, KeyCodeSpan, tr("code span"), [](TSealDesign& d, double v) { d.Code.SpanDeg = v; });
-    CodeInset = Spin(Limits::Inset, 0.1, KeyCodeInset, tr("code distance from the ring"), [](TSealDesign& d, double v) { d.Code.InsetMm = v; });
-    AddRow(f, tr("Text"), CodeText);
-    AddRow(f, tr("Face"), CodeFace);
-    AddRow(f, tr("Height"), CodeHeight);
-    AddRow(f, tr("Width ratio"), CodeRatio);
-    AddRow(f, tr("Span"), CodeSpan);
-    AddRow(f, tr("From ring"), CodeInset);
+    CodeFace = Face(DesignField("code.face"), KeyCodeFace);
+    CodeHeight = Spin(DesignField("code.height"), KeyCodeHeight);
+    CodeRatio = Spin(DesignField("code.widthRatio"), KeyCodeRatio);
+    CodeSpan = Spin(DesignField("code.span"), KeyCodeSpan);
+    CodeInset = Spin(DesignField("code.inset"), KeyCodeInset);
+    for (const auto& [path, control] : std::initializer_list<std::pair<const char*, QWidget*>>{
+             {"code.text", CodeText}, {"code.face", CodeFace}, {"code.height", CodeHeight},
+             {"code.widthRatio", CodeRatio}, {"code.span", CodeSpan}, {"code.inset", CodeInset}})
+        AddRow(f, DesignField(path), control);
     loaders_.push_back([this] {
         const auto& c = design_.Code;
         if (CodeText->text().toStdString() != c.Text) CodeText->setText(QString::fromStdString(c.Text));
@@ -316,10 +323,10 @@ QGroupBox* TStudioProperties::BuildInk() {
     auto* g = new QGroupBox(tr("Colour"), this);
     auto* row = new QHBoxLayout(g);
     Inks = new QButtonGroup(this);
-    const char* const names[] = {QT_TR_NOOP("Red"), QT_TR_NOOP("Green"), QT_TR_NOOP("Blue"), QT_TR_NOOP("Purple")};
+    static_assert(SealInks.size() == 4, "the colour buttons' ids say 4 is any colour");
     for (int i = 0; i < 4; ++i) {
         const TColor c = SealInks[i].Color;
-        auto* b = new QRadioButton(tr(names[i]), this);
+        auto* b = new QRadioButton(tr(SealInks[i].Label), this);
         b->setIcon(Swatch(QColor(GetRValue(c), GetGValue(c), GetBValue(c))));
         Inks->addButton(b, i);
         row->addWidget(b);
@@ -331,11 +338,11 @@ QGroupBox* TStudioProperties::BuildInk() {
     row->addStretch(1);
     connect(Inks, &QButtonGroup::idClicked, this, [this](int id) {
         if (id < 4) {
-            Emit(tr("ink"), KeyInk, [&](TSealDesign& d) { d.Ink = SealInks[id].Name; });
+            Emit(Undo(DesignField("ink")), KeyInk, [&](TSealDesign& d) { d.Ink = SealInks[id].Name; });
         } else {
             const QColor c = ChooseColour(InkQColor(design_.Ink));
             if (c.isValid())
-                Emit(tr("ink"), KeyInk, [&](TSealDesign& d) { d.Ink = c.name(QColor::HexRgb).toUpper().toStdString(); });
+                Emit(Undo(DesignField("ink")), KeyInk, [&](TSealDesign& d) { d.Ink = c.name(QColor::HexRgb).toUpper().toStdString(); });
         }
         emit EditFinished();
         LoadInk();
@@ -359,27 +366,27 @@ void TStudioProperties::LoadInk() {
 QGroupBox* TStudioProperties::BuildName() {
     auto* g = new QGroupBox(tr("Name seal"), this);
     auto* f = new QFormLayout(g);
-    NameText = Text(KeyNameText, tr("name"), [](TSealDesign& d, const std::string& t) { d.Name.Text = t; });
+    NameText = Text(DesignField("name.text"), KeyNameText);
     NameText->setPlaceholderText(tr("none"));
-    NameFace = Face(KeyNameFace, tr("name face"), [](TSealDesign& d, const std::string& t) { d.Name.Face = t; });
+    NameFace = Face(DesignField("name.face"), KeyNameFace);
     NameAutoSuffix = new QCheckBox(tr("Add 之印 or 印"), this);
     connect(NameAutoSuffix, &QCheckBox::clicked, this, [this](bool on) {
-        Emit(tr("name suffix"), KeyNameAuto, [&](TSealDesign& d) { d.Name.AutoSuffix = on; });
+        Emit(Undo(DesignField("name.suffix")), KeyNameAuto, [&](TSealDesign& d) { d.Name.AutoSuffix = on; });
         emit EditFinished();
     });
-    NameSuffix = Text(KeyNameSuffix, tr("name suffix"), [](TSealDesign& d, const std::string& t) { d.Name.Suffix = t; });
-    NameMargin = Spin(Limits::Inset, 0.1, KeyNameMargin, tr("name margin"), [](TSealDesign& d, double v) { d.Name.MarginMm = v; });
+    NameSuffix = Text(DesignField("name.suffix"), KeyNameSuffix);
+    NameMargin = Spin(DesignField("name.margin"), KeyNameMargin);
     NameIntaglio = new QCheckBox(tr("Cut out: white characters on ink (阴文)"), this);
     connect(NameIntaglio, &QCheckBox::clicked, this, [this](bool on) {
-        Emit(tr("name style"), KeyNameIntaglio, [&](TSealDesign& d) { d.Name.Intaglio = on; });
+        Emit(Undo(DesignField("name.style")), KeyNameIntaglio, [&](TSealDesign& d) { d.Name.Intaglio = on; });
         emit EditFinished();
     });
-    AddRow(f, tr("Name"), NameText);
-    AddRow(f, tr("Face"), NameFace);
+    AddRow(f, DesignField("name.text"), NameText);
+    AddRow(f, DesignField("name.face"), NameFace);
     AddRow(f, tr("Suffix"), NameAutoSuffix);
-    AddRow(f, tr("Own suffix"), NameSuffix);
-    AddRow(f, tr("Margin"), NameMargin);
-    AddRow(f, tr("Style"), NameIntaglio);
+    AddRow(f, DesignField("name.suffix"), NameSuffix);
+    AddRow(f, DesignField("name.margin"), NameMargin);
+    AddRow(f, DesignField("name.style"), NameIntaglio);
     loaders_.push_back([this] {
         const auto& n = design_.Name;
         if (NameText->text().toStdString() != n.Text) NameText->setText(QString::fromStdString(n.Text));
@@ -397,32 +404,33 @@ QGroupBox* TStudioProperties::BuildAged() {
     auto* g = new QGroupBox(tr("Aged look"), this);
     auto* f = new QFormLayout(g);
     AgedStrength = new QSlider(Qt::Horizontal, this);
-    AgedStrength->setRange(static_cast<int>(Limits::AgedStrength.Min), static_cast<int>(Limits::AgedStrength.Max));
+    const TDesignField &strength = DesignField("aged.strength"), &seed = DesignField("aged.seed");
+    AgedStrength->setRange(static_cast<int>(strength.Range.Min), static_cast<int>(strength.Range.Max));
     AgedStrength->setPageStep(10);
     AgedSeed = new QSpinBox(this);
-    AgedSeed->setRange(static_cast<int>(Limits::AgedSeed.Min), static_cast<int>(Limits::AgedSeed.Max));
+    AgedSeed->setRange(static_cast<int>(seed.Range.Min), static_cast<int>(seed.Range.Max));
     AgedNewSeed = new QPushButton(tr("New seed"), this);
     auto* seedRow = new QHBoxLayout;
     seedRow->addWidget(AgedSeed, 1);
     seedRow->addWidget(AgedNewSeed);
-    AddRow(f, tr("Strength"), AgedStrength);
-    auto* seedLabel = new QLabel(tr("Seed"), this);
+    AddRow(f, strength, AgedStrength);
+    auto* seedLabel = new QLabel(tr(seed.Label), this);
     seedLabel->setBuddy(AgedSeed);
     f->addRow(seedLabel, seedRow);
     // A drag is one step: edits merge until the handle is let go. A key
     // press on the slider is a step of its own.
     connect(AgedStrength, &QSlider::valueChanged, this, [this](int v) {
-        Emit(tr("aged strength"), KeyAgedStrength, [v](TSealDesign& d) { d.Aged.Strength = v; });
+        Emit(Undo(DesignField("aged.strength")), KeyAgedStrength, [v](TSealDesign& d) { d.Aged.Strength = v; });
         if (!AgedStrength->isSliderDown()) emit EditFinished();
     });
     connect(AgedStrength, &QSlider::sliderReleased, this, &TStudioProperties::EditFinished);
     connect(AgedSeed, &QSpinBox::valueChanged, this, [this](int v) {
-        Emit(tr("aged seed"), KeyAgedSeed, [v](TSealDesign& d) { d.Aged.Seed = v; });
+        Emit(Undo(DesignField("aged.seed")), KeyAgedSeed, [v](TSealDesign& d) { d.Aged.Seed = v; });
     });
     connect(AgedSeed, &QSpinBox::editingFinished, this, &TStudioProperties::EditFinished);
     connect(AgedNewSeed, &QPushButton::clicked, this, [this] {
-        const int seed = static_cast<int>(QRandomGenerator::global()->bounded(1, static_cast<int>(Limits::AgedSeed.Max)));
-        Emit(tr("aged seed"), KeyNone, [seed](TSealDesign& d) { d.Aged.Seed = seed; });
+        const int seed = static_cast<int>(QRandomGenerator::global()->bounded(1, static_cast<int>(DesignField("aged.seed").Range.Max)));
+        Emit(Undo(DesignField("aged.seed")), KeyNone, [seed](TSealDesign& d) { d.Aged.Seed = seed; });
     });
     loaders_.push_back([this] {
         if (AgedStrength->value() != design_.Aged.Strength) AgedStrength->setValue(design_.Aged.Strength);

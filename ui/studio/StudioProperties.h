@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "seal/model/DesignFields.h"
 #include "seal/model/DesignLimits.h"
 #include "seal/model/SealDesign.h"
 
@@ -83,7 +84,7 @@ public:
     QPushButton* EmblemFile;
     QLabel* EmblemFileName;
     QDoubleSpinBox *EmblemSize, *EmblemOffset;
-    QButtonGroup* Inks;  // ids 0..3: the named inks; 4: any colour
+    QButtonGroup* Inks;  // ids 0..3: the named inks (SealInks); 4: any colour
     QPushButton* InkOther;
     QLineEdit* NameText;
     QComboBox* NameFace;
@@ -106,11 +107,17 @@ private:
     using Setter = std::function<void(TSealDesign&)>;
     // Hands a change on unless the controls are being filled.
     void Emit(const QString& what, int key, const Setter& change);
-    QDoubleSpinBox* Spin(const TDesignRange& range, double step, int key, const QString& what,
-                         std::function<void(TSealDesign&, double)> set);
-    QLineEdit* Text(int key, const QString& what, std::function<void(TSealDesign&, const std::string&)> set);
-    QComboBox* Face(int key, const QString& what, std::function<void(TSealDesign&, const std::string&)> set);
+    // A control for a field of the design's table: its range, step, unit
+    // and name of the edit are the table's; set, when given, replaces
+    // setting the field alone.
+    QDoubleSpinBox* Spin(const TDesignField& field, int key, std::function<void(TSealDesign&, double)> set = {});
+    QLineEdit* Text(const TDesignField& field, int key, std::function<void(TSealDesign&, const std::string&)> set = {});
+    QComboBox* Face(const TDesignField& field, int key, std::function<void(TSealDesign&, const std::string&)> set = {});
     void AddRow(QFormLayout* form, const QString& label, QWidget* field);
+    // A row labelled with the field's label.
+    void AddRow(QFormLayout* form, const TDesignField& field, QWidget* control);
+    // What an edit of the field is called on the undo stack.
+    static QString Undo(const TDesignField& field);
 
     QGroupBox* BuildShape();
     QGroupBox* BuildBorder();

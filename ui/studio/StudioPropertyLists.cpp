@@ -11,6 +11,8 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include <type_traits>
+
 #include "seal/render/EmblemSource.h"
 #include "ui/studio/StudioProperties.h"
 
@@ -39,22 +41,28 @@ QGroupBox* TStudioProperties::BuildLines() {
     v->addLayout(f);
 
     // Each line field edits the selected line.
-    const auto line = [this](auto set) {
-        return [this, set](TSealDesign& d, auto value) {
+    const auto line = [this](const TDesignField& field) {
+        return [this, &field](TSealDesign& d, auto value) {
             const int i = CurrentLine();
-            if (i >= 0) set(d.Lines[i], value);
+            if (i < 0) return;
+            const TFieldRef r = field.RefIn(d, static_cast<std::size_t>(i));
+            if constexpr (std::is_same_v<decltype(value), double>) *r.Number = value;
+            else *r.Text = value;
         };
     };
-    LineText = Text(KeyLineText, tr("line text"), line([](TDesignLine& l, const std::string& t) { l.Text = t; }));
-    LineFace = Face(KeyLineFace, tr("line face"), line([](TDesignLine& l, const std::string& t) { l.Face = t; }));
-    LineHeight = Spin(Limits::TextHeight, 0.1, KeyLineHeight, tr("line height"), line([](TDesignLine& l, double v) { l.HeightMm = v; }));
-    LineRatio = Spin(Limits::WidthRatio, 0.05, KeyLineRatio, tr("line width ratio"), line([](TDesignLine& l, double v) { l.WidthRatio = v; }));
-    LineOffset = Spin(Limits::Offset, 0.25, KeyLineOffset, tr("line offset"), line([](TDesignLine& l, double v) { l.OffsetMm = v; }));
-    AddRow(f, tr("Text"), LineText);
-    AddRow(f, tr("Face"), LineFace);
-    AddRow(f, tr("Height"), LineHeight);
-    AddRow(f, tr("Width ratio"), LineRatio);
-    AddRow(f, tr("Below centre"), LineOffset);
+    const TDesignField &text = DesignField("lines[].text"), &face = DesignField("lines[].face"),
+                       &height = DesignField("lines[].height"), &ratio = DesignField("lines[].widthRatio"),
+                       &offset = DesignField("lines[].offset");
+    LineText = Text(text, KeyLineText, line(text));
+    LineFace = Face(face, KeyLineFace, line(face));
+    LineHeight = Spin(height, KeyLineHeight, line(height));
+    LineRatio = Spin(ratio, KeyLineRatio, line(ratio));
+    LineOffset = Spin(offset, KeyLineOffset, line(offset));
+    AddRow(f, text, LineText);
+    AddRow(f, face, LineFace);
+    AddRow(f, height, LineHeight);
+    AddRow(f, ratio, LineRatio);
+    AddRow(f, offset, LineOffset);
 
     connect(Lines, &QListWidget::currentRowChanged, this, [this] {
         const bool was = loading_;
@@ -179,10 +187,10 @@ QGroupBox* TStudioProperties::BuildEmblem() {
     v->addLayout(fileRow);
     auto* f = new QFormLayout;
     v->addLayout(f);
-    EmblemSize = Spin(Limits::EmblemSize, 0.5, KeyEmblemSize, tr("emblem size"), [](TSealDesign& d, double x) { d.Emblem.SizeMm = x; });
-    EmblemOffset = Spin(Limits::Offset, 0.25, KeyEmblemOffset, tr("emblem offset"), [](TSealDesign& d, double x) { d.Emblem.OffsetMm = x; });
-    AddRow(f, tr("Size"), EmblemSize);
-    AddRow(f, tr("Below centre"), EmblemOffset);
+    EmblemSize = Spin(DesignField("emblem.size"), KeyEmblemSize);
+    EmblemOffset = Spin(DesignField("emblem.offset"), KeyEmblemOffset);
+    AddRow(f, DesignField("emblem.size"), EmblemSize);
+    AddRow(f, DesignField("emblem.offset"), EmblemOffset);
 
     connect(Emblems, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row < 0) return;
