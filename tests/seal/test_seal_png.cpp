@@ -224,7 +224,7 @@ TEST(SealPng, SealFilesAreNoLargerThanTheirRgbaFiles) {
     // before (Paeth, run-length): never more than a tenth larger.
     for (const char* preset : {"company", "invoice", "name"})
         for (double dpi : {150.0, 600.0}) {
-            const QImage seal = MakeSeal(LoadPreset(preset), dpi).Image;
+            const QImage seal = TPreparedSeal::Prepare(LoadPreset(preset))->Raster(dpi);
             const auto indexed = SealPngBytes(seal).size();
             const auto rgba = SealPngBytes(seal, {TPngFilter::Paeth, 1, TPngStrategy::Rle, false}).size();
             EXPECT_LE(indexed * 10, rgba * 11) << preset << " at " << dpi << ": " << indexed << " bytes against " << rgba;
