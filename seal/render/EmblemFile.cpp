@@ -16,6 +16,7 @@
 #include "seal/model/SealDesign.h"
 #include "seal/render/EmblemSource.h"
 #include "seal/render/SealLayout.h"
+#include "seal/render/ShapeGeometry.h"
 
 namespace {
 
@@ -119,10 +120,7 @@ std::optional<TMessage> EmblemOutsideWarning(const TSealLayout& l) {
     constexpr double kSlack = 0.01;
     bool outside = false;
     for (const QPointF& p : sides) {
-        if (l.Shape == TSealShape::Rect)
-            outside = outside || std::abs(p.x()) > a + kSlack || std::abs(p.y()) > b + kSlack;
-        else
-            outside = outside || std::pow(p.x() / (a + kSlack), 2) + std::pow(p.y() / (b + kSlack), 2) > 1;
+        outside = outside || !ShapeGeometry(l.Shape).Inside(a + kSlack, b + kSlack, p.x(), p.y());
     }
     if (!outside) return {};
     auto mm = [](double v) {

@@ -9,8 +9,10 @@
 #include <numbers>
 #include <optional>
 
+#include "seal/model/DesignFields.h"
 #include "seal/model/DisplayChars.h"
 #include "seal/render/EmblemFile.h"
+#include "seal/render/ShapeGeometry.h"
 
 namespace {
 
@@ -213,7 +215,7 @@ void LayoutArcRun(TSealLayout& out, const Inner& in, TSealShape shape, const Run
     std::vector<TPlacedGlyph> glyphs;
     const bool top = role == TGlyphRole::Title;
     std::string where;
-    if (shape == TSealShape::Rect) {
+    if (!ShapeGeometry(shape).ArcText) {
         // Straight along the top (title) or bottom (code) edge.
         const double y = (top ? -1 : 1) * (in.b - inset - h / 2);
         if (in.b - inset - h <= 0)
@@ -259,11 +261,7 @@ void LayoutArcRun(TSealLayout& out, const Inner& in, TSealShape shape, const Run
 double HalfRoomAt(const Inner& in, TSealShape shape, double y) {
     const double a = in.a - kLineMarginMm, b = in.b - kLineMarginMm;
     if (std::abs(y) >= b) return -1;
-    if (shape != TSealShape::Rect) return a * std::sqrt(1 - (y / b) * (y / b));
-    const double r = std::max(0.0, in.corner - kLineMarginMm);
-    const double dy = std::abs(y) - (b - r);
-    if (dy <= 0 || r <= 0) return a;
-    return a - r + std::sqrt(std::max(0.0, r * r - dy * dy));
+    return ShapeGeometry(shape).HalfWidthAt(a, b, std::max(0.0, in.corner - kLineMarginMm), y);
 }
 
 void LayoutLine(TSealLayout& out, const Inner& in, TSealShape shape, const TDesignLine& line, int index,
@@ -730,7 +728,7 @@ TSealLayout LayoutSeal(const TSealDesign& d, const TAdvanceFn& advance) {
     out.Shape = s.Kind;
     out.Width = s.WidthMm;
     out.Height = s.HeightMm;
-    out.CornerRadius = s.Kind == TSealShape::Rect ? s.CornerMm : 0;
+    out.CornerRadius = ShapeKindInfo(s.Kind).Sizes & SizeCorner ? s.CornerMm : 0;
     out.Ink = DesignInkColor(d.Ink);
 
     const TDesignBorder& b = d.Border;
@@ -768,7 +766,7 @@ TSealLayout LayoutSeal(const TSealDesign& d, const TAdvanceFn& advance) {
 
     const RunText title = Split(t.Text, t.Face, advance);
     const int n = static_cast<int>(title.chars.size());
-    if (autoTitle && s.Kind != TSealShape::Rect) {
+    if (autoTitle && ShapeGeometry(s.Kind).ArcText) {
         std::vector<Box> obstacles;
         for (const TPlacedGlyph& g : rest.Glyphs) obstacles.push_back(BoxOf(g));
         if (out.Emblem.Kind != TEmblemKind::None)
@@ -790,7 +788,7 @@ TSealLayout LayoutSeal(const TSealDesign& d, const TAdvanceFn& advance) {
         const double start = t.AutoArc ? -span / 2 : t.StartDeg;
         LayoutArcRun(out, in, s.Kind, title, TGlyphRole::Title, t.Face, t.HeightMm, t.WidthRatio, t.InsetMm, start,
                      start + span, t.TiltDeg, "title");
-        if (s.Kind != TSealShape::Rect && n > 0) {
+        if (ShapeGeometry(s.Kind).ArcText && n > 0) {
             out.TitleStartDeg = start;
             out.TitleEndDeg = start + span;
         }

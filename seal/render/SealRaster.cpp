@@ -17,33 +17,13 @@
 #include "platform/Errors.h"
 #include "seal/model/DesignFields.h"
 #include "seal/render/AgedLook.h"
+#include "seal/render/ShapeGeometry.h"
 #include "seal/render/EmblemFile.h"
 
 namespace {
 
 constexpr double kMmPerInch = 25.4;
 
-// How each kind of shape is outlined, in its w x h box; the kinds
-// themselves, their names and size fields are the design's (ShapeKinds).
-void Ellipse(QPainterPath& p, const QRectF& box, double) { p.addEllipse(box); }
-void RoundedRect(QPainterPath& p, const QRectF& box, double corner) { p.addRoundedRect(box, corner, corner); }
-
-constexpr struct {
-    TSealShape Kind;
-    void (*Outline)(QPainterPath& p, const QRectF& box, double corner);
-} Outlines[] = {
-    {TSealShape::Round, Ellipse},
-    {TSealShape::Oval, Ellipse},
-    {TSealShape::Rect, RoundedRect},
-};
-static_assert(std::size(Outlines) == std::tuple_size_v<decltype(ShapeKinds)>, "every shape kind is outlined");
-
-QPainterPath OutlinePath(TSealShape shape, double w, double h, double corner) {
-    QPainterPath p;
-    for (const auto& o : Outlines)
-        if (o.Kind == shape) o.Outline(p, QRectF(-w / 2, -h / 2, w, h), corner);
-    return p;
-}
 
 // The emblem in its box, keeping its proportions, centred. An SVG picture
 // (every built-in one) is drawn as vectors: its areas, each filled in the
