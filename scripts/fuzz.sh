@@ -56,6 +56,8 @@ fuzz() {
   [ $# -gt 0 ] && shift && extra=("$@")
   local secs
   secs=$(share "$target")
+  # libFuzzer reads 0 as no limit at all.
+  [ "$secs" -ge 1 ] || secs=1
   mkdir -p "$work/found" "$work/artifacts"
   rm -f "$work"/artifacts/*
   local status=0
