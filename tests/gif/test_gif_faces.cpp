@@ -16,7 +16,7 @@
 #include "gif/GifEncoder.h"
 #include "gif/GifImage.h"
 #include "platform/Stream.h"
-#include "platform/TestCaseName.h"
+#include "TestRows.h"
 #include "test_gif_read_util.h"
 
 #ifdef SIGIL_HAVE_GIFLIB

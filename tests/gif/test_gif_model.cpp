@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "gif/GifImage.h"
-#include "platform/TestCaseName.h"
+#include "TestRows.h"
 #include "test_gif_write_util.h"
 #include "platform/classic/Clipboard.h"
 #include "platform/classic/PictureRegistry.h"

@@ -14,7 +14,7 @@
 #include "platform/classic/Clipboard.h"
 #include "platform/Errors.h"
 #include "platform/Stream.h"
-#include "platform/TestCaseName.h"
+#include "TestRows.h"
 
 using namespace gifr;
 

@@ -9,7 +9,7 @@
 
 #include "gif/GifImage.h"
 #include "platform/classic/Clipboard.h"
-#include "platform/TestCaseName.h"
+#include "TestRows.h"
 #include "test_gif_write_util.h"
 
 using gifw::Bytes;

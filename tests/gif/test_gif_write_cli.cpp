@@ -12,7 +12,7 @@
 #include "CliRunner.h"
 #include "TestData.h"
 #include "gif/GifImage.h"
-#include "platform/TestCaseName.h"
+#include "TestRows.h"
 #include "test_gif_write_util.h"
 
 namespace fs = std::filesystem;

@@ -14,7 +14,7 @@
 #include "gif/LzwBufferDecoder.h"
 #include "gif/LzwDecoder.h"
 #include "gif/LzwEncoder.h"
-#include "platform/TestCaseName.h"
+#include "TestRows.h"
 #include "test_bit_packer.h"
 
 namespace {

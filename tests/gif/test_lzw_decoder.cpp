@@ -11,7 +11,7 @@
 #include "platform/Stream.h"
 #include "platform/Types.h"
 #include "test_bit_packer.h"
-#include "platform/TestCaseName.h"
+#include "TestRows.h"
 
 namespace {
 

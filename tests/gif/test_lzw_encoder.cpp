@@ -6,7 +6,7 @@
 #include "gif/GifImageData.h"
 #include "platform/Errors.h"
 #include "test_gif_write_util.h"
-#include "platform/TestCaseName.h"
+#include "TestRows.h"
 
 using gifw::Bytes;
 using gifw::IndexImage;

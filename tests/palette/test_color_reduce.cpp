@@ -9,7 +9,7 @@
 
 #include "PaletteTestUtil.h"
 #include "palette/ColorReduce.h"
-#include "platform/TestCaseName.h"
+#include "TestRows.h"
 
 namespace {
 

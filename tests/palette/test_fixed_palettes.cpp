@@ -5,7 +5,7 @@
 
 #include "PaletteTestUtil.h"
 #include "palette/FixedPalettes.h"
-#include "platform/TestCaseName.h"
+#include "TestRows.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 
 #include "platform/Errors.h"
 #include "platform/Stream.h"
-#include "platform/TestCaseName.h"
+#include "TestRows.h"
 
 namespace fs = std::filesystem;
 

@@ -11,7 +11,7 @@
 #include "platform/Graphics.h"
 #include "platform/PictureFormats.h"
 #include "platform/Stream.h"
-#include "platform/TestCaseName.h"
+#include "TestRows.h"
 #include "platform/classic/PictureRegistry.h"
 
 namespace fs = std::filesystem;
